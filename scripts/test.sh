@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds, starts Xvfb and a sound server, runs every test.
+#   scripts/test.sh             the normal tree (build/)
+#   scripts/test.sh --sanitize  a second tree with AddressSanitizer and UBSan (build-sanitize/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/format-check.sh
+scripts/build.sh "$@"
+dir=build
+[ "${1:-}" = "--sanitize" ] && dir=build-sanitize
+. scripts/services.sh
+aulora_services_check
+cd "$dir"
+ctest --output-on-failure -j2 --timeout 600
