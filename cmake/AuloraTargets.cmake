@@ -27,3 +27,15 @@ function(aulora_test name dir)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "AULORA_BIN=${CMAKE_BINARY_DIR}/bin;AULORA_SOURCE=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# Adds every immediate subfolder of the current source folder that has a CMakeLists.txt, so each area owns
+# its own build file.
+macro(aulora_add_subfolders)
+  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(_child ${_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 secs="${1:-60}"
 [ -f build-fuzz/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DAULORA_FUZZ=ON \
     -DAULORA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-fuzz -j2 --target $(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
+cmake --build build-fuzz -j2 --target $(cd fuzz && ls */fuzz_*.cpp | xargs -n1 basename | sed "s/\.cpp$//")
 for f in build-fuzz/fuzz/fuzz_*; do
     echo "== $f"
     mkdir -p "build-fuzz/corpus/$(basename "$f")"
