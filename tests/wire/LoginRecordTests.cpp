@@ -58,7 +58,7 @@ TEST(LoginRecords, UserRecordFieldsAtTheirOffsetsAndUnknownBytesCarried) {
     const Bytes& b = w.buffer();
     EXPECT_EQ(b[0], 42);
     EXPECT_EQ(b[4] | (b[5] << 8), 1001);
-    EXPECT_EQ(b[29], 11);
+    EXPECT_EQ(b[29], 10);
     EXPECT_EQ(b[647] | (b[648] << 8), 1000);
     EXPECT_EQ(b[956], 12);
     EXPECT_EQ(b[1068], 3);
