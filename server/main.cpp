@@ -1,17 +1,75 @@
 // aulora-roomd: the room server.
 
+#include "server/Log.h"
+#include "server/RoomServer.h"
 #include "server/Version.h"
+#include "server/app/CommandLine.h"
+#include "server/app/DemoSetup.h"
 
+#include <sodium.h>
+
+#include <csignal>
 #include <cstdio>
-#include <cstring>
+
+namespace {
+
+int serve(const roomd::TCommandLine& cl) {
+    roomd::TServerConfig config = roomd::TServerConfig::load(cl.dataDir / roomd::TServerConfig::kFileName);
+    if (cl.port) {
+        config.ports = {*cl.port};
+        // An ephemeral main port (tests, several servers on one machine) makes the HTTP port ephemeral too.
+        if (*cl.port == 0)
+            config.httpPort = 0;
+    }
+    asio::io_context io(1);
+    roomd::TRoomServer server(io, cl.dataDir, config);
+    // Handled from before the ports are announced, so a signal sent right after they are read stops cleanly.
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const asio::error_code& ec, int signal) {
+        if (ec)
+            return;
+        roomd::logLine("signal %d: stopping", signal);
+        server.stop();
+    });
+    server.start();
+    // Tests read these lines to find the ports; the first line is always a "listening on".
+    for (const auto port : server.ports())
+        std::printf("listening on %u\n", port);
+    std::printf("http on %u\n", server.httpPort());
+    std::fflush(stdout);
+    roomd::logLine("serving %s", cl.dataDir.c_str());
+
+    io.run();
+    roomd::logLine("stopped");
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("aulora-roomd %s (%s)\n", roomd::kProductVersion, roomd::kReleaseDate);
+    const roomd::TCommandLine cl = roomd::TCommandLine::parse(std::vector<std::string_view>(argv + 1, argv + argc));
+    if (cl.mode == roomd::TCommandLine::TMode::Version) {
+        std::printf("aulora-roomd %s (%s)\n", roomd::kProductVersion, roomd::kReleaseDate);
+        return 0;
+    }
+    if (cl.mode == roomd::TCommandLine::TMode::Invalid) {
+        std::fprintf(stderr, "aulora-roomd: %s\n%s", cl.error.c_str(), roomd::kUsage);
+        return 2;
+    }
+    if (sodium_init() < 0) {
+        std::fprintf(stderr, "aulora-roomd: libsodium failed to start\n");
+        return 1;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        if (cl.mode == roomd::TCommandLine::TMode::InitDemo) {
+            for (const auto& link : roomd::initDemo(cl.dataDir, cl.port))
+                std::printf("%s\n", link.c_str());
             return 0;
         }
+        return serve(cl);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "aulora-roomd: %s\n", e.what());
+        return 1;
     }
-    std::fprintf(stderr, "usage: aulora-roomd DIR [--port N] | --init-demo DIR [--port N] | --version\n");
-    return 2;
 }

@@ -28,14 +28,17 @@ void attachIOHandler(TcpClient& client, const ProxySettings& proxy, bool useNagl
 void releaseIOHandler(TcpClient& client);
 
 /// 0 unless the proxy is on and the handler is an HTTP tunnel whose status is outside 200..299; then that
-/// status (or -1) and the proxy's reason phrase.
+/// status (or -1) and the proxy's reason phrase. Asked after TcpClient::connect() returned: a refusing HTTP
+/// proxy makes connect() return without a connection, and this tells why.
 struct ProxyFailure {
     int code = 0;
     std::string reason;
 };
 ProxyFailure proxyFailureCode(const TcpClient& client, const ProxySettings& proxy);
 
-/// The handlers themselves, for tests and for the HTTP client.
+/// The handlers themselves, for tests and for the HTTP client. They use the settings as given (credentials
+/// when authentication is on); makeSocksHandler takes versions 0 (direct) to 3 and throws
+/// std::invalid_argument for others.
 std::unique_ptr<IOHandler> makeDirectHandler();
 std::unique_ptr<IOHandler> makeSocksHandler(const ProxySettings& proxy);
 std::unique_ptr<IOHandler> makeHttpTunnelHandler(const ProxySettings& proxy);

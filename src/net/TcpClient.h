@@ -7,7 +7,6 @@
 
 #include "net/Proxy.h"
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -23,12 +22,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// A read that waited longer than the read time-out. The connection stays open, but the bytes of a partly
+/// read message are lost: a caller that needs framing disconnects.
+class NetTimeoutError : public NetError {
+public:
+    using NetError::NetError;
+};
+
+/// Receives socket state texts for the status line. Runs on whichever thread changed the state.
+using StatusCallback = std::function<void(const std::string& statusText)>;
+
 /// Reaches a target host and port, directly or through a proxy, and returns the connected socket.
 class IOHandler {
 public:
     virtual ~IOHandler() = default;
-    /// Returns a connected, blocking socket descriptor; throws NetError. timeoutMs bounds the whole set-up.
-    virtual int open(const std::string& host, int port, int timeoutMs) = 0;
+    /// Returns a connected, blocking socket descriptor; throws NetError. timeoutMs bounds the whole set-up
+    /// (0 or less: no bound). status receives "Resolving hostname ..." and "Connecting to ..." for the socket
+    /// it opens (the proxy's when there is one).
+    virtual int open(const std::string& host, int port, int timeoutMs, const StatusCallback& status) = 0;
     /// The proxy's reply status for an HTTP tunnel (200 when established, -1 unparseable); 0 for the others.
     virtual int proxyStatus() const { return 0; }
     /// The proxy's reason phrase for an HTTP tunnel ("Proxy Authentication Required").
@@ -40,7 +51,7 @@ class TcpClient {
 public:
     /// Socket state texts for the status line: "Resolving hostname <h>.", "Connecting to <ip>.",
     /// "Connected.", "Disconnecting.", "Disconnected.".
-    using StatusCallback = std::function<void(const std::string& statusText)>;
+    using StatusCallback = net::StatusCallback;
 
     TcpClient();
     ~TcpClient();
@@ -53,6 +64,7 @@ public:
     int port() const { return m_port; }
     /// Nagle's algorithm on (false) or off (true); applied at connect.
     void setNoDelay(bool noDelay) { m_noDelay = noDelay; }
+    bool noDelay() const { return m_noDelay; }
     void setStatusCallback(StatusCallback cb) { m_status = std::move(cb); }
 
     /// The handler used by connect(); a plain direct handler when none was attached.
@@ -61,23 +73,37 @@ public:
     std::unique_ptr<IOHandler> takeIOHandler();
 
     /// Connects to host:port through the handler within timeoutMs; throws NetError.
+    /// An HTTP proxy that answers with a status outside 200..299 is no failure of the connect: connect()
+    /// returns normally but leaves the client disconnected, and proxyFailureCode() tells the status and
+    /// reason. So after connect() a caller checks connected() (or proxyFailureCode()) before using it.
     void connect(int timeoutMs);
     bool connected() const;
     /// Thread-safe; ends blocked reads and writes, which then throw NetError.
     void disconnect();
 
-    /// Reads exactly n bytes; throws NetError on close, failure or read time-out.
+    /// Reads exactly n bytes; throws NetError on close or failure (the client is then disconnected) and
+    /// NetTimeoutError when no byte came within the read time-out.
     void readExact(void* buf, std::size_t n);
-    /// Writes all n bytes; throws NetError.
+    /// Writes all n bytes; throws NetError (the client is then disconnected).
     void writeAll(const void* buf, std::size_t n);
-    /// Milliseconds a read may wait for data; 0 waits forever.
+    /// Milliseconds a read may wait for the next bytes; 0 waits forever.
     void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
-    /// True when a byte can be read within ms milliseconds (or the connection has closed).
+    int readTimeout() const { return m_readTimeoutMs; }
+    /// True when a byte can be read within ms milliseconds (or the connection has closed); ms < 0 waits
+    /// forever.
     bool waitReadable(int ms);
 
 private:
+    class FdUse;
+    struct Connection;
+
     void reportStatus(const std::string& text) const;
-    int fd() const { return m_fd.load(); }
+    std::shared_ptr<Connection> current() const;
+    /// Shuts the socket down; closes it now or, when a read or write is still inside it, when the last one
+    /// leaves, so that its number cannot be reused under a blocked call. True when this call shut it.
+    bool shutDown(Connection* connection);
+    /// Ends the connection a failed read or write used, and throws.
+    [[noreturn]] void fail(const FdUse& use, const std::string& why);
 
     std::string m_host;
     int m_port = 0;
@@ -85,8 +111,11 @@ private:
     int m_readTimeoutMs = 0;
     StatusCallback m_status;
     std::unique_ptr<IOHandler> m_handler;
-    std::atomic<int> m_fd{-1};
-    std::mutex m_closeLock; ///< serialises disconnect() against itself and connect()
+
+    /// Guards m_connection and every Connection's fields; never held across a blocking call.
+    mutable std::mutex m_lock;
+    /// The current socket; a new connect() makes a new one, so a late user of the old one closes its own.
+    std::shared_ptr<Connection> m_connection;
 };
 
 } // namespace net

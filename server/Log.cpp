@@ -1,0 +1,44 @@
+#include "server/Log.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace roomd {
+
+namespace {
+std::mutex g_logLock;
+}
+
+void logLine(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+
+    const std::lock_guard lock(g_logLock);
+    std::fprintf(stderr, "%s.%03d %s\n", stamp, static_cast<int>(ms), text);
+}
+
+std::string printable(std::string_view text) {
+    constexpr std::size_t kMax = 64;
+    std::string out;
+    for (char c : text.substr(0, kMax))
+        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    if (text.size() > kMax)
+        out += "...";
+    return out;
+}
+
+} // namespace roomd

@@ -1,0 +1,110 @@
+#pragma once
+// The room server: listeners, the logged-in users, the live rooms, the dispatch table and the HTTP endpoint.
+//
+// Threads: one io thread runs every connection, handler and room, so room state needs no locks; a room's
+// messages keep their order because one thread queues them. Password checks run on the worker pool and come
+// back through the io thread. The HTTP endpoint has its own threads and shares nothing but the data folder.
+// Should one thread stop being enough, rooms would each get an asio strand and the io context more threads.
+
+#include "server/config/ServerConfig.h"
+#include "server/handlers/Dispatcher.h"
+#include "server/http/HttpEndpoint.h"
+#include "server/net/Connection.h"
+#include "server/room/Boards.h"
+#include "server/session/MainChannel.h"
+#include "server/store/Store.h"
+
+#include <asio.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace roomd {
+
+class TRoom;
+
+/// The file sent after the startup information; empty when none is configured.
+struct TStartupFile {
+    std::string name;
+    wire::Bytes bytes;
+};
+
+class TRoomServer {
+public:
+    TRoomServer(asio::io_context& io, std::filesystem::path dataDir, TServerConfig config);
+    ~TRoomServer();
+    TRoomServer(const TRoomServer&) = delete;
+    TRoomServer& operator=(const TRoomServer&) = delete;
+
+    /// Opens the store, loads the startup file, binds every port and the HTTP endpoint, and starts accepting.
+    /// Throws on any failure.
+    void start();
+    /// Stops accepting, closes every connection and stops the HTTP endpoint; io.run() then returns.
+    void stop();
+
+    /// Bound ports, in the configured order (ephemeral ports resolved).
+    const std::vector<std::uint16_t>& ports() const { return m_ports; }
+    std::uint16_t httpPort() const { return m_httpPort; }
+
+    TStore& store() { return *m_store; }
+    asio::thread_pool& workers() { return m_workers; }
+    const TStartupFile& startupFile() const { return m_startupFile; }
+
+    /// Registers a user that just logged in; an older main connection of the same user gets code 33 and is
+    /// closed.
+    void addLoggedIn(TMainChannel& client);
+    /// A logged-in client's connection closed: it leaves its room and the user registry.
+    void removeClient(TMainChannel& client);
+    /// Moves the client from its current room (if any) into the live room of that stored room, as a
+    /// participant with the given room role. The live room is made on first entry.
+    void enterRoom(TMainChannel& client, const TRoomInfo& info, std::int32_t roomRole);
+    /// Takes the client out of its room, if it is in one (the others are told).
+    void leaveRoom(TMainChannel& client);
+    /// A moderator's removal: the target leaves its room at once, gets the notice and is disconnected.
+    void removeByModerator(TMainChannel& target, const TSharedBytes& notice);
+    /// The logged-in main connection of a user, if any.
+    TMainChannel* findUser(std::int32_t userId) const;
+    void dispatch(TMainChannel& client, const TFrame& frame);
+
+    /// A keyed hash of a password (the key is random per run). Safe from any thread.
+    TPasswordTag passwordTag(std::string_view password) const;
+
+private:
+    using TChannelFactory = std::function<std::unique_ptr<TChannel>(TConnection&)>;
+
+    void listen(std::uint16_t port);
+    void acceptNext(asio::ip::tcp::acceptor& acceptor);
+    void onAccepted(asio::ip::tcp::socket socket);
+    void onMarker(TConnection& connection, std::uint32_t marker);
+    void loadStartupFile();
+    void schedulePing();
+
+    asio::io_context& m_io;
+    const std::filesystem::path m_dataDir;
+    const TServerConfig m_config;
+    asio::thread_pool m_workers;
+    std::unique_ptr<TStore> m_store;
+    TDispatcher m_dispatcher;
+    THttpEndpoint m_http;
+    TStartupFile m_startupFile;
+    std::map<std::uint32_t, TChannelFactory> m_channels;
+    TBoardLimits m_boardLimits;
+    std::array<std::uint8_t, 32> m_passwordKey{};
+
+    std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> m_acceptors;
+    std::vector<std::uint16_t> m_ports;
+    std::uint16_t m_httpPort = 0;
+    asio::steady_timer m_pingTimer;
+    std::uint64_t m_nextConnectionId = 1;
+    bool m_stopping = false;
+
+    std::unordered_map<std::uint64_t, std::weak_ptr<TConnection>> m_connections;
+    std::unordered_map<std::int32_t, TMainChannel*> m_users;
+    std::map<std::int32_t, std::unique_ptr<TRoom>> m_rooms;
+};
+
+} // namespace roomd

@@ -1,0 +1,53 @@
+#include "server/app/CommandLine.h"
+
+#include <charconv>
+
+namespace roomd {
+
+namespace {
+
+TCommandLine invalid(std::string why) {
+    TCommandLine c;
+    c.error = std::move(why);
+    return c;
+}
+
+} // namespace
+
+TCommandLine TCommandLine::parse(const std::vector<std::string_view>& args) {
+    TCommandLine c;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a == "--version") {
+            c.mode = TMode::Version;
+            return c;
+        }
+        if (a == "--port" || a == "--init-demo") {
+            if (i + 1 == args.size())
+                return invalid(std::string(a) + " needs a value");
+            const std::string_view value = args[++i];
+            if (a == "--init-demo") {
+                if (!c.dataDir.empty())
+                    return invalid("more than one data folder given");
+                c.mode = TMode::InitDemo;
+                c.dataDir = std::string(value);
+                continue;
+            }
+            unsigned port = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+            if (ec != std::errc() || end != value.data() + value.size() || port > 65535)
+                return invalid("--port needs a number from 0 to 65535");
+            c.port = static_cast<std::uint16_t>(port);
+        } else if (a.starts_with("--") || !c.dataDir.empty()) {
+            return invalid("unexpected argument '" + std::string(a) + "'");
+        } else {
+            c.mode = TMode::Serve;
+            c.dataDir = std::string(a);
+        }
+    }
+    if (c.dataDir.empty())
+        return invalid("no data folder given");
+    return c;
+}
+
+} // namespace roomd

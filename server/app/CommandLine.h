@@ -1,0 +1,31 @@
+#pragma once
+// The command line of aulora-roomd.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace roomd {
+
+struct TCommandLine {
+    enum class TMode { Invalid, Version, InitDemo, Serve };
+
+    TMode mode = TMode::Invalid;
+    std::filesystem::path dataDir;
+    /// --port N: replaces the configured ports with this one (0 = ephemeral).
+    std::optional<std::uint16_t> port;
+    /// Why the line was refused, for Invalid.
+    std::string error;
+
+    static TCommandLine parse(const std::vector<std::string_view>& args);
+};
+
+inline constexpr const char* kUsage =
+    "usage: aulora-roomd DIR [--port N]              serve the data folder DIR\n"
+    "       aulora-roomd --init-demo DIR [--port N]  create DIR with a demo room and accounts\n"
+    "       aulora-roomd --version\n";
+
+} // namespace roomd

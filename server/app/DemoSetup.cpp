@@ -1,0 +1,74 @@
+#include "server/app/DemoSetup.h"
+
+#include "server/config/ServerConfig.h"
+#include "server/store/Passwords.h"
+#include "server/store/Store.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace roomd {
+
+namespace {
+
+struct TDemoAccount {
+    const char* userName;
+    const char* shortName;
+    const char* fullName;
+    std::int32_t role;
+};
+
+constexpr TDemoAccount kAccounts[] = {
+    {"moderator", "Mod", "Demo Moderator", 1000},
+    {"participant1", "Ann", "Demo Participant One", 0},
+    {"participant2", "Ben", "Demo Participant Two", 0},
+};
+
+} // namespace
+
+std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optional<std::uint16_t> port) {
+    TServerConfig config;
+    // The links point at 127.0.0.1, so the demo listens there only; change listen_address to serve others.
+    config.listenAddress = "127.0.0.1";
+    if (port) {
+        config.ports = {*port};
+        if (*port == 0)
+            config.httpPort = 0;
+    }
+    const auto configFile = dir / TServerConfig::kFileName;
+    if (std::filesystem::exists(configFile) || std::filesystem::exists(dir / config.database))
+        throw std::runtime_error(dir.string() + " already holds a room server");
+    std::filesystem::create_directories(dir / config.userImages);
+    {
+        std::ofstream out(configFile, std::ios::binary);
+        out << config.toText();
+        if (!out)
+            throw std::runtime_error("cannot write " + configFile.string());
+    }
+
+    TStore store(dir / config.database);
+    TRoomInfo room;
+    room.number = kDemoRoom;
+    room.name = "Demo Classroom";
+    room.talkerLimit = 2;
+    store.addRoom(room);
+
+    std::vector<std::string> links;
+    for (const auto& a : kAccounts) {
+        const std::string password = randomPassword();
+        TAccount account;
+        account.userName = a.userName;
+        account.passwordHash = hashPassword(password);
+        account.shortName = a.shortName;
+        account.fullName = a.fullName;
+        account.accountRole = a.role;
+        const std::int32_t id = store.addAccount(account);
+        if (a.role >= 1000)
+            store.setRoomRole(id, kDemoRoom, a.role);
+        links.push_back("AUR7JOIN://127.0.0.1," + std::to_string(config.ports.front()) + "," + a.userName + "," +
+                        password + "," + std::to_string(kDemoRoom) + "/");
+    }
+    return links;
+}
+
+} // namespace roomd

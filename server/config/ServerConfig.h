@@ -1,0 +1,52 @@
+#pragma once
+// The server's configuration file, "roomd.conf" in the data folder: one "key = value" per line, '#' comments.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace roomd {
+
+/// A configuration that cannot be used; the text names the line and the problem.
+class TConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TServerConfig {
+    static constexpr const char* kFileName = "roomd.conf";
+
+    /// Ports of the room protocol; 0 = an ephemeral port.
+    std::vector<std::uint16_t> ports{9910};
+    /// Port of the picture endpoint; 0 = an ephemeral port.
+    std::uint16_t httpPort = 9911;
+    std::string listenAddress = "0.0.0.0";
+    /// A connection whose unsent bytes pass this bound is closed, so a client that stops reading cannot make
+    /// the server hold an ever growing queue for it.
+    std::size_t maxQueueBytes = 8 * 1024 * 1024;
+    std::chrono::seconds pingInterval{60};
+    /// Whiteboards a room may hold, its default board included; a further new board is refused.
+    std::size_t maxBoards = 20;
+    /// Time allowed from accept until a main connection is logged in (and for a closing connection to drain).
+    std::chrono::seconds handshakeTimeout{30};
+    /// File names inside the data folder.
+    std::string database = "rooms.sqlite";
+    std::string userImages = "userimages";
+    /// Sent with the startup information when not empty.
+    std::string startupFile;
+
+    /// Parses the text of a configuration file; missing keys keep their defaults.
+    static TServerConfig parse(std::string_view text);
+    static TServerConfig load(const std::filesystem::path& file);
+    /// The file text that parse() reads back to the same values.
+    std::string toText() const;
+};
+
+/// True for a name that stays inside the folder it is joined to: not empty, no separator, not "." or "..".
+bool isPlainFileName(std::string_view name);
+
+} // namespace roomd

@@ -1,0 +1,37 @@
+#include "server/handlers/Dispatcher.h"
+
+#include "server/Log.h"
+#include "server/session/MainChannel.h"
+
+#include <stdexcept>
+
+namespace roomd {
+
+TDispatcher::TDispatcher() {
+    addLoginHandlers(*this);
+    addRoomHandlers(*this);
+    addChatHandlers(*this);
+    addParticipantHandlers(*this);
+    addModerationHandlers(*this);
+    addBoardHandlers(*this);
+}
+
+void TDispatcher::add(protocol::Msg code, THandler handler) {
+    const auto c = protocol::code(code);
+    if (c >= m_handlers.size() || m_handlers[c])
+        throw std::logic_error("handler for code " + std::to_string(c) + " added twice or out of range");
+    m_handlers[c] = handler;
+}
+
+void TDispatcher::dispatch(TRequest& request) const {
+    const std::uint16_t code = request.header.command;
+    if (!handles(code))
+        return;
+    try {
+        m_handlers[code](request);
+    } catch (const std::exception& e) {
+        logLine("%s code %u dropped: %s", request.client.describe().c_str(), code, e.what());
+    }
+}
+
+} // namespace roomd

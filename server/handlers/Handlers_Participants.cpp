@@ -1,0 +1,158 @@
+// Codes of the participants themselves: the lists late joiners ask for, microphones, requests, motions, the
+// away state, the main view and the room's audio settings.
+//
+// Who hears what: a participant's own state changes (15, 117, 64) go to everybody, the sender included, because
+// each client shows its own entry from what the server sends back; the view switch (118) goes to the others,
+// since the moderator has switched already; microphone grants and releases (6, 7) and the audio settings
+// (124, 125) go to everybody.
+
+#include "server/RoomServer.h"
+#include "server/handlers/HandlerSupport.h"
+#include "server/protocol/Requests.h"
+#include "server/room/Room.h"
+#include "server/room/VoiceCodecs.h"
+
+#include <algorithm>
+
+namespace roomd {
+
+namespace {
+
+using protocol::Msg;
+
+constexpr std::int32_t kMinTalkers = 1;
+constexpr std::int32_t kMaxTalkers = 5;
+
+// Code 2: a 761-byte block whose first i32 is the count, then one participant record per member.
+void onParticipantList(TRequest& r) {
+    if (!member(r))
+        return;
+    const auto& members = roomOf(r).participants();
+    wire::ByteWriter w((members.size() + 1) * wire::ParticipantRecord::kSize);
+    w.i32(static_cast<std::int32_t>(members.size()));
+    w.zeros(wire::ParticipantRecord::kSize - 4);
+    for (const auto& p : members)
+        p->record().write(w);
+    r.client.reply(r.header.command, kStatusOk, w.buffer());
+}
+
+// Code 115: the status record of every member, to the end of the payload.
+void onStatusList(TRequest& r) {
+    if (!member(r))
+        return;
+    const auto& members = roomOf(r).participants();
+    wire::ByteWriter w(members.size() * wire::ParticipantStatusRecord::kSize);
+    for (const auto& p : members)
+        p->statusRecord().write(w);
+    r.client.reply(r.header.command, kStatusOk, w.buffer());
+}
+
+void onMicTake(TRequest& r) {
+    TParticipant* p = member(r);
+    if (!p)
+        return;
+    switch (roomOf(r).takeMicrophone(*p)) {
+    case TMicGrant::Granted:
+        break;
+    case TMicGrant::NotAllowed:
+        refuse(r, kStatusNoMicrophonePermission);
+        break;
+    case TMicGrant::NoneFree:
+        refuse(r, kStatusNoFreeMicrophone);
+        break;
+    }
+}
+
+void onMicRelease(TRequest& r) {
+    if (TParticipant* p = member(r))
+        roomOf(r).releaseMicrophone(*p);
+}
+
+// Code 15: a microphone or webcam request. The record names its sender; one naming somebody else is dropped.
+void onRequest(TRequest& r) {
+    TParticipant* p = member(r);
+    if (!p)
+        return;
+    const auto request = readRecord<wire::RequestRecord>(r.payload);
+    if (request.senderId() != p->userId())
+        return;
+    p->applyRequest(request.kind());
+    roomOf(r).relay(r.client, r.header, leading(r.payload, wire::RequestRecord::kSize), TAudience::Everyone);
+}
+
+void onMotion(TRequest& r) {
+    if (TParticipant* p = member(r)) {
+        p->setMotion(readI32(r.payload));
+        roomOf(r).relay(r.client, r.header, leading(r.payload, 4), TAudience::Everyone);
+    }
+}
+
+void onStepOut(TRequest& r) {
+    if (TParticipant* p = member(r)) {
+        p->setAwayState(readAwayState(r.payload));
+        roomOf(r).relay(r.client, r.header, leading(r.payload, 1), TAudience::Everyone);
+    }
+}
+
+void onViewSwitch(TRequest& r) {
+    if (!moderator(r))
+        return;
+    roomOf(r).settings().view = readI32(r.payload);
+    roomOf(r).relay(r.client, r.header, leading(r.payload, 4), TAudience::AllButSender);
+}
+
+void onViewQuery(TRequest& r) {
+    if (member(r))
+        replyI32(r, roomOf(r).settings().view);
+}
+
+// The audio settings are kept with the stored room too, so later room entries carry them.
+void storeAudio(TRequest& r) {
+    const TRoomSettings& s = roomOf(r).settings();
+    r.server.store().setRoomAudio(roomOf(r).number(), s.codecIndex, s.talkerLimit);
+}
+
+// Code 124: the room's voice codec. Clients reopen their voice connection on it, so the sender gets it too.
+// A recording running would refuse it with status 42; this server records nothing yet.
+void onCodecIndex(TRequest& r) {
+    if (!moderator(r))
+        return;
+    const std::int32_t codecIndex = readI32(r.payload);
+    if (!voiceBytesPerSecond(codecIndex)) {
+        refuse(r, kStatusInvalidParameter);
+        return;
+    }
+    roomOf(r).settings().codecIndex = codecIndex;
+    storeAudio(r);
+    roomOf(r).relay(r.client, r.header, leading(r.payload, 4), TAudience::Everyone);
+}
+
+// Code 125: how many may talk at once. Microphones already taken stay taken when the limit goes down.
+void onTalkerLimit(TRequest& r) {
+    if (!moderator(r))
+        return;
+    const std::int32_t limit = std::clamp(readI32(r.payload), kMinTalkers, kMaxTalkers);
+    roomOf(r).settings().talkerLimit = limit;
+    storeAudio(r);
+    wire::ByteWriter w(4);
+    w.i32(limit);
+    roomOf(r).relay(r.client, r.header, w.buffer(), TAudience::Everyone);
+}
+
+} // namespace
+
+void addParticipantHandlers(TDispatcher& d) {
+    d.add(Msg::msgParticipantList, onParticipantList);
+    d.add(Msg::msgStatusList, onStatusList);
+    d.add(Msg::msgMicTake, onMicTake);
+    d.add(Msg::msgMicRelease, onMicRelease);
+    d.add(Msg::msgRequest, onRequest);
+    d.add(Msg::msgMotion, onMotion);
+    d.add(Msg::msgStepOut, onStepOut);
+    d.add(Msg::msgViewSwitch, onViewSwitch);
+    d.add(Msg::msgViewQuery, onViewQuery);
+    d.add(Msg::msgAudioSettings124, onCodecIndex);
+    d.add(Msg::msgAudioSettings125, onTalkerLimit);
+}
+
+} // namespace roomd

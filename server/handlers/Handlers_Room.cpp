@@ -1,0 +1,81 @@
+// Codes of rooms: the room list, room entry and the room's service record.
+
+#include "server/RoomServer.h"
+#include "server/handlers/Dispatcher.h"
+#include "server/session/MainChannel.h"
+
+namespace roomd {
+
+namespace {
+
+using protocol::Msg;
+
+wire::RoomRecord roomRecord(const TRoomInfo& info) {
+    wire::RoomRecord rec;
+    rec.setRoom(info.number);
+    rec.setName(info.name);
+    rec.setTimeOffsetMinutes(info.timeOffsetMinutes);
+    rec.setRecordingAllowed(info.recordingAllowed);
+    rec.setPermissionFlag1099(info.permissionFlag1099);
+    rec.setPermissionFlag1354(info.permissionFlag1354);
+    rec.setWelcome(info.showWelcome, info.welcomeAddress);
+    rec.setCodecIndex(info.codecIndex);
+    rec.setTalkerLimit(info.talkerLimit);
+    rec.setPlaybackBufferCount(info.playbackBufferCount);
+    rec.setCaptureDivisor(info.captureDivisor);
+    return rec;
+}
+
+void onRoomList(TRequest& r) {
+    const auto rooms = r.server.store().rooms();
+    wire::ByteWriter w(rooms.size() * wire::RoomListEntry::kSize);
+    for (const auto& room : rooms) {
+        wire::RoomListEntry e;
+        e.setRoom(room.number);
+        e.setName(room.name);
+        e.setPrivate(room.isPrivate);
+        e.setAccess(static_cast<std::int32_t>(room.access));
+        e.write(w);
+    }
+    r.client.reply(r.header.command, rooms.empty() ? kStatusNoItems : kStatusOk, w.buffer());
+}
+
+void onRoomEnter(TRequest& r) {
+    const std::int32_t number = readRoomEntry(r.payload);
+    const auto info = r.server.store().findRoom(number);
+    if (!info) {
+        r.client.reply(r.header.command, kStatusInvalidRoom);
+        return;
+    }
+    const auto role = r.server.store().roomRole(r.client.userId(), number);
+    if (info->access != TRoomAccess::Open || (info->isPrivate && !role)) {
+        r.client.reply(r.header.command, kStatusNoPermission);
+        return;
+    }
+    r.server.enterRoom(r.client, *info, role.value_or(0));
+    wire::ByteWriter w(wire::kRoomEntryPrefixSize + wire::RoomRecord::kSize + wire::UserRecord::kSize);
+    w.zeros(wire::kRoomEntryPrefixSize);
+    roomRecord(*info).write(w);
+    r.client.userRecord(role.value_or(0)).write(w);
+    r.client.reply(r.header.command, kStatusOk, w.buffer());
+}
+
+// Code 152: the base address of participant pictures is the HTTP endpoint on the address this client reached.
+void onServiceRecord(TRequest& r) {
+    wire::ServiceRecord rec;
+    rec.setPictureBaseAddress("http://" + r.client.connection().localAddress() + ":" +
+                              std::to_string(r.server.httpPort()));
+    wire::ByteWriter w(wire::ServiceRecord::kSize);
+    rec.write(w);
+    r.client.reply(r.header.command, kStatusOk, w.buffer());
+}
+
+} // namespace
+
+void addRoomHandlers(TDispatcher& d) {
+    d.add(Msg::msgRoomList, onRoomList);
+    d.add(Msg::msgRoomEnter, onRoomEnter);
+    d.add(Msg::msgServiceRecord, onServiceRecord);
+}
+
+} // namespace roomd

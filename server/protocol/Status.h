@@ -1,0 +1,23 @@
+#pragma once
+// Status values the server puts in reply headers: indices into the client's status texts.
+
+#include <cstdint>
+
+namespace roomd {
+
+enum TStatus : std::uint16_t {
+    kStatusOk = 0,
+    kStatusInvalidLogin = 1,
+    kStatusNoPermission = 3,
+    kStatusInvalidRoom = 18,
+    kStatusVersionMismatch = 21,
+    kStatusNoMicrophonePermission = 26,
+    kStatusNoBoardPermission = 27,
+    kStatusNoItems = 29,
+    kStatusNotAllowed = 31,
+    kStatusOperationFailed = 33,
+    kStatusInvalidParameter = 46,
+    kStatusNoFreeMicrophone = 54,
+};
+
+} // namespace roomd

@@ -1,0 +1,203 @@
+#include "server/room/Boards.h"
+
+#include "server/room/ObjectImage.h"
+
+#include <algorithm>
+
+namespace roomd {
+
+namespace {
+
+wire::NewBoardRecord defaultBoard() {
+    wire::NewBoardRecord b;
+    b.index = wire::kDefaultBoardIndex;
+    b.width = 1024;
+    b.height = 768;
+    b.backColor = 0x00FFFFFF;
+    b.markupVisible = true;
+    b.setTitle("Whiteboard");
+    return b;
+}
+
+} // namespace
+
+TBoard::TBoard(wire::NewBoardRecord description) : m_description(std::move(description)) {}
+
+std::uint64_t TBoard::key(std::int32_t userId, std::int32_t objectId) {
+    return (std::uint64_t(std::uint32_t(userId)) << 32) | std::uint32_t(objectId);
+}
+
+std::size_t TBoard::contentBytes() const {
+    return m_description.picture.size() + m_description.title.size() + m_objectBytes;
+}
+
+TObjectResult TBoard::apply(const wire::ObjectRecord& record, std::span<const std::uint8_t> stream,
+                            const TBoardLimits& limits) {
+    const auto found = m_byKey.find(key(record.userId(), record.objectId()));
+    const bool exists = found != m_byKey.end();
+    wire::Bytes kept = exists && record.updateType() == wire::ObjectRecord::Changed
+                           ? keepPicture(stream, found->second->stream)
+                           : wire::Bytes(stream.begin(), stream.end());
+    const std::size_t oldBytes = exists ? wire::ObjectRecord::kSize + found->second->stream.size() : 0;
+    const std::size_t newBytes = wire::ObjectRecord::kSize + kept.size();
+    if (contentBytes() - oldBytes + newBytes > limits.maxBoardBytes ||
+        (!exists && m_objects.size() >= limits.maxObjects))
+        return TObjectResult::TooLarge;
+
+    wire::ObjectRecord stored = record;
+    // A board state carries every object as new, whatever update brought it last.
+    stored.setUpdateType(wire::ObjectRecord::New);
+    stored.setStreamBytes(static_cast<std::int32_t>(kept.size()));
+    m_objectBytes = m_objectBytes - oldBytes + newBytes;
+    if (exists) {
+        found->second->record = stored;
+        found->second->stream = std::move(kept);
+    } else {
+        m_objects.push_back({stored, std::move(kept)});
+        m_byKey.emplace(key(record.userId(), record.objectId()), std::prev(m_objects.end()));
+    }
+    return TObjectResult::Applied;
+}
+
+bool TBoard::remove(std::int32_t userId, std::int32_t objectId) {
+    const auto found = m_byKey.find(key(userId, objectId));
+    if (found == m_byKey.end())
+        return false;
+    m_objectBytes -= wire::ObjectRecord::kSize + found->second->stream.size();
+    m_objects.erase(found->second);
+    m_byKey.erase(found);
+    return true;
+}
+
+bool TBoard::reorder(std::int32_t userId, std::int32_t objectId, std::int32_t moveTo) {
+    const auto found = m_byKey.find(key(userId, objectId));
+    if (found == m_byKey.end() || moveTo < wire::ReorderObjectRecord::kToFront)
+        return false;
+    const auto object = found->second;
+    // The position counts the other objects: the object ends up with moveTo of them before it.
+    auto to = moveTo == wire::ReorderObjectRecord::kToFront ? m_objects.end() : m_objects.begin();
+    std::int32_t before = 0;
+    while (to != m_objects.end() && (to == object || before < moveTo)) {
+        if (to != object)
+            ++before;
+        ++to;
+    }
+    m_objects.splice(to, m_objects, object);
+    return true;
+}
+
+void TBoard::clearObjects() {
+    m_objects.clear();
+    m_byKey.clear();
+    m_objectBytes = 0;
+}
+
+wire::BoardStateHead TBoard::head(bool deferred) const {
+    wire::BoardStateHead h;
+    h.index = m_description.index;
+    h.presentationId = m_description.presentationId;
+    h.slideNo = m_description.slideNo;
+    h.deferred = deferred;
+    h.title = m_description.titleUtf8();
+    h.creatorId = m_description.creatorId;
+    h.width = m_description.width;
+    h.height = m_description.height;
+    h.backColor = m_description.backColor;
+    h.markupVisible = m_description.markupVisible;
+    h.hasPicture = m_description.hasPicture;
+    h.pictureFormat = m_description.pictureFormat;
+    h.objectCount = static_cast<std::int32_t>(m_objects.size());
+    return h;
+}
+
+void TBoard::writeState(wire::ByteWriter& w, bool deferred) const {
+    wire::BoardStateHead h = head(deferred);
+    if (h.hasPicture && !deferred)
+        h.picture = m_description.picture;
+    h.write(w);
+    if (deferred)
+        return;
+    for (const auto& o : m_objects)
+        wire::writeBoardObject(w, o.record, o.stream);
+}
+
+std::size_t TBoard::stateBytes(bool deferred) const {
+    const wire::BoardStateHead h = head(deferred);
+    const std::size_t picture = h.hasPicture && !deferred ? m_description.picture.size() : 0;
+    return h.wireSize() + picture + (deferred ? 0 : m_objectBytes);
+}
+
+TBoardSet::TBoardSet(const TBoardLimits& limits) : m_limits(limits) {
+    m_boards.push_back(std::make_unique<TBoard>(defaultBoard()));
+}
+
+TBoard* TBoardSet::find(std::int32_t index) {
+    const auto it = std::find_if(m_boards.begin(), m_boards.end(), [&](const auto& b) { return b->index() == index; });
+    return it == m_boards.end() ? nullptr : it->get();
+}
+
+bool TBoardSet::show(std::int32_t index) {
+    if (!find(index))
+        return false;
+    m_active = index;
+    return true;
+}
+
+TBoard* TBoardSet::create(wire::NewBoardRecord request, std::int32_t creatorId) {
+    request.index = m_nextIndex;
+    request.presentationId = 0;
+    request.slideNo = 0;
+    request.creatorId = creatorId;
+    if (!request.hasPicture)
+        request.picture.clear();
+    if (m_boards.size() >= m_limits.maxBoards || request.picture.size() + request.title.size() > m_limits.maxBoardBytes)
+        return nullptr;
+    ++m_nextIndex;
+    m_active = request.index;
+    m_boards.push_back(std::make_unique<TBoard>(std::move(request)));
+    return m_boards.back().get();
+}
+
+bool TBoardSet::remove(const wire::RemoveBoardsRecord& request) {
+    const std::int32_t toRemove = request.boardToRemove();
+    const std::int32_t toShow = request.boardToShow();
+    if (toRemove == wire::kRemoveAllBoards) {
+        // Receivers keep only the board to show, so anything but board 1 there would take board 1 from them.
+        if (toShow != wire::kDefaultBoardIndex)
+            return false;
+        std::erase_if(m_boards, [](const auto& b) { return b->index() != wire::kDefaultBoardIndex; });
+    } else {
+        if (toRemove == wire::kDefaultBoardIndex || toRemove == toShow || !find(toRemove) || !find(toShow))
+            return false;
+        std::erase_if(m_boards, [&](const auto& b) { return b->index() == toRemove; });
+    }
+    m_active = toShow;
+    return true;
+}
+
+wire::Bytes TBoardSet::list() const {
+    std::vector<bool> whole(m_boards.size());
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < m_boards.size(); ++i) {
+        if (m_boards[i]->index() == m_active) {
+            whole[i] = true;
+            used += m_boards[i]->stateBytes(false);
+        }
+    }
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < m_boards.size(); ++i) {
+        if (!whole[i]) {
+            const std::size_t size = m_boards[i]->stateBytes(false);
+            whole[i] = used + size <= m_limits.listBudgetBytes;
+            if (whole[i])
+                used += size;
+        }
+        total += m_boards[i]->stateBytes(!whole[i]);
+    }
+    wire::ByteWriter w(total);
+    for (std::size_t i = 0; i < m_boards.size(); ++i)
+        m_boards[i]->writeState(w, !whole[i]);
+    return w.take();
+}
+
+} // namespace roomd

@@ -1,0 +1,134 @@
+#include "server/room/Room.h"
+
+#include "protocol/MessageCatalogue.h"
+#include "server/room/VoiceCodecs.h"
+#include "server/session/MainChannel.h"
+#include "server/voice/VoiceChannel.h"
+#include "wire/OleDate.h"
+#include "wire/VoiceRecords.h"
+
+#include <algorithm>
+
+namespace roomd {
+
+namespace {
+
+using protocol::code;
+using protocol::Msg;
+
+// The fastest codec's rate, for a room whose codec index has no row.
+constexpr std::int32_t kFallbackVoiceRate = 64000;
+
+} // namespace
+
+TRoom::TRoom(std::int32_t number, const TRoomSettings& settings, const TBoardLimits& boardLimits)
+    : m_number(number), m_settings(settings), m_boards(boardLimits) {}
+
+TParticipant& TRoom::add(TMainChannel& client, const wire::ParticipantRecord& record) {
+    m_participants.push_back(std::make_unique<TParticipant>(client, record));
+    TParticipant& p = *m_participants.back();
+    wire::ByteWriter w(wire::ParticipantRecord::kSize + wire::ParticipantStatusRecord::kSize);
+    p.record().write(w);
+    p.statusRecord().write(w);
+    announce(code(Msg::msgJoinedWithStatus), p.userId(), w.buffer(), TAudience::AllButSender, &client);
+    return p;
+}
+
+void TRoom::remove(TMainChannel& client) {
+    const auto it = std::find_if(m_participants.begin(), m_participants.end(),
+                                 [&](const auto& p) { return &p->client() == &client; });
+    if (it == m_participants.end())
+        return;
+    TParticipant& p = **it;
+    // The leave notice tells everybody the microphone is free; no separate release is announced.
+    p.releaseMicrophone();
+    if (TVoiceChannel* voice = p.voice()) {
+        p.setVoice(nullptr);
+        voice->end("participant left the room");
+    }
+    const std::int32_t userId = p.userId();
+    m_participants.erase(it);
+    announce(code(Msg::msgLeft), userId);
+}
+
+TParticipant* TRoom::find(std::int32_t userId) {
+    const auto it = std::find_if(m_participants.begin(), m_participants.end(),
+                                 [&](const auto& p) { return p->userId() == userId; });
+    return it == m_participants.end() ? nullptr : it->get();
+}
+
+TSharedBytes TRoom::frame(std::uint16_t command, std::int32_t userId, double sentAt, std::uint16_t status,
+                          std::span<const std::uint8_t> payload) const {
+    wire::MessageHeader h;
+    h.command = command;
+    h.userId = userId;
+    h.room = static_cast<std::int16_t>(m_number);
+    h.sentAt = sentAt;
+    h.length = static_cast<std::int32_t>(payload.size());
+    h.status = status;
+    return std::make_shared<const wire::Bytes>(wire::buildFrame(h, payload));
+}
+
+void TRoom::send(const TSharedBytes& frame, TAudience audience, const TMainChannel* sender,
+                 std::int32_t toUserId) const {
+    for (const auto& p : m_participants) {
+        const bool wanted = audience == TAudience::Everyone ||
+                            (audience == TAudience::AllButSender && &p->client() != sender) ||
+                            (audience == TAudience::OneUser && p->userId() == toUserId);
+        if (wanted)
+            p->client().send(frame);
+    }
+}
+
+TSharedBytes TRoom::relay(const TMainChannel& sender, const wire::MessageHeader& request,
+                          std::span<const std::uint8_t> payload, TAudience audience, std::int32_t toUserId) {
+    auto f = frame(request.command, sender.userId(), request.sentAt, 0, payload);
+    send(f, audience, &sender, toUserId);
+    return f;
+}
+
+void TRoom::announce(std::uint16_t command, std::int32_t userId, std::span<const std::uint8_t> payload,
+                     TAudience audience, const TMainChannel* sender) {
+    send(frame(command, userId, wire::oleNow(), 0, payload), audience, sender);
+}
+
+TMicGrant TRoom::takeMicrophone(TParticipant& p) {
+    if (!p.holdsMicrophone()) {
+        if (!p.maySpeak())
+            return TMicGrant::NotAllowed;
+        if (talkers() >= m_settings.talkerLimit)
+            return TMicGrant::NoneFree;
+        p.takeMicrophone();
+    }
+    announce(code(Msg::msgMicTake), p.userId());
+    return TMicGrant::Granted;
+}
+
+void TRoom::releaseMicrophone(TParticipant& p) {
+    if (!p.holdsMicrophone())
+        return;
+    p.releaseMicrophone();
+    announce(code(Msg::msgMicRelease), p.userId());
+}
+
+std::int32_t TRoom::talkers() const {
+    return static_cast<std::int32_t>(std::count_if(m_participants.begin(), m_participants.end(),
+                                                   [](const auto& p) { return p->holdsMicrophone(); }));
+}
+
+void TRoom::forwardVoice(const TParticipant& talker, const wire::MessageHeader& packet,
+                         std::span<const std::uint8_t> audio) const {
+    const auto f = frame(wire::ForwardedVoiceCode, talker.userId(), packet.sentAt, 0, audio);
+    const std::size_t bound = voiceQueueBytes();
+    for (const auto& p : m_participants)
+        if (p.get() != &talker && p->voice())
+            p->voice()->sendVoice(f, bound);
+}
+
+// A listener plays each talker on a player of its own, so every talker the room allows gets its 1.5 s.
+std::size_t TRoom::voiceQueueBytes() const {
+    const std::int32_t rate = voiceBytesPerSecond(m_settings.codecIndex).value_or(kFallbackVoiceRate);
+    return static_cast<std::size_t>(rate) * 3 / 2 * static_cast<std::size_t>(std::max(1, m_settings.talkerLimit));
+}
+
+} // namespace roomd

@@ -1,0 +1,96 @@
+#pragma once
+// The live state of one virtual room: its participants in arrival order, the room-wide settings moderators
+// change, the chat history, the whiteboards, and the relay helper through which every message reaches the
+// room. The room announces joins, leaves and microphone changes itself, so no caller can forget them.
+// Used on the io thread only; state lives as long as the server runs, so a room keeps its boards and chat
+// while it is empty.
+
+#include "server/net/Connection.h"
+#include "server/room/Boards.h"
+#include "server/room/ChatHistory.h"
+#include "server/room/Participant.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace roomd {
+
+class TMainChannel;
+
+/// Who a frame goes to.
+enum class TAudience {
+    Everyone,     ///< every member, the sender included
+    AllButSender, ///< every member except the sender
+    OneUser,      ///< the one member with the given user id (nobody when absent)
+};
+
+/// Chat permission modes (codes 128, 129).
+enum TChatMode : std::int32_t { kChatAll = 0, kChatPublicOnly = 1, kChatAllUnchecked = 2, kChatDisabled = 3 };
+
+/// Room-wide values moderators set; the audio pair starts from the stored room.
+struct TRoomSettings {
+    std::int32_t talkerLimit = 2;
+    std::int32_t codecIndex = 0;
+    /// The main view everybody shows (code 118): 0 boards, 1 browser, 2 desktop sharing.
+    std::int32_t view = 0;
+    std::int32_t chatMode = kChatAll;
+    /// 1 = session notes disabled (code 138).
+    std::int32_t notesDisabled = 0;
+};
+
+/// The answer to a microphone request.
+enum class TMicGrant { Granted, NotAllowed, NoneFree };
+
+class TRoom {
+public:
+    TRoom(std::int32_t number, const TRoomSettings& settings, const TBoardLimits& boardLimits);
+
+    std::int32_t number() const { return m_number; }
+    TRoomSettings& settings() { return m_settings; }
+    TChatHistory& chatHistory() { return m_chatHistory; }
+    TBoardSet& boards() { return m_boards; }
+
+    /// Makes the client a participant and announces it to the others (code 153 with its status record).
+    TParticipant& add(TMainChannel& client, const wire::ParticipantRecord& record);
+    /// Takes the client out: its microphone is freed, its voice connection closed, and the others get code 13.
+    void remove(TMainChannel& client);
+    TParticipant* find(std::int32_t userId);
+    const std::vector<std::unique_ptr<TParticipant>>& participants() const { return m_participants; }
+
+    /// A frame from this room: userId = the subject, room = this room.
+    TSharedBytes frame(std::uint16_t command, std::int32_t userId, double sentAt, std::uint16_t status,
+                       std::span<const std::uint8_t> payload) const;
+    /// Queues a frame to the audience; the sender is whom AllButSender leaves out. send() never closes a
+    /// connection synchronously, so the member list cannot change under this loop.
+    void send(const TSharedBytes& frame, TAudience audience, const TMainChannel* sender,
+              std::int32_t toUserId = 0) const;
+    /// A client's message passed on: the request's code and sentAt, userId = the sender. Returns the frame, so
+    /// a caller can also echo it elsewhere without building it again.
+    TSharedBytes relay(const TMainChannel& sender, const wire::MessageHeader& request,
+                       std::span<const std::uint8_t> payload, TAudience audience, std::int32_t toUserId = 0);
+    /// A message of the server's own about a participant, sent now.
+    void announce(std::uint16_t command, std::int32_t userId, std::span<const std::uint8_t> payload = {},
+                  TAudience audience = TAudience::Everyone, const TMainChannel* sender = nullptr);
+
+    /// Code 6: grants a microphone while fewer than the talker limit are taken, and announces the grant.
+    TMicGrant takeMicrophone(TParticipant& p);
+    /// Frees the participant's microphone, if it holds one, and announces it (code 7).
+    void releaseMicrophone(TParticipant& p);
+    std::int32_t talkers() const;
+
+    /// A talker's voice packet to every other participant's voice connection, as code 27.
+    void forwardVoice(const TParticipant& talker, const wire::MessageHeader& packet,
+                      std::span<const std::uint8_t> audio) const;
+    /// How much voice may wait for one listener: about 1.5 s per talker at the room's codec rate.
+    std::size_t voiceQueueBytes() const;
+
+private:
+    std::int32_t m_number;
+    TRoomSettings m_settings;
+    std::vector<std::unique_ptr<TParticipant>> m_participants;
+    TChatHistory m_chatHistory;
+    TBoardSet m_boards;
+};
+
+} // namespace roomd

@@ -1,0 +1,157 @@
+#include "server/session/MainChannel.h"
+
+#include "protocol/MessageCatalogue.h"
+#include "server/Log.h"
+#include "server/RoomServer.h"
+#include "server/room/Participant.h"
+#include "server/room/Room.h"
+#include "server/store/Passwords.h"
+#include "wire/OleDate.h"
+#include "wire/Text.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+
+namespace roomd {
+
+void TMainChannel::start() {
+    m_connection.readExact(wire::LoginRecord::kSize,
+                           [this](std::span<const std::uint8_t> bytes) { onLoginRecord(bytes); });
+}
+
+void TMainChannel::onLoginRecord(std::span<const std::uint8_t> bytes) {
+    wire::LoginRecord record;
+    wire::ByteReader r(bytes);
+    record.read(r);
+    std::string password = record.password();
+    const std::string userName = record.userName();
+    logLine("conn %llu login as '%s'", static_cast<unsigned long long>(m_connection.id()), printable(userName).c_str());
+
+    std::optional<TAccount> account;
+    try {
+        account = m_server.store().findAccount(userName);
+    } catch (const TStoreError& e) {
+        logLine("conn %llu account lookup failed: %s", static_cast<unsigned long long>(m_connection.id()), e.what());
+    }
+    // The hash check takes tens of milliseconds: run it on a worker so other rooms are not held up meanwhile.
+    asio::post(m_server.workers(), [this, conn = m_connection.shared_from_this(), account = std::move(account),
+                                    password = std::move(password)]() mutable {
+        const bool matches = account ? verifyPassword(account->passwordHash, password) : verifyAgainstDummy(password);
+        const TPasswordTag tag = m_server.passwordTag(password);
+        sodium_memzero(password.data(), password.size());
+        asio::post(conn->executor(), [this, conn, account = std::move(account), matches, tag]() mutable {
+            if (conn->isOpen())
+                finishLogin(std::move(account), matches, tag);
+        });
+    });
+}
+
+void TMainChannel::finishLogin(std::optional<TAccount> account, bool passwordMatches, const TPasswordTag& tag) {
+    if (!account || !passwordMatches) {
+        m_connection.send(header(kLoginReplyCommand, kStatusInvalidLogin, 0).bytes());
+        m_connection.closeAfterSending("login refused");
+        return;
+    }
+    m_account = std::move(*account);
+    m_account.passwordHash.clear();
+    m_passwordTag = tag;
+    m_loginTime = wire::oleNow();
+    m_loggedIn = true;
+    m_connection.cancelDeadline();
+    logLine("%s logged in", describe().c_str());
+    m_server.addLoggedIn(*this);
+
+    wire::ByteWriter w(wire::MessageHeader::kSize + wire::UserRecord::kSize);
+    header(kLoginReplyCommand, kStatusOk, wire::UserRecord::kSize).write(w);
+    userRecord(0).write(w);
+    m_connection.send(w.take());
+    m_connection.readFrames();
+}
+
+void TMainChannel::onFrame(const TFrame& frame) {
+    if (m_loggedIn)
+        m_server.dispatch(*this, frame);
+}
+
+void TMainChannel::onClosed() {
+    if (m_loggedIn)
+        m_server.removeClient(*this);
+}
+
+void TMainChannel::setTimeZoneBias(std::int32_t minutes) {
+    m_timeZoneBias = minutes;
+    if (m_participant)
+        m_participant->setTimeZoneBias(minutes);
+}
+
+std::int32_t TMainChannel::roomNumber() const {
+    return m_room ? m_room->number() : 0;
+}
+
+wire::UserRecord TMainChannel::userRecord(std::int32_t roomRole) const {
+    wire::UserRecord u;
+    u.setUserId(m_account.id);
+    u.setRoom(roomNumber());
+    u.setShortName(m_account.shortName);
+    u.setFullName(m_account.fullName);
+    u.setEmail(wire::utf8ToCp1252(m_account.email));
+    u.setAddress(m_account.address);
+    u.setAccountRole(m_account.accountRole);
+    u.setRoomRole(roomRole);
+    u.setLoginTime(m_loginTime);
+    u.setTimeZoneBias(m_timeZoneBias);
+    u.setUserName(m_account.userName);
+    return u;
+}
+
+wire::ParticipantRecord TMainChannel::participantRecord(std::int32_t roomRole) const {
+    wire::ParticipantRecord p;
+    p.setUserId(m_account.id);
+    // The display name travels as UTF-8, every other text of the record in the 8-bit code page.
+    p.setShortName(wire::utf8ToCp1252(m_account.shortName));
+    p.setDisplayName(m_account.fullName);
+    p.setEmail(wire::utf8ToCp1252(m_account.email));
+    p.setLocation(wire::utf8ToCp1252(m_account.address));
+    p.setRoleValue(std::max(m_account.accountRole, roomRole));
+    p.setLoginTime(m_loginTime);
+    p.setTimeZoneBias(m_timeZoneBias);
+    return p;
+}
+
+bool TMainChannel::passwordMatches(std::string_view password) const {
+    const TPasswordTag tag = m_server.passwordTag(password);
+    return m_loggedIn && sodium_memcmp(tag.data(), m_passwordTag.data(), tag.size()) == 0;
+}
+
+wire::MessageHeader TMainChannel::header(std::uint16_t command, std::uint16_t status, std::size_t length) const {
+    wire::MessageHeader h;
+    h.command = command;
+    h.userId = m_account.id;
+    h.room = static_cast<std::int16_t>(roomNumber());
+    h.sentAt = wire::oleNow();
+    h.length = static_cast<std::int32_t>(length);
+    h.status = status;
+    return h;
+}
+
+void TMainChannel::reply(std::uint16_t command, std::uint16_t status, std::span<const std::uint8_t> payload) {
+    m_connection.send(wire::buildFrame(header(command, status, payload.size()), payload));
+}
+
+void TMainChannel::replaceByNewerLogin() {
+    m_connection.send(header(protocol::code(protocol::Msg::msgDuplicateLogin), kStatusOk, 0).bytes());
+    m_connection.closeAfterSending("same user logged in again");
+}
+
+void TMainChannel::removeByModerator(const TSharedBytes& notice) {
+    m_connection.send(notice);
+    m_connection.closeAfterSending("removed by a moderator");
+}
+
+std::string TMainChannel::describe() const {
+    return "conn " + std::to_string(m_connection.id()) + " user " + std::to_string(m_account.id) + " '" +
+           printable(m_account.userName) + "'";
+}
+
+} // namespace roomd

@@ -1,0 +1,157 @@
+#include "server/store/Store.h"
+
+#include <sqlite3.h>
+
+namespace roomd {
+
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS users (
+    id INTEGER PRIMARY KEY,
+    user_name TEXT NOT NULL UNIQUE,
+    password_hash TEXT NOT NULL,
+    short_name TEXT NOT NULL DEFAULT '',
+    full_name TEXT NOT NULL DEFAULT '',
+    email TEXT NOT NULL DEFAULT '',
+    address TEXT NOT NULL DEFAULT '',
+    account_role INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS rooms (
+    number INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    is_private INTEGER NOT NULL DEFAULT 0,
+    access_state INTEGER NOT NULL DEFAULT 1 CHECK (access_state BETWEEN 0 AND 3),
+    time_offset_minutes INTEGER NOT NULL DEFAULT 0,
+    recording_allowed INTEGER NOT NULL DEFAULT 0,
+    permission_flag_1099 INTEGER NOT NULL DEFAULT 0,
+    permission_flag_1354 INTEGER NOT NULL DEFAULT 0,
+    show_welcome INTEGER NOT NULL DEFAULT 0,
+    welcome_address TEXT NOT NULL DEFAULT '',
+    codec_index INTEGER NOT NULL DEFAULT 0,
+    talker_limit INTEGER NOT NULL DEFAULT 2,
+    playback_buffer_count INTEGER NOT NULL DEFAULT 0,
+    capture_divisor INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS room_roles (
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    room INTEGER NOT NULL REFERENCES rooms(number),
+    role INTEGER NOT NULL,
+    PRIMARY KEY (user_id, room)
+);
+)";
+
+constexpr const char* kRoomColumns =
+    "number, name, is_private, access_state, time_offset_minutes, recording_allowed, permission_flag_1099, "
+    "permission_flag_1354, show_welcome, welcome_address, codec_index, talker_limit, playback_buffer_count, "
+    "capture_divisor";
+
+TRoomInfo roomFromRow(const TStatement& s) {
+    TRoomInfo r;
+    r.number = static_cast<std::int32_t>(s.integer(0));
+    r.name = s.text(1);
+    r.isPrivate = s.integer(2) != 0;
+    r.access = static_cast<TRoomAccess>(s.integer(3));
+    r.timeOffsetMinutes = static_cast<std::int32_t>(s.integer(4));
+    r.recordingAllowed = s.integer(5) != 0;
+    r.permissionFlag1099 = static_cast<std::uint8_t>(s.integer(6));
+    r.permissionFlag1354 = static_cast<std::uint8_t>(s.integer(7));
+    r.showWelcome = s.integer(8) != 0;
+    r.welcomeAddress = s.text(9);
+    r.codecIndex = static_cast<std::int32_t>(s.integer(10));
+    r.talkerLimit = static_cast<std::int32_t>(s.integer(11));
+    r.playbackBufferCount = static_cast<std::int32_t>(s.integer(12));
+    r.captureDivisor = static_cast<std::int32_t>(s.integer(13));
+    return r;
+}
+
+} // namespace
+
+TStore::TStore(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const std::string why = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        throw TStoreError("cannot open " + file.string() + ": " + why);
+    }
+    sqlite3_busy_timeout(m_db, 2000);
+    createSchema();
+}
+
+TStore::~TStore() {
+    sqlite3_close(m_db);
+}
+
+void TStore::createSchema() {
+    char* error = nullptr;
+    // The schema is a constant; nothing from outside goes into it.
+    if (sqlite3_exec(m_db, kSchema, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string why = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw TStoreError("cannot create tables: " + why);
+    }
+}
+
+std::optional<TAccount> TStore::findAccount(std::string_view userName) {
+    TStatement s(m_db, "SELECT id, user_name, password_hash, short_name, full_name, email, address, account_role "
+                       "FROM users WHERE user_name = ?1");
+    s.bind(1, userName);
+    if (!s.step())
+        return std::nullopt;
+    return TAccount{
+        static_cast<std::int32_t>(s.integer(0)), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.text(6),
+        static_cast<std::int32_t>(s.integer(7))};
+}
+
+std::int32_t TStore::addAccount(const TAccount& a) {
+    TStatement s(m_db, "INSERT INTO users (user_name, password_hash, short_name, full_name, email, address, "
+                       "account_role) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    s.bind(1, a.userName).bind(2, a.passwordHash).bind(3, a.shortName).bind(4, a.fullName).bind(5, a.email);
+    s.bind(6, a.address).bind(7, a.accountRole).run();
+    return static_cast<std::int32_t>(sqlite3_last_insert_rowid(m_db));
+}
+
+void TStore::addRoom(const TRoomInfo& r) {
+    TStatement s(m_db, std::string("INSERT INTO rooms (") + kRoomColumns +
+                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+    s.bind(1, r.number).bind(2, r.name).bind(3, r.isPrivate).bind(4, static_cast<std::int64_t>(r.access));
+    s.bind(5, r.timeOffsetMinutes).bind(6, r.recordingAllowed).bind(7, r.permissionFlag1099);
+    s.bind(8, r.permissionFlag1354).bind(9, r.showWelcome).bind(10, r.welcomeAddress).bind(11, r.codecIndex);
+    s.bind(12, r.talkerLimit).bind(13, r.playbackBufferCount).bind(14, r.captureDivisor).run();
+}
+
+std::optional<TRoomInfo> TStore::findRoom(std::int32_t number) {
+    TStatement s(m_db, std::string("SELECT ") + kRoomColumns + " FROM rooms WHERE number = ?1");
+    s.bind(1, number);
+    if (!s.step())
+        return std::nullopt;
+    return roomFromRow(s);
+}
+
+std::vector<TRoomInfo> TStore::rooms() {
+    TStatement s(m_db, std::string("SELECT ") + kRoomColumns + " FROM rooms ORDER BY number");
+    std::vector<TRoomInfo> out;
+    while (s.step())
+        out.push_back(roomFromRow(s));
+    return out;
+}
+
+void TStore::setRoomAudio(std::int32_t number, std::int32_t codecIndex, std::int32_t talkerLimit) {
+    TStatement s(m_db, "UPDATE rooms SET codec_index = ?2, talker_limit = ?3 WHERE number = ?1");
+    s.bind(1, number).bind(2, codecIndex).bind(3, talkerLimit).run();
+}
+
+std::optional<std::int32_t> TStore::roomRole(std::int32_t userId, std::int32_t room) {
+    TStatement s(m_db, "SELECT role FROM room_roles WHERE user_id = ?1 AND room = ?2");
+    s.bind(1, userId).bind(2, room);
+    if (!s.step())
+        return std::nullopt;
+    return static_cast<std::int32_t>(s.integer(0));
+}
+
+void TStore::setRoomRole(std::int32_t userId, std::int32_t room, std::int32_t role) {
+    TStatement s(m_db, "INSERT INTO room_roles (user_id, room, role) VALUES (?1, ?2, ?3) "
+                       "ON CONFLICT (user_id, room) DO UPDATE SET role = excluded.role");
+    s.bind(1, userId).bind(2, room).bind(3, role).run();
+}
+
+} // namespace roomd

@@ -1,0 +1,78 @@
+#pragma once
+// Accounts, rooms and room roles in the SQLite database of the data folder. Used on the io thread only.
+
+#include "server/store/Statement.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace roomd {
+
+struct TAccount {
+    std::int32_t id = 0;
+    std::string userName;
+    /// argon2id hash string; never sent, never logged.
+    std::string passwordHash;
+    std::string shortName;
+    std::string fullName;
+    std::string email;
+    std::string address;
+    /// 1000 or more gives moderator rights in every room.
+    std::int32_t accountRole = 0;
+};
+
+/// Access states a room can be in, as the room list shows them.
+enum class TRoomAccess : std::int32_t { Disabled = 0, Open = 1, Unavailable = 2, Expired = 3 };
+
+/// A room as stored: what the room list and the room record are made of.
+struct TRoomInfo {
+    std::int32_t number = 0;
+    std::string name;
+    bool isPrivate = false;
+    TRoomAccess access = TRoomAccess::Open;
+    std::int32_t timeOffsetMinutes = 0;
+    bool recordingAllowed = false;
+    std::uint8_t permissionFlag1099 = 0;
+    std::uint8_t permissionFlag1354 = 0;
+    bool showWelcome = false;
+    std::string welcomeAddress;
+    std::int32_t codecIndex = 0;
+    std::int32_t talkerLimit = 2;
+    /// 0 lets clients keep their own voice-connection settings.
+    std::int32_t playbackBufferCount = 0;
+    std::int32_t captureDivisor = 0;
+};
+
+class TStore {
+public:
+    /// Opens (creating when missing) the database and its tables. Throws TStoreError.
+    explicit TStore(const std::filesystem::path& file);
+    ~TStore();
+    TStore(const TStore&) = delete;
+    TStore& operator=(const TStore&) = delete;
+
+    std::optional<TAccount> findAccount(std::string_view userName);
+    /// Adds an account (its id is assigned) and returns the id. Throws when the user name is taken.
+    std::int32_t addAccount(const TAccount& account);
+
+    void addRoom(const TRoomInfo& room);
+    std::optional<TRoomInfo> findRoom(std::int32_t number);
+    /// Every room in number order.
+    std::vector<TRoomInfo> rooms();
+    /// A moderator's audio settings, so later room entries carry them.
+    void setRoomAudio(std::int32_t number, std::int32_t codecIndex, std::int32_t talkerLimit);
+
+    /// The user's role value in a room, when one was given.
+    std::optional<std::int32_t> roomRole(std::int32_t userId, std::int32_t room);
+    void setRoomRole(std::int32_t userId, std::int32_t room, std::int32_t role);
+
+private:
+    void createSchema();
+
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace roomd

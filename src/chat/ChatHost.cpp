@@ -1,0 +1,28 @@
+#include "chat/ChatHost.h"
+
+namespace chat {
+namespace {
+
+QString withModeratorMark(const Participant& p) {
+    return p.role >= kModeratorRole ? p.displayName + QStringLiteral(" (Moderator)") : p.displayName;
+}
+
+} // namespace
+
+QString authorLabel(const std::optional<Participant>& author) {
+    return author ? withModeratorMark(*author) : QStringLiteral("Unknown");
+}
+
+QString correspondentName(const std::optional<Participant>& who) {
+    return who ? who->displayName : QStringLiteral("Unknown User");
+}
+
+std::vector<SendToEntry> sendToEntries(const std::vector<Participant>& everybody, std::int32_t ownId) {
+    std::vector<SendToEntry> out;
+    for (const Participant& p : everybody)
+        if (p.id != ownId)
+            out.push_back({p.id, withModeratorMark(p)});
+    return out;
+}
+
+} // namespace chat

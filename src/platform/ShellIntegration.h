@@ -1,0 +1,26 @@
+#pragma once
+// Registration of the recorded-session file type and the link schemes with the desktop, and opening
+// documents and addresses with the desktop's default programs.
+
+#include <QString>
+
+namespace platform {
+
+struct ShellRegistration {
+    QString executablePath;
+    QString extension = QStringLiteral(".al7"); ///< recorded sessions
+    QString typeName = QStringLiteral("Aulora Live 7 Recorded Session");
+    QString openVerb = QStringLiteral("&Play Session");
+};
+
+/// Writes the desktop entry (handler of the aur7join, aur7url and al7 schemes and of the session file type)
+/// and the MIME type of the extension into dataHome (the user's data folder, normally ~/.local/share), and
+/// makes the entry the default for them in configHome/mimeapps.list. Idempotent; run at every start.
+/// Returns false when a file could not be written (the caller skips the step silently).
+bool registerShellTypes(const ShellRegistration& reg, const QString& dataHome, const QString& configHome);
+
+/// The user's data and config folders (XDG_DATA_HOME / XDG_CONFIG_HOME or their defaults).
+QString userDataHome();
+QString userConfigHome();
+
+} // namespace platform

@@ -1,0 +1,213 @@
+#pragma once
+// TDM: the hub of a session. Owns the main connection with its writer and reader, the dispatcher, the
+// settings and the session state (own user record, room record, service record). Subsystems register their
+// handlers in its dispatch table, send through send(), and reach each other through its hooks.
+// Main thread only, except where a method says otherwise.
+
+#include "net/Proxy.h"
+#include "net/TcpClient.h"
+#include "protocol/Dispatcher.h"
+#include "protocol/Settings.h"
+#include "protocol/SettingsStore.h"
+#include "protocol/StartupArgs.h"
+#include "protocol/UserPrompt.h"
+#include "protocol/WindowMessages.h"
+#include "protocol/WorkingFolders.h"
+#include "wire/LoginRecords.h"
+
+#include <QCursor>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace protocol {
+
+class TReaderThread;
+class TVCRWriterThread;
+
+/// A subsystem object owned by the hub; destroyed in reverse order of creation.
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+};
+
+/// What subsystems offer each other through the hub. Each is set by the subsystem that owns it; an unset hook
+/// does nothing.
+struct SessionHooks {
+    std::function<void(const QString& text, std::uint32_t colour)> addSystemChatLine;
+    std::function<void()> clearWhiteboards;
+    std::function<void()> resetParticipants; ///< list and own permission flags
+    std::function<void()> applyRoleActions;
+    std::function<int()> startVoice; ///< returns a status code, 0 when the voice connection is up
+    std::function<void()> stopVoice;
+    std::function<void()> closeVideoWindows;
+    std::function<void()> stopSharing;
+    std::function<void(int frequencyHz, int durationMs)> beep;
+};
+
+/// Colours of system chat lines, 0x00BBGGRR.
+inline constexpr std::uint32_t kColourRed = 0x000000FF;
+inline constexpr std::uint32_t kColourGrey = 0x00808080;
+
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString executablePath;
+        QStringList arguments; ///< command-line arguments after the program name
+        SettingsStore::Locations settings = SettingsStore::defaultLocations();
+        QString dataFolder;          ///< base of the working folders; empty: beside the program or per user
+        bool registerShell = true;   ///< off in tests
+        int roomEntryDelayMs = 1000; ///< join links wait this long before asking for the room
+    };
+
+    TDM(Options options, UserPrompt& prompt, EventBridge& bridge, QObject* parent = nullptr);
+    ~TDM() override;
+
+    // --- settings and environment
+    Settings& settings() { return m_settings; }
+    SettingsStore& store() { return *m_store; }
+    const WorkingFolders& folders() const { return m_folders; }
+    const StartupArgs& startup() const { return m_startup; }
+    bool playback() const { return m_playback; }
+    /// Whiteboard cursor 1..9; the arrow when the file was missing.
+    QCursor cursor(int number) const;
+    net::ProxySettings proxySettings() const;
+
+    // --- connection and session flow (Connection.cpp, Session.cpp)
+    net::TcpClient& vcrClient() { return m_vcrClient; }
+    /// Tries the port and its fallbacks; 0 on success, else the failure code (the user has been told).
+    int connectToServer(const QString& host, int port, int fallback1, int fallback2);
+    /// The unframed version check and channel marker on a freshly connected socket; returns the result code.
+    std::uint16_t checkVersion(net::TcpClient& connection, std::uint32_t marker, bool silent);
+    bool connectAndLogin();
+    /// Classifies the command line, signs in and asks for the rooms or the linked room. False: end the program.
+    bool startSession();
+    void requestRoomList();
+    void enterRoom(int room);
+    void reconnect();
+    void teardownSession();
+    void applyConnectionSpeed(int speedBytesPerSec, bool announce);
+    int outgoingLimit() const { return m_outgoingLimit; }
+
+    // --- sending
+    bool connected() const;
+    /// The one way to send on the main connection: nothing when the connection is down; header with the own id
+    /// and room (or roomOverride); the parts appended under one writer lock.
+    void send(std::uint16_t code, std::initializer_list<std::span<const std::uint8_t>> parts = {});
+    void sendWithRoom(std::uint16_t code, std::int16_t room,
+                      std::initializer_list<std::span<const std::uint8_t>> parts);
+    void sendI32(std::uint16_t code, std::int32_t value);
+    TVCRWriterThread* writer() { return m_writer.get(); }
+
+    // --- handling
+    Dispatcher& dispatcher() { return m_dispatcher; }
+    const Message* currentMessage() const { return m_dispatcher.current(); }
+    EventBridge& bridge() { return m_bridge; }
+    void post(WM message, qintptr wParam = 0, qintptr lParam = 0) { m_bridge.post(message, wParam, lParam); }
+    UserPrompt& prompt() { return m_prompt; }
+    SessionHooks& hooks() { return m_hooks; }
+
+    // --- session state
+    wire::UserRecord& ownUser() { return m_ownUser; }
+    wire::RoomRecord& room() { return m_room; }
+    const wire::ServiceRecord& serviceRecord() const { return m_serviceRecord; }
+    std::int32_t ownUserId() const { return m_ownUser.userId(); }
+    std::int16_t ownRoom() const { return static_cast<std::int16_t>(m_ownUser.room()); }
+    bool roomEntered() const { return m_roomEntered; }
+    bool moderator() const { return m_ownUser.isModerator(); }
+    int mainRoom() const { return m_mainRoom; }
+    /// The reason of the connection loss being shown; 0 when none.
+    int lossReason() const { return m_lossReason; }
+
+    // --- subsystems
+    template <class T, class... Args>
+    T& addSubsystem(Args&&... args) {
+        auto p = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *p;
+        m_subsystems.push_back(std::move(p));
+        return ref;
+    }
+
+    /// Handles the notices this core owns (room list, room entry, connection lost, status texts).
+    void handleWindowMessage(WM message, qintptr wParam, qintptr lParam);
+
+signals:
+    void serverPanelChanged(const QString& text);
+    void roomPanelChanged(const QString& text);
+    void titleChanged(const QString& title);
+    void resetConnectionVisible(bool visible);
+    void roomEnteredChanged(bool entered);
+    void sessionStarted(); ///< the room was entered; the session timer starts
+    void bringToFront();
+    void closeRequested(bool ask); ///< the main window should close (ask: with the exit question)
+    void refreshRequested();
+    void moderatorOnlyActions(bool visible);
+    void recorderToolVisible(bool visible);
+    void welcomePage(const QString& address);
+    void moderatorTips(const QString& address);
+    void recordingReminderEnabled(bool enabled);
+
+private:
+    void prepare();
+    void registerOwnHandlers();
+    void startReader();
+    void stopReader();
+    void startWriter();
+    void stopWriter();
+    void onConnectionLost(int reason);
+    void onRoomListMessage(int status);
+    void onRoomEnteredMessage(int status);
+    void afterRoomEntered();
+    bool loginHandshake(net::TcpClient& c);
+    void readStartupInformation(net::TcpClient& c);
+    void applySignInDefaults();
+    std::int32_t systemTimeZoneBias() const;
+
+    Options m_options;
+    UserPrompt& m_prompt;
+    EventBridge& m_bridge;
+    std::unique_ptr<SettingsStore> m_store;
+    Settings m_settings;
+    WorkingFolders m_folders;
+    StartupArgs m_startup;
+    bool m_playback = false;
+    std::map<int, QCursor> m_cursors;
+
+    net::TcpClient m_vcrClient;
+    std::unique_ptr<TVCRWriterThread> m_writer;
+    std::unique_ptr<TReaderThread> m_reader;
+    Dispatcher m_dispatcher;
+    SessionHooks m_hooks;
+
+    // Sign-in values.
+    QString m_host;
+    int m_port = 9910;
+    int m_fallback1 = 0;
+    int m_fallback2 = 0;
+    QString m_userName;
+    QString m_password;
+    int m_linkRoom = 0;
+    int m_roomToEnter = 0;
+
+    wire::UserRecord m_ownUser;
+    wire::RoomRecord m_room;
+    wire::ServiceRecord m_serviceRecord;
+    RoomListContent m_roomList;
+    bool m_roomEntered = false;
+    int m_mainRoom = 0;
+    int m_lossReason = 0;
+    int m_connectionSpeed = kDefaultConnectionSpeed;
+    int m_outgoingLimit = 0;
+    bool m_tipsShown = false;
+
+    QTimer m_tmrHeartBeat;
+    QTimer m_tmrKillSession;
+    std::vector<std::unique_ptr<Subsystem>> m_subsystems;
+};
+
+} // namespace protocol

@@ -1,0 +1,69 @@
+#include "protocol/ui/WidgetPrompt.h"
+
+#include "protocol/ui/LoginForm.h"
+#include "protocol/ui/ProgressWindow.h"
+#include "protocol/ui/RoomListWindow.h"
+#include "ui/MessageBox.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace protocol::ui {
+namespace {
+
+// Room servers offered in the login form's drop-down.
+const QStringList kServerHosts = {QStringLiteral("127.0.0.1:9910"), QStringLiteral("localhost:9910")};
+
+} // namespace
+
+WidgetPrompt::WidgetPrompt(QWidget* parent) : m_parent(parent), m_progress(new TfrmProgress) {}
+
+WidgetPrompt::~WidgetPrompt() {
+    delete m_progress;
+}
+
+Button WidgetPrompt::messageBox(const QString& text, BoxKind kind, unsigned buttons) {
+    return ::ui::messageBox(text, kind, buttons, m_parent);
+}
+
+void WidgetPrompt::showProgress(const QString& text) {
+    m_progress->showStep(text);
+}
+
+void WidgetPrompt::hideProgress() {
+    m_progress->hide();
+}
+
+void WidgetPrompt::openUrl(const QString& url) {
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+void WidgetPrompt::showConnectionSettings(bool lockedToPage) {
+    if (m_showSettings) {
+        m_showSettings(lockedToPage);
+        return;
+    }
+    messageBox(QStringLiteral("Connection settings are kept in the settings file. The settings dialog will let you "
+                              "change them here."),
+               BoxKind::Information, OK);
+}
+
+std::optional<LoginFormResult> WidgetPrompt::runLoginForm(const LoginFormResult& initial, bool remember,
+                                                          const std::function<void(bool)>& rememberChanged,
+                                                          const QString& helpUrl) {
+    TfrmLogin form(initial, remember, kServerHosts, helpUrl, m_parent);
+    QObject::connect(&form, &TfrmLogin::rememberChanged, &form, rememberChanged);
+    QObject::connect(&form, &TfrmLogin::connectionSettingsRequested, &form, [this] { showConnectionSettings(true); });
+    QObject::connect(&form, &TfrmLogin::openUrlRequested, &form, [this](const QString& url) { openUrl(url); });
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return form.values();
+}
+
+int WidgetPrompt::runRoomList(const RoomListContent& content) {
+    TfrmRoomList list(content, m_parent);
+    list.exec();
+    return list.chosenRoom();
+}
+
+} // namespace protocol::ui

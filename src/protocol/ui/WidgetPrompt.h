@@ -1,0 +1,42 @@
+#pragma once
+// The windows behind the session core's questions: message boxes, the progress window, the login form, the
+// room list and the connection settings.
+
+#include "protocol/UserPrompt.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+namespace protocol::ui {
+
+class TfrmProgress;
+
+class WidgetPrompt : public UserPrompt {
+public:
+    /// parent: the main window (boxes are centred on the screen regardless).
+    explicit WidgetPrompt(QWidget* parent);
+    ~WidgetPrompt() override;
+
+    /// The settings dialog; until it exists, a placeholder notice.
+    void setConnectionSettingsDialog(std::function<void(bool locked)> show) { m_showSettings = std::move(show); }
+
+    Button messageBox(const QString& text, BoxKind kind, unsigned buttons) override;
+    void showProgress(const QString& text) override;
+    void hideProgress() override;
+    void openUrl(const QString& url) override;
+    void showConnectionSettings(bool lockedToPage) override;
+    std::optional<LoginFormResult> runLoginForm(const LoginFormResult& initial, bool remember,
+                                                const std::function<void(bool)>& rememberChanged,
+                                                const QString& helpUrl) override;
+    int runRoomList(const RoomListContent& content) override;
+
+private:
+    QPointer<QWidget> m_parent;
+    TfrmProgress* m_progress = nullptr;
+    std::function<void(bool)> m_showSettings;
+};
+
+} // namespace protocol::ui

@@ -1,0 +1,99 @@
+#include "session/ui/UserListWindow.h"
+
+#include "session/ui/SessionIcons.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace session::ui {
+namespace {
+
+const QString kPromote = QStringLiteral("Promote the user to Moderator");
+const QString kDemote = QStringLiteral("Demote the user to Participant");
+
+struct MenuItem {
+    TUserCommand command;
+    const char* caption;
+    bool separatorAfter;
+};
+
+constexpr MenuItem kMenu[] = {
+    {TUserCommand::ShowProfile, "Show the participant's profile", false},
+    {TUserCommand::SendNote, "Send a private note to this participant", false},
+    {TUserCommand::ViewWebCam, "View Participant's Web Cam", true},
+    {TUserCommand::Promote, "Promote the user to Moderator", true},
+    {TUserCommand::GiveRemoteControl, "Give application sharing remote control", false},
+    {TUserCommand::DepriveRemoteControl, "Deprive application sharing remote control", true},
+    {TUserCommand::GiveMicrophone, "Give this participant a microphone", false},
+    {TUserCommand::DepriveMicrophone, "Deprive the microphone", false},
+    {TUserCommand::RemoteAudioControl, "Remote Audio Control", true},
+    {TUserCommand::AllowBoards, "Allow the user to write on the boards", false},
+    {TUserCommand::DenyBoards, "Deprive the boards", true},
+    {TUserCommand::Kick, "Remove the participant from the session", false},
+};
+
+} // namespace
+
+TfrmUserList::TfrmUserList(TParticipantModel& model, const TImageList& imageList, QWidget* parent)
+    : QWidget(parent), m_model(model), m_lvUsers(new TAuloraUserList(model, this)), m_pmUsers(new QMenu(this)) {
+    setWindowTitle(QStringLiteral("Attendees List"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_lvUsers);
+
+    m_lvUsers->setToolTip(QStringLiteral("Double click on a user for more options"));
+    m_lvUsers->setImageList(&imageList);
+    TUserListImages images;
+    images.MikeRequestIndex = icons::kMikeRequest;
+    images.MikeSpeakIndex = icons::kMikeSpeak;
+    images.MikeGrantedIndex = icons::kMikeGranted;
+    images.MikeForbiddenIndex = icons::kMikeForbidden;
+    images.CamRequestIndex = icons::kCamRequest;
+    images.CamBroadcastIndex = icons::kCamBroadcast;
+    m_lvUsers->setImages(images);
+    m_lvUsers->setUserMenu(m_pmUsers);
+
+    for (const MenuItem& item : kMenu) {
+        QAction* action = m_pmUsers->addAction(QString::fromLatin1(item.caption));
+        const TUserCommand command = item.command;
+        connect(action, &QAction::triggered, this, [this, command] { emit userCommand(command, m_model.selected()); });
+        m_actions[std::size_t(command)] = action;
+        if (item.separatorAfter)
+            m_pmUsers->addSeparator();
+    }
+    connect(m_pmUsers, &QMenu::aboutToShow, this, &TfrmUserList::updatePromoteCaption);
+    connect(&m_model, &TParticipantModel::itemExpanded, this, &TfrmUserList::onItemExpand);
+}
+
+void TfrmUserList::updatePromoteCaption() {
+    const TUserNode* selected = m_model.selected();
+    const bool moderator = selected && selected->record().isModerator();
+    action(TUserCommand::Promote)->setText(moderator ? kDemote : kPromote);
+}
+
+QString TfrmUserList::picturePath(std::int32_t userId) const {
+    if (m_picturesFolder.isEmpty())
+        return {};
+    return QDir(m_picturesFolder).filePath(QString::number(userId) + QStringLiteral(".jpg"));
+}
+
+bool TfrmUserList::loadPicture(TUserNode* entry) {
+    const QString path = picturePath(entry->uid());
+    QImage picture;
+    const bool loaded = !path.isEmpty() && picture.load(path);
+    entry->setPicture(loaded ? picture : QImage());
+    return loaded;
+}
+
+// Errors are ignored: a picture that cannot be had leaves "noface.jpg".
+void TfrmUserList::onItemExpand(TUserNode* entry, bool expanded) {
+    if (!expanded || loadPicture(entry))
+        return;
+    const QString path = picturePath(entry->uid());
+    if (!path.isEmpty() && !QFile::exists(path) && !m_model.isPlayback())
+        emit pictureWanted(entry->uid());
+}
+
+} // namespace session::ui

@@ -1,0 +1,37 @@
+#pragma once
+// The one dialog every question and notice uses: titled with the application title, an icon for its kind,
+// the word-wrapped text at most half the screen wide, buttons in a fixed order, centred on the screen.
+
+#include "protocol/UserPrompt.h"
+
+#include <QDialog>
+
+namespace ui {
+
+class TMessageBox : public QDialog {
+    Q_OBJECT
+public:
+    TMessageBox(const QString& text, protocol::BoxKind kind, unsigned buttons, QWidget* parent = nullptr);
+
+    /// Shows the box modally and returns the button pressed (the Escape answer when closed).
+    protocol::Button run();
+
+    /// OK, else Yes, else Retry; NoButton when none is offered.
+    static protocol::Button defaultButton(unsigned buttons);
+    /// Cancel, else No, else OK; NoButton when none is offered (Escape then does nothing).
+    static protocol::Button escapeButton(unsigned buttons);
+    static QString caption(protocol::Button button);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    protocol::Button m_result = protocol::NoButton;
+    protocol::Button m_escape = protocol::NoButton;
+};
+
+/// Convenience for windows: shows a box and returns the button.
+protocol::Button messageBox(const QString& text, protocol::BoxKind kind, unsigned buttons, QWidget* parent = nullptr);
+
+} // namespace ui

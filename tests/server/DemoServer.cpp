@@ -1,0 +1,88 @@
+#include "DemoServer.h"
+
+#include "server/store/Store.h"
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace roomdtest {
+
+namespace {
+
+void addExtraRooms(TDemoServer& s) {
+    roomd::TStore store(s.folder.dir() / "rooms.sqlite");
+    auto add = [&](std::int32_t number, const std::string& name, bool isPrivate, roomd::TRoomAccess access) {
+        roomd::TRoomInfo r;
+        r.number = number;
+        r.name = name;
+        r.isPrivate = isPrivate;
+        r.access = access;
+        store.addRoom(r);
+    };
+    add(kPrivateRoom, "Private Room", true, roomd::TRoomAccess::Open);
+    add(kDisabledRoom, "Disabled Room", false, roomd::TRoomAccess::Disabled);
+    add(kExpiredRoom, "Expired Room", false, roomd::TRoomAccess::Expired);
+    add(kUnavailableRoom, "Unavailable Room", false, roomd::TRoomAccess::Unavailable);
+    for (std::int32_t i = 0; i < kFreshRooms; ++i)
+        add(kFirstFreshRoom + i, "Test Room " + std::to_string(i), false, roomd::TRoomAccess::Open);
+    store.setRoomRole(store.findAccount(s.folder.account(kParticipant2).userName)->id, kPrivateRoom, 0);
+}
+
+} // namespace
+
+void useFastPasswordHashes(const TDemoFolder& folder) {
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium failed to start");
+    sqlite3* db = nullptr;
+    if (sqlite3_open((folder.dir() / "rooms.sqlite").c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("cannot open the demo database");
+    for (std::size_t i = kModerator; i <= kParticipant2; ++i) {
+        const auto& a = folder.account(i);
+        char hash[crypto_pwhash_STRBYTES];
+        if (crypto_pwhash_str(hash, a.password.data(), a.password.size(), crypto_pwhash_OPSLIMIT_MIN,
+                              crypto_pwhash_MEMLIMIT_MIN) != 0)
+            throw std::runtime_error("cannot hash a demo password");
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE users SET password_hash = ?1 WHERE user_name = ?2", -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, hash, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, a.userName.c_str(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(s);
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error("cannot store a demo password hash");
+    }
+    sqlite3_close(db);
+}
+
+TDemoServer& TDemoServer::shared() {
+    // Destroyed at exit, which stops the process and removes the folder.
+    static const auto instance = [] {
+        auto s = std::make_unique<TDemoServer>();
+        addExtraRooms(*s);
+        useFastPasswordHashes(s->folder);
+        s->process = std::make_unique<TRoomdProcess>(s->folder.dir());
+        return s;
+    }();
+    return *instance;
+}
+
+std::unique_ptr<TRawClient> TDemoServer::login(std::size_t account) const {
+    auto client = std::make_unique<TRawClient>(port());
+    const auto& a = folder.account(account);
+    const auto reply = client->login(a.userName, a.password);
+    EXPECT_EQ(reply.status, 0) << "login of " << a.userName;
+    return client;
+}
+
+std::int32_t TDemoServer::freshRoom() {
+    static std::int32_t next = kFirstFreshRoom;
+    if (next == kFirstFreshRoom + kFreshRooms)
+        throw std::runtime_error("out of fresh rooms; raise kFreshRooms");
+    return next++;
+}
+
+} // namespace roomdtest

@@ -1,0 +1,14 @@
+// Widget tests run offscreen unless the caller picked a platform; the X11 screenshot test starts this program
+// again with QT_QPA_PLATFORM=xcb.
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A loopback TCP relay between a client and a server that records what the client sent, so a test can check
+// the exact bytes and their order.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+class RecordingRelay {
+public:
+    explicit RecordingRelay(int targetPort);
+    ~RecordingRelay();
+
+    int port() const { return m_port; }
+    /// Everything every client sent so far, connections in the order they were accepted.
+    std::vector<std::uint8_t> clientBytes() const;
+    /// Closes every relayed connection at once (as a server that drops its clients would).
+    void dropConnections();
+
+private:
+    void acceptLoop();
+    void pump(int from, int to, bool record);
+
+    int m_targetPort;
+    int m_listenFd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    mutable std::mutex m_lock;
+    std::vector<std::uint8_t> m_recorded;
+    std::vector<int> m_fds;
+    std::vector<std::thread> m_threads;
+    std::thread m_acceptor;
+};
+
+} // namespace testing_support

@@ -1,0 +1,41 @@
+#include "support/SessionClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace testing_support {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+SessionClient::SessionClient(const QString& argument) {
+    protocol::TDM::Options options;
+    options.executablePath = m_dir.filePath(QStringLiteral("aulora"));
+    options.arguments = {argument};
+    options.settings = {m_dir.filePath(QStringLiteral("aulora.ini")), m_dir.filePath(QStringLiteral("machine.ini")),
+                        m_dir.filePath(QStringLiteral("private/secrets.ini")), false};
+    options.dataFolder = m_dir.path();
+    options.registerShell = false;
+    m_tdm = std::make_unique<protocol::TDM>(options, m_prompt, m_bridge);
+    QObject::connect(&m_bridge, &protocol::EventBridge::windowMessage, m_tdm.get(),
+                     [this](protocol::WM m, qintptr, qintptr) { m_messages.push_back(m); });
+    QObject::connect(m_tdm.get(), &protocol::TDM::closeRequested, m_tdm.get(), [this](bool) { ++m_closeRequests; });
+}
+
+SessionClient::~SessionClient() = default;
+
+bool SessionClient::enterRoom(int timeoutMs) {
+    if (!m_tdm->startSession())
+        return false;
+    return waitUntil([this] { return m_tdm->roomEntered() && !m_prompt.progressVisible(); }, timeoutMs);
+}
+
+} // namespace testing_support

@@ -1,0 +1,42 @@
+#pragma once
+// A client core for end-to-end tests: a TDM with a scripted prompt, its own settings and data folders,
+// started from a command-line argument (normally a join link).
+
+#include "protocol/TDM.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace testing_support {
+
+class SessionClient {
+public:
+    explicit SessionClient(const QString& argument);
+    ~SessionClient();
+
+    protocol::TDM& tdm() { return *m_tdm; }
+    ScriptedPrompt& prompt() { return m_prompt; }
+    protocol::EventBridge& bridge() { return m_bridge; }
+    /// Window messages seen so far, in order.
+    const std::vector<protocol::WM>& messages() const { return m_messages; }
+    int closeRequests() const { return m_closeRequests; }
+
+    /// Signs in and waits until the room is entered and its service record has arrived.
+    bool enterRoom(int timeoutMs = 15000);
+
+private:
+    QTemporaryDir m_dir;
+    ScriptedPrompt m_prompt;
+    protocol::EventBridge m_bridge;
+    std::unique_ptr<protocol::TDM> m_tdm;
+    std::vector<protocol::WM> m_messages;
+    int m_closeRequests = 0;
+};
+
+/// Pumps the event loop until the condition holds or the time runs out; returns the condition.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+} // namespace testing_support
