@@ -1,10 +1,9 @@
 // Codes of the participants themselves: the lists late joiners ask for, microphones, requests, motions, the
 // away state, the main view and the room's audio settings.
 //
-// Who hears what: a participant's own state changes (15, 117, 64) go to everybody, the sender included, because
-// each client shows its own entry from what the server sends back; the view switch (118) goes to the others,
-// since the moderator has switched already; microphone grants and releases (6, 7) and the audio settings
-// (124, 125) go to everybody.
+// Who hears what: everything here goes to everybody in the room, the sender included. Clients show their own
+// entry (requests 15, motions 117, away state 64) from what the server sends back; the moderator who switched
+// the view (118) has switched already and switching again changes nothing.
 
 #include "server/RoomServer.h"
 #include "server/handlers/HandlerSupport.h"
@@ -98,7 +97,7 @@ void onViewSwitch(TRequest& r) {
     if (!moderator(r))
         return;
     roomOf(r).settings().view = readI32(r.payload);
-    roomOf(r).relay(r.client, r.header, leading(r.payload, 4), TAudience::AllButSender);
+    roomOf(r).relay(r.client, r.header, leading(r.payload, 4), TAudience::Everyone);
 }
 
 void onViewQuery(TRequest& r) {

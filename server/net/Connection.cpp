@@ -3,6 +3,7 @@
 #include "server/Log.h"
 
 #include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace roomd {
 
@@ -150,8 +151,8 @@ void TConnection::sendLatest(TSharedBytes frame, std::size_t maxWaitingBytes) {
 }
 
 void TConnection::limitUnsentBytes(int bytes) {
-    asio::error_code ignored;
-    m_socket.set_option(asio::detail::socket_option::integer<IPPROTO_TCP, TCP_NOTSENT_LOWAT>(bytes), ignored);
+    // Linux only; elsewhere the kernel's buffer simply holds more before our queue starts dropping.
+    ::setsockopt(m_socket.native_handle(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &bytes, sizeof bytes);
 }
 
 void TConnection::writeNext() {

@@ -76,6 +76,7 @@ void TDM::afterRoomEntered() {
     if (!m_playback && m_settings.connectionSpeedDefaulted) {
         if (!m_settings.HideSystemMessagesInChat && m_hooks.addSystemChatLine)
             m_hooks.addSystemChatLine(
+                QString(),
                 QStringLiteral("The system is using a default value for your connection speed. You can set your real "
                                "connection speed visiting File - Connection Speed."),
                 kColourGrey);

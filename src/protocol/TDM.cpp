@@ -218,6 +218,7 @@ void TDM::onConnectionLost(int reason) {
     if (isNew) {
         if (m_hooks.addSystemChatLine)
             m_hooks.addSystemChatLine(
+                QString(),
                 QStringLiteral("Your connection to the server was lost. Please try to reconnect using the \"Reset "
                                "Connection\" button at the bottom of the window. [ErrID:%1]")
                     .arg(reason),

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace protocol {
@@ -35,23 +36,51 @@ public:
     virtual ~Subsystem() = default;
 };
 
+/// A participant as other subsystems see it.
+struct ParticipantInfo {
+    std::int32_t id = 0;
+    QString displayName;
+    std::int32_t role = 0;
+};
+
 /// What subsystems offer each other through the hub. Each is set by the subsystem that owns it; an unset hook
 /// does nothing.
 struct SessionHooks {
-    std::function<void(const QString& text, std::uint32_t colour)> addSystemChatLine;
+    /// A system line on the public chat page: label (may be empty), text, colour 0x00BBGGRR.
+    std::function<void(const QString& label, const QString& text, std::uint32_t colour)> addSystemChatLine;
     std::function<void()> clearWhiteboards;
     std::function<void()> resetParticipants; ///< list and own permission flags
     std::function<void()> applyRoleActions;
     std::function<int()> startVoice; ///< returns a status code, 0 when the voice connection is up
     std::function<void()> stopVoice;
+    /// Voice transmission on or off (the microphone is granted or given back).
+    std::function<void(bool on)> setTransmitting;
+    /// The own board permission may have changed; the boards read ownPermissions() again.
+    std::function<void()> boardPermissionChanged;
     std::function<void()> closeVideoWindows;
     std::function<void()> stopSharing;
     std::function<void(int frequencyHz, int durationMs)> beep;
+    /// The participant list: one participant, or everybody (the own user included).
+    std::function<std::optional<ParticipantInfo>(std::int32_t id)> participant;
+    std::function<std::vector<ParticipantInfo>()> participants;
+    /// A participant's typing state (code 151).
+    std::function<void(std::int32_t id, int state)> setTyping;
+};
+
+/// The own user's permission flags, derived from the roles and changed by moderators.
+struct OwnPermissions {
+    bool maySpeak = false;
+    bool mayWriteBoards = false;
+    bool webcamAllowed = false;
+    bool microphoneOn = false;
+    bool thirdFlag = false; ///< moderator rights and the room's flag at 1099
 };
 
 /// Colours of system chat lines, 0x00BBGGRR.
 inline constexpr std::uint32_t kColourRed = 0x000000FF;
 inline constexpr std::uint32_t kColourGrey = 0x00808080;
+inline constexpr std::uint32_t kColourMaroon = 0x00000080;
+inline constexpr std::uint32_t kColourBlue = 0x00FF0000;
 
 class TDM : public QObject {
     Q_OBJECT
@@ -121,6 +150,9 @@ public:
     bool roomEntered() const { return m_roomEntered; }
     bool moderator() const { return m_ownUser.isModerator(); }
     int mainRoom() const { return m_mainRoom; }
+    OwnPermissions& ownPermissions() { return m_own; }
+    /// True when the push-to-talk keyboard hook is installed.
+    bool keyboardHookActive() const { return m_keyboardHookActive; }
     /// The reason of the connection loss being shown; 0 when none.
     int lossReason() const { return m_lossReason; }
 
@@ -199,6 +231,8 @@ private:
     wire::ServiceRecord m_serviceRecord;
     RoomListContent m_roomList;
     bool m_roomEntered = false;
+    OwnPermissions m_own;
+    bool m_keyboardHookActive = false;
     int m_mainRoom = 0;
     int m_lossReason = 0;
     int m_connectionSpeed = kDefaultConnectionSpeed;

@@ -1,8 +1,8 @@
 #include "DemoServer.h"
 
+#include "kit/FastAccounts.h"
 #include "server/store/Store.h"
 
-#include <sodium.h>
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -35,20 +35,15 @@ void addExtraRooms(TDemoServer& s) {
 } // namespace
 
 void useFastPasswordHashes(const TDemoFolder& folder) {
-    if (sodium_init() < 0)
-        throw std::runtime_error("libsodium failed to start");
     sqlite3* db = nullptr;
     if (sqlite3_open((folder.dir() / "rooms.sqlite").c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot open the demo database");
     for (std::size_t i = kModerator; i <= kParticipant2; ++i) {
         const auto& a = folder.account(i);
-        char hash[crypto_pwhash_STRBYTES];
-        if (crypto_pwhash_str(hash, a.password.data(), a.password.size(), crypto_pwhash_OPSLIMIT_MIN,
-                              crypto_pwhash_MEMLIMIT_MIN) != 0)
-            throw std::runtime_error("cannot hash a demo password");
+        const std::string hash = fastHash(a.password);
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, "UPDATE users SET password_hash = ?1 WHERE user_name = ?2", -1, &s, nullptr);
-        sqlite3_bind_text(s, 1, hash, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 1, hash.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(s, 2, a.userName.c_str(), -1, SQLITE_TRANSIENT);
         const int rc = sqlite3_step(s);
         sqlite3_finalize(s);

@@ -227,8 +227,8 @@ TEST(Participants, RoleChangesGiveAndTakeModeratorRights) {
 
     // Now ann moderates: her view switch reaches the others, and a query answers it.
     c.ann->sendFrame(118, i32Payload(2));
-    expectFrame(*c.mod, 118, c.ann->userId());
-    expectFrame(*c.ben, 118, c.ann->userId());
+    for (auto* x : c.all())
+        EXPECT_EQ(i32At(expectFrame(*x, 118, c.ann->userId()).payload), 2);
     c.ben->sendFrame(119, i32Payload(0));
     EXPECT_EQ(i32At(expectFrame(*c.ben, 119, c.ben->userId()).payload), 2);
 

@@ -54,7 +54,9 @@ void TfAuloraMain::attach(protocol::TDM& tdm) {
                              protocol::BoxKind::Confirmation, protocol::Yes | protocol::No, this) == protocol::Yes)
             m_tdm->reconnect();
     });
-    tdm.hooks().addSystemChatLine = [this](const QString& text, std::uint32_t colour) { addSystemLine(text, colour); };
+    tdm.hooks().addSystemChatLine = [this](const QString&, const QString& text, std::uint32_t colour) {
+        addSystemLine(text, colour);
+    };
 }
 
 void TfAuloraMain::addSystemLine(const QString& text, std::uint32_t colour) {

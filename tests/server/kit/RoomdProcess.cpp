@@ -104,7 +104,13 @@ std::filesystem::path roomdBinary() {
 
 TRunResult runRoomd(const std::vector<std::string>& args) {
     const auto tmp = makeTempDir();
-    const auto s = spawn(args, tmp / "stderr.log");
+    TSpawned s{};
+    try {
+        s = spawn(args, tmp / "stderr.log");
+    } catch (...) {
+        std::filesystem::remove_all(tmp);
+        throw;
+    }
     TRunResult result;
     char buf[4096];
     ssize_t n;
@@ -118,8 +124,11 @@ TRunResult runRoomd(const std::vector<std::string>& args) {
 
 TDemoFolder::TDemoFolder() : m_dir(makeTempDir() / "data") {
     const auto r = runRoomd({"--init-demo", m_dir.string(), "--port", "0"});
-    if (r.exitCode != 0)
+    if (r.exitCode != 0) {
+        // The destructor does not run for a constructor that throws.
+        std::filesystem::remove_all(m_dir.parent_path());
         throw std::runtime_error("--init-demo failed");
+    }
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
         m_links.push_back(line);

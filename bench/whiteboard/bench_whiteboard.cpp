@@ -1,0 +1,173 @@
+// Redraw and stream costs of a board of 10 000 freehand strokes of 50 points at 1024 x 768.
+//   FullRedraw/<style>/<scale %>: the scene painted from scratch with the stroke outlines already cached
+//     (what a change of board colour or background costs);
+//   FullRedrawUncached: the same, building every outline first (the first paint, or after a scale change);
+//   WidgetRepaint: Redraw() and a synchronous repaint of the paint box with nothing changed (every paint event);
+//   AppendStroke / MoveStroke: one stroke added on top, or one in the middle moved, then Redraw() and repaint;
+//   StreamWriteRead: every object written to its stream and read back.
+
+#include "whiteboard/BoardScene.h"
+#include "whiteboard/ObjectStream.h"
+#include "whiteboard/ui/ActivePaintBox.h"
+#include "wire/Bytes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+using namespace whiteboard;
+
+namespace {
+
+constexpr int kStrokes = 10000;
+constexpr int kPoints = 50;
+constexpr QSize kBoard(1024, 768);
+
+enum Style { kPencil1, kPencil2, kHighlighter };
+
+// Handwriting-like strokes: a random walk of short steps from a random start.
+std::vector<QPoint> strokePoints(std::mt19937& rng) {
+    std::vector<QPoint> points;
+    QPoint p(static_cast<int>(rng() % 980) + 20, static_cast<int>(rng() % 720) + 20);
+    for (int i = 0; i < kPoints; ++i) {
+        p += QPoint(static_cast<int>(rng() % 9) - 3, static_cast<int>(rng() % 9) - 4);
+        points.push_back(p);
+    }
+    return points;
+}
+
+std::unique_ptr<TPaintObject> stroke(std::mt19937& rng, int id, Style style, TPaintObjectOwner* owner) {
+    auto o = std::make_unique<TPaintObject>(owner, id, 1);
+    o->SetKind(style == kHighlighter ? TPaintObjectKind::pkHighlighter : TPaintObjectKind::pkPencil);
+    o->InitStyle(style == kPencil1 ? 1 : style == kPencil2 ? 2 : 15, static_cast<TColor>(rng() & 0xFFFFFF), 0);
+    o->SetPoints(strokePoints(rng));
+    return o;
+}
+
+TPaintObjectList board(Style style, TPaintObjectOwner* owner = nullptr) {
+    std::mt19937 rng(1);
+    TPaintObjectList objects;
+    for (int i = 0; i < kStrokes; ++i)
+        objects.push_back(stroke(rng, i + 1, style, owner));
+    return objects;
+}
+
+void setUpScene(TBoardScene& scene, double s) {
+    scene.setSize(QSize(roundEven(kBoard.width() * s), roundEven(kBoard.height() * s)));
+    scene.setScale(s, s);
+}
+
+void FullRedraw(benchmark::State& state) {
+    const auto objects = board(static_cast<Style>(state.range(0)));
+    const double s = state.range(1) / 100.0;
+    TBoardScene scene;
+    setUpScene(scene, s);
+    scene.update(objects);
+    for (auto _ : state) {
+        scene.invalidateAll();
+        benchmark::DoNotOptimize(scene.update(objects).constBits());
+    }
+}
+BENCHMARK(FullRedraw)->ArgsProduct({{kPencil1, kPencil2, kHighlighter}, {100, 66}})->Unit(benchmark::kMillisecond);
+
+void FullRedrawUncached(benchmark::State& state) {
+    const auto objects = board(static_cast<Style>(state.range(0)));
+    const double s = state.range(1) / 100.0;
+    TBoardScene scene;
+    setUpScene(scene, s);
+    for (auto _ : state) {
+        for (const auto& o : objects)
+            o->forgetDrawing();
+        scene.invalidateAll();
+        benchmark::DoNotOptimize(scene.update(objects).constBits());
+    }
+}
+BENCHMARK(FullRedrawUncached)->ArgsProduct({{kPencil1, kPencil2}, {100, 66}})->Unit(benchmark::kMillisecond);
+
+// A shown paint box holding the board, scaled to the given percentage of its design size.
+struct BoxFixture {
+    explicit BoxFixture(int percent)
+        : box(1, false, QDir::tempPath(), QStringLiteral("Bench"), kBoard.height(), kBoard.width(), 1, nullptr) {
+        box.SetUpdateLock(false);
+        box.SetBoardLoaded(true);
+        box.SetScale(true);
+        box.resize(roundEven(kBoard.width() * percent / 100.0), roundEven(kBoard.height() * percent / 100.0));
+        box.show();
+        std::mt19937 rng(1);
+        for (int i = 0; i < kStrokes; ++i) {
+            const wire::Bytes bytes = stroke(rng, i + 1, kPencil2, nullptr)->toStream(false, -1);
+            box.ApplyObject(bytes, 1, i + 1, false);
+        }
+        box.Redraw();
+        box.repaint();
+    }
+    whiteboard::ui::TActivePaintBox box;
+};
+
+void WidgetRepaint(benchmark::State& state) {
+    BoxFixture f(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        f.box.Redraw();
+        f.box.repaint();
+    }
+}
+BENCHMARK(WidgetRepaint)->Arg(100)->Arg(66)->Unit(benchmark::kMillisecond);
+
+void AppendStroke(benchmark::State& state) {
+    BoxFixture f(static_cast<int>(state.range(0)));
+    std::mt19937 rng(2);
+    int id = kStrokes;
+    for (auto _ : state) {
+        const wire::Bytes bytes = stroke(rng, ++id, kPencil2, nullptr)->toStream(false, -1);
+        f.box.ApplyObject(bytes, 1, id, true);
+        f.box.repaint();
+    }
+}
+BENCHMARK(AppendStroke)->Arg(100)->Arg(66)->Unit(benchmark::kMillisecond);
+
+void MoveStroke(benchmark::State& state) {
+    BoxFixture f(static_cast<int>(state.range(0)));
+    int step = 1;
+    for (auto _ : state) {
+        TPaintObject* o = f.box.Objects()[kStrokes / 2].get();
+        o->MoveBy(step, step);
+        step = -step;
+        f.box.Redraw();
+        f.box.repaint();
+    }
+}
+BENCHMARK(MoveStroke)->Arg(100)->Arg(66)->Unit(benchmark::kMillisecond);
+
+void StreamWriteRead(benchmark::State& state) {
+    const auto objects = board(kPencil2);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        wire::ByteWriter w(kStrokes * (110 + kPoints * 8));
+        for (const auto& o : objects)
+            o->WriteTo(w, false, -1);
+        const wire::Bytes all = w.take();
+        bytes = all.size();
+        wire::ByteReader r(all);
+        TPaintObjectData into;
+        for (int i = 0; i < kStrokes; ++i)
+            ObjectStream::read(r, into);
+        benchmark::DoNotOptimize(into.Points.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(StreamWriteRead)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
