@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or build-sanitize/ with --sanitize). Uses Ninja and ccache, two jobs.
+#   scripts/build.sh [--sanitize] [TARGET...]   every target when none is named
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
 extra=()
 if [ "${1:-}" = "--sanitize" ]; then
+    shift
     dir=build-sanitize
     extra=(-DAULORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DAULORA_BENCH=OFF)
 fi
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja "${extra[@]}"
-cmake --build "$dir" -j2
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$dir" -j2 "${targets[@]}"

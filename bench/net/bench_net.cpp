@@ -1,8 +1,8 @@
 // Connection set-up through each kind of proxy, and the round trip of one header-sized frame, on loopback.
 
-#include "NetTestSupport.h"
 #include "net/Proxy.h"
 #include "net/TcpClient.h"
+#include "support/NetTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

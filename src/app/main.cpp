@@ -1,5 +1,6 @@
 // Start-up order: the application, the main window, then the session hub, then the message loop.
 
+#include "app/RoomSession.h"
 #include "protocol/TDM.h"
 #include "protocol/ui/WidgetPrompt.h"
 #include "session/ui/MainWindow.h"
@@ -55,8 +56,10 @@ int main(int argc, char** argv) {
     protocol::ui::WidgetPrompt prompt(&mainWindow);
     protocol::TDM tdm(options, prompt, bridge);
     mainWindow.attach(tdm);
+    TRoomSession roomSession(tdm, mainWindow);
     int exitCode = 0;
     QObject::connect(&mainWindow, &session::ui::TfAuloraMain::firstShown, &tdm, [&] {
+        tdm.ownPermissions() = {};
         if (tdm.playback())
             return;
         if (!tdm.startSession() && !g_terminating) {

@@ -248,18 +248,19 @@ void TChat::setChatPermission(int mode) {
 
 void TChat::clearCommand(const AskFn& ask) {
     if (m_host.isModerator()) {
-        const Answer a = ask(PromptKind::Confirmation,
-                             QStringLiteral("You are about to clear the text messages?\r\nClick Yes to clear only your "
-                                            "local log.\r\nClick All to clear the messages for all users"),
-                             {Answer::Yes, Answer::All, Answer::Cancel});
-        if (a == Answer::Yes)
+        const protocol::Button a =
+            ask(protocol::BoxKind::Confirmation,
+                QStringLiteral("You are about to clear the text messages?\r\nClick Yes to clear only your "
+                               "local log.\r\nClick All to clear the messages for all users"),
+                protocol::Yes | protocol::All | protocol::Cancel);
+        if (a == protocol::Yes)
             m_pages.clearChatLocal();
-        else if (a == Answer::All)
+        else if (a == protocol::All)
             m_host.send(protocol::code(Msg::msgChatClear), {});
         return;
     }
-    if (ask(PromptKind::Confirmation, QStringLiteral("Do you want to clear all text messages?"),
-            {Answer::Yes, Answer::No}) == Answer::Yes)
+    if (ask(protocol::BoxKind::Confirmation, QStringLiteral("Do you want to clear all text messages?"),
+            protocol::Yes | protocol::No) == protocol::Yes)
         m_pages.clearChatLocal();
 }
 
@@ -327,20 +328,20 @@ void TChat::displayNote(int row) {
 void TChat::deleteNoteCommand(int row, const AskFn& ask) {
     if (row < 0 || row >= m_notes.count())
         return;
-    if (ask(PromptKind::Confirmation, QStringLiteral("Are you sure you want to remove this item from the list?"),
-            {Answer::Yes, Answer::No}) == Answer::Yes)
+    if (ask(protocol::BoxKind::Confirmation, QStringLiteral("Are you sure you want to remove this item from the list?"),
+            protocol::Yes | protocol::No) == protocol::Yes)
         m_notes.remove(row);
 }
 
 void TChat::clearNotesCommand(const AskFn& ask) {
     if (m_host.isModerator()) {
-        if (ask(PromptKind::Confirmation, QStringLiteral("Are you sure you want to clear all the items?"),
-                {Answer::Yes, Answer::No}) == Answer::Yes)
+        if (ask(protocol::BoxKind::Confirmation, QStringLiteral("Are you sure you want to clear all the items?"),
+                protocol::Yes | protocol::No) == protocol::Yes)
             clearNotesForAll();
         return;
     }
-    if (ask(PromptKind::Confirmation, QStringLiteral("Are you sure you want to clear your local list?"),
-            {Answer::Yes, Answer::No}) == Answer::Yes)
+    if (ask(protocol::BoxKind::Confirmation, QStringLiteral("Are you sure you want to clear your local list?"),
+            protocol::Yes | protocol::No) == protocol::Yes)
         m_notes.clear();
 }
 

@@ -2,6 +2,7 @@
 // What the chat core needs from the rest of the program: the main connection, the session, the main window's
 // event queue and the message box. TDM and the main window implement ChatHost; tests use a recording fake.
 
+#include "protocol/UserPrompt.h"
 #include "wire/Bytes.h"
 
 #include <QList>
@@ -26,11 +27,8 @@ struct Participant {
     int role = 0;
 };
 
-/// Kinds and buttons of the program's message box.
-enum class PromptKind { Warning, Error, Information, Confirmation };
-enum class Answer { None, OK, Cancel, Yes, No, All };
-/// Shows one modal message box and returns the button pressed (Cancel, else No, else OK when escaped).
-using AskFn = std::function<Answer(PromptKind kind, const QString& text, const QList<Answer>& buttons)>;
+/// Shows one of the program's message boxes (kind, text, buttons) and returns the button pressed.
+using AskFn = std::function<protocol::Button(protocol::BoxKind kind, const QString& text, unsigned buttons)>;
 
 /// Main-thread services the chat core calls. Every method is called on the main thread.
 class ChatHost {

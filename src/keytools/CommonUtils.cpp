@@ -120,6 +120,11 @@ bool saveWithBackup(const QString& path, const QStringList& lines) {
     return f.write(data) == data.size();
 }
 
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QStringLiteral("..")) &&
+           !name.contains(QChar(0)) && name != u".";
+}
+
 QString colorToText(std::uint32_t color) {
     for (const auto& c : kNamedColors)
         if (c.value == color)

@@ -24,6 +24,10 @@ QStringList wrapText(const QString& text, int maxChars);
 /// extension ".bak" (an older ".bak" is deleted). A failure while writing leaves the moved copy.
 bool saveWithBackup(const QString& path, const QStringList& lines);
 
+/// True for a bare file name: not empty, no folder separator, no "..", no NUL. Names that come from outside
+/// must pass this before a file of that name is written.
+bool isPlainFileName(const QString& name);
+
 /// Colours as stored in the settings: a standard colour name ("clBlack") or "$" + eight hex digits 00BBGGRR.
 QString colorToText(std::uint32_t color);
 /// Reads either form; returns false (and leaves color alone) for anything else.

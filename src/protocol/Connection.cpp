@@ -1,5 +1,6 @@
 // Opening the main connection and the login handshake.
 
+#include "keytools/CommonUtils.h"
 #include "protocol/MessageCatalogue.h"
 #include "protocol/ReaderThread.h"
 #include "protocol/StatusTexts.h"
@@ -23,12 +24,6 @@ constexpr int kStartupFileMax = 64 * 1024 * 1024;
 const QString kProxyFailedText = QStringLiteral(
     "The connection to the Proxy server failed.\r\nSome proxies may require additional username/password "
     "authentication.\r\nPlease check your proxy settings and try again.");
-
-// The server names the startup file; only a plain name may be written into our folder.
-bool isPlainFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u".." &&
-           !name.contains(QStringLiteral("..")) && !name.contains(QChar(0));
-}
 
 wire::Bytes readBytes(net::TcpClient& c, std::size_t n) {
     wire::Bytes b(n);
@@ -195,7 +190,8 @@ void TDM::readStartupInformation(net::TcpClient& c) {
         // The bytes are always consumed so the stream stays in step, even when the name is refused.
         const wire::Bytes file = readBytes(c, info.fileSize());
         const QString name = QString::fromStdString(wire::cp1252ToUtf8(info.fileName()));
-        if (!isPlainFileName(name))
+        // The server names the file: only a plain name may be written into our folder.
+        if (!keytools::isPlainFileName(name))
             return;
         QSaveFile out(m_folders.program + name);
         if (out.open(QIODevice::WriteOnly)) {

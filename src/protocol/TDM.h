@@ -143,6 +143,8 @@ public:
 
     // --- session state
     wire::UserRecord& ownUser() { return m_ownUser; }
+    /// The password as the user signed in with it (the server's own user record does not carry it back).
+    const QString& signInPassword() const { return m_password; }
     wire::RoomRecord& room() { return m_room; }
     const wire::ServiceRecord& serviceRecord() const { return m_serviceRecord; }
     std::int32_t ownUserId() const { return m_ownUser.userId(); }

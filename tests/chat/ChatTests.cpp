@@ -174,7 +174,7 @@ TEST_F(ChatFixture, NothingIsSentOrLostWhileDisconnected) {
 TEST_F(ChatFixture, ClearingAsksAndModeratorsCanClearForAll) {
     receive(130, 42, 0, 0, u"line");
     ScriptedAsk ask;
-    ask.answer = Answer::All;
+    ask.answer = protocol::All;
     host.moderator = true;
     chat.clearCommand(ask.fn());
     ASSERT_EQ(host.sent.size(), 1u);
@@ -188,11 +188,11 @@ TEST_F(ChatFixture, ClearingAsksAndModeratorsCanClearForAll) {
 
     receive(130, 42, 0, 0, u"line");
     host.moderator = false;
-    ask.answer = Answer::No;
+    ask.answer = protocol::No;
     chat.clearCommand(ask.fn());
     EXPECT_EQ(ask.asked[1], "Do you want to clear all text messages?");
     EXPECT_FALSE(publicText().isEmpty());
-    ask.answer = Answer::Yes;
+    ask.answer = protocol::Yes;
     chat.clearCommand(ask.fn());
     EXPECT_TRUE(publicText().isEmpty());
     EXPECT_EQ(host.sent.size(), 1u);

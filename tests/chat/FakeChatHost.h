@@ -106,10 +106,10 @@ inline wire::TextRecord readRecord(const wire::Bytes& payload) {
 
 /// Answers every question with one button and remembers the texts asked.
 struct ScriptedAsk {
-    Answer answer = Answer::Yes;
+    protocol::Button answer = protocol::Yes;
     QStringList asked;
     AskFn fn() {
-        return [this](PromptKind, const QString& text, const QList<Answer>&) {
+        return [this](protocol::BoxKind, const QString& text, unsigned) {
             asked << text;
             return answer;
         };

@@ -151,10 +151,10 @@ TEST_F(HistoryFixture, ListCommands) {
     EXPECT_FALSE(notes.data(notes.index(0, TSessionNotes::ColText), Qt::FontRole).isValid());
 
     ScriptedAsk ask;
-    ask.answer = Answer::No;
+    ask.answer = protocol::No;
     chat.deleteNoteCommand(0, ask.fn());
     EXPECT_EQ(notes.count(), 3);
-    ask.answer = Answer::Yes;
+    ask.answer = protocol::Yes;
     chat.deleteNoteCommand(0, ask.fn());
     EXPECT_EQ(notes.item(0).text, "b");
     EXPECT_EQ(ask.asked[0], "Are you sure you want to remove this item from the list?");

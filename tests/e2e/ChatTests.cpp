@@ -131,8 +131,7 @@ TEST_F(ChatTest, NotesToOneAndToAllAndClearingForEverybody) {
 
     ann.chat().sendChatText(QStringLiteral("a line to clear"));
     ASSERT_TRUE(waitUntil([&] { return bob.page(0).contains("a line to clear"); }));
-    mod.chat().clearCommand(
-        [](chat::PromptKind, const QString&, const QList<chat::Answer>&) { return chat::Answer::All; });
+    mod.chat().clearCommand([](protocol::BoxKind, const QString&, unsigned) { return protocol::All; });
     for (Chatter* c : {&mod, &ann, &bob})
         ASSERT_TRUE(waitUntil([&] { return !c->page(0).contains("a line to clear"); }));
 }

@@ -5,6 +5,8 @@
 #include "support/RoomServerProcess.h"
 #include "support/SessionClient.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -127,4 +129,45 @@ TEST_F(SessionTest, ReconnectAfterTheServerDropsReentersTheSameRoom) {
     ASSERT_TRUE(waitUntil([&] { return client.tdm().lossReason() == 0 && !client.prompt().progressVisible(); }));
     EXPECT_EQ(client.tdm().room().room(), 1001);
     EXPECT_TRUE(client.tdm().connected());
+}
+
+TEST(SessionPing, EachPingIsAnsweredWithOneKeepAlive) {
+    RoomServerProcess server({QStringLiteral("ping_interval_seconds = 1")});
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    RecordingRelay relay(server.port());
+    const auto& account = server.accounts().at(1);
+    SessionClient client(
+        QStringLiteral("AUR7JOIN://127.0.0.1,%1,%2,%3,1001/").arg(relay.port()).arg(account.user, account.password));
+    ASSERT_TRUE(client.enterRoom());
+    auto count = [](const std::vector<std::uint8_t>& bytes, std::uint16_t command, std::size_t skipRaw) {
+        wire::ByteReader r(bytes);
+        r.skip(std::min(skipRaw, bytes.size()));
+        int n = 0;
+        while (r.remaining() >= wire::MessageHeader::kSize) {
+            const auto h = wire::MessageHeader::read(r);
+            n += h.command == command;
+            r.skip(std::min<std::size_t>(static_cast<std::size_t>(std::max(h.length, 0)), r.remaining()));
+        }
+        return n;
+    };
+    // The client's stream starts with 142 raw bytes (version record, marker, login record).
+    ASSERT_TRUE(waitUntil([&] { return count(relay.serverBytes(), 100, 0) >= 3; }, 10000));
+    // Every ping read so far has its answer (the answer to one still in flight may be missing).
+    ASSERT_TRUE(
+        waitUntil([&] { return count(relay.clientBytes(), 57, 142) >= count(relay.serverBytes(), 100, 0) - 1; }));
+    const int pings = count(relay.serverBytes(), 100, 0);
+    const int answers = count(relay.clientBytes(), 57, 142);
+    EXPECT_GE(answers, pings - 1);
+    EXPECT_LE(answers, pings);
+}
+
+TEST(SessionStartup, TheServersStartupFileIsStoredUnderItsPlainName) {
+    RoomServerProcess server({QStringLiteral("startup_file = welcome.txt")},
+                             {{QStringLiteral("welcome.txt"), QByteArrayLiteral("hello from the server")}});
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    SessionClient client(server.joinLink(1));
+    ASSERT_TRUE(client.enterRoom());
+    QFile stored(client.tdm().folders().program + QStringLiteral("welcome.txt"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), "hello from the server");
 }

@@ -64,3 +64,11 @@ TEST(ColorText, NamesAndHex) {
     EXPECT_FALSE(textToColor("blue-ish", c));
     EXPECT_EQ(c, 0xABCDEFu);
 }
+
+TEST(PlainFileName, OnlyBareNamesPass) {
+    for (const char* good : {"welcome.txt", "a b.pdf", ".hidden"})
+        EXPECT_TRUE(isPlainFileName(QString::fromUtf8(good))) << good;
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "/etc/passwd", "x..y"})
+        EXPECT_FALSE(isPlainFileName(QString::fromUtf8(bad))) << bad;
+    EXPECT_FALSE(isPlainFileName(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
+}

@@ -1,7 +1,7 @@
 // httpDownload against a loopback HTTP server, directly and through real proxies.
 
-#include "NetTestSupport.h"
 #include "net/HttpClient.h"
+#include "support/NetTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

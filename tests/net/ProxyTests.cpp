@@ -1,12 +1,12 @@
 // The proxy handlers against real proxies (danted, microsocks, tinyproxy, a Perl SOCKS 4A server) on
 // loopback, the HTTP tunnel against scripted proxies, and the pure pieces (reply parse, Base64, request).
 
-#include "NetTestSupport.h"
 #include "net/Base64.h"
 #include "net/HttpProxyIOHandler.h"
 #include "net/Proxy.h"
 #include "net/SocksIOHandler.h"
 #include "net/TcpClient.h"
+#include "support/NetTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The TCP client against loopback servers: connect, time-outs, reads and writes ended from another thread.
 
-#include "NetTestSupport.h"
 #include "net/TcpClient.h"
+#include "support/NetTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -36,7 +36,12 @@ RecordingRelay::~RecordingRelay() {
 
 std::vector<std::uint8_t> RecordingRelay::clientBytes() const {
     std::lock_guard<std::mutex> g(m_lock);
-    return m_recorded;
+    return m_fromClients;
+}
+
+std::vector<std::uint8_t> RecordingRelay::serverBytes() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_fromServer;
 }
 
 void RecordingRelay::dropConnections() {
@@ -66,20 +71,20 @@ void RecordingRelay::acceptLoop() {
         std::lock_guard<std::mutex> g(m_lock);
         m_fds.push_back(client);
         m_fds.push_back(server);
-        m_threads.emplace_back([this, client, server] { pump(client, server, true); });
-        m_threads.emplace_back([this, client, server] { pump(server, client, false); });
+        m_threads.emplace_back([this, client, server] { pump(client, server, m_fromClients); });
+        m_threads.emplace_back([this, client, server] { pump(server, client, m_fromServer); });
     }
 }
 
-void RecordingRelay::pump(int from, int to, bool record) {
+void RecordingRelay::pump(int from, int to, std::vector<std::uint8_t>& record) {
     std::uint8_t buf[65536];
     for (;;) {
         const ssize_t n = ::recv(from, buf, sizeof buf, 0);
         if (n <= 0)
             break;
-        if (record) {
+        {
             std::lock_guard<std::mutex> g(m_lock);
-            m_recorded.insert(m_recorded.end(), buf, buf + n);
+            record.insert(record.end(), buf, buf + n);
         }
         if (::send(to, buf, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n)
             break;

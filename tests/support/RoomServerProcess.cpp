@@ -3,6 +3,7 @@
 #include "keytools/CommonUtils.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace testing_support {
@@ -11,7 +12,7 @@ QString RoomServerProcess::binary(const QString& name) {
     return qEnvironmentVariable("AULORA_BIN", QStringLiteral("build/bin")) + u'/' + name;
 }
 
-RoomServerProcess::RoomServerProcess() {
+RoomServerProcess::RoomServerProcess(const QStringList& extraConfig, const std::map<QString, QByteArray>& files) {
     QProcess init;
     init.start(binary(QStringLiteral("aulora-roomd")), {QStringLiteral("--init-demo"), m_dir.path()});
     if (!init.waitForFinished(30000) || init.exitCode() != 0) {
@@ -27,6 +28,21 @@ RoomServerProcess::RoomServerProcess() {
         const QStringList f = keytools::splitDelimited(body);
         if (f.size() >= 4)
             m_accounts.push_back({f[2], f[3]});
+    }
+    if (!extraConfig.isEmpty()) {
+        QFile conf(m_dir.filePath(QStringLiteral("roomd.conf")));
+        if (!conf.open(QIODevice::Append)) {
+            m_error = QStringLiteral("cannot extend roomd.conf");
+            return;
+        }
+        conf.write(("\n" + extraConfig.join(u'\n') + "\n").toUtf8());
+    }
+    for (const auto& [name, content] : files) {
+        QFile f(m_dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size()) {
+            m_error = QStringLiteral("cannot write ") + name;
+            return;
+        }
     }
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(binary(QStringLiteral("aulora-roomd")),

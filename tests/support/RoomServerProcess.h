@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <map>
 #include <vector>
 
 namespace testing_support {
@@ -16,8 +17,9 @@ public:
         QString password;
     };
 
-    /// Makes the demo folder and starts serving it; ok() tells whether it came up.
-    RoomServerProcess();
+    /// Makes the demo folder, adds the extra configuration lines ("key = value") and files (name → content) and
+    /// starts serving it; ok() tells whether it came up.
+    explicit RoomServerProcess(const QStringList& extraConfig = {}, const std::map<QString, QByteArray>& files = {});
     ~RoomServerProcess(); ///< SIGTERM, then waits
 
     bool ok() const { return m_port > 0; }

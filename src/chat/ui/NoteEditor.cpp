@@ -56,10 +56,10 @@ QString TfrmNoteEditor::note() const {
 void TfrmNoteEditor::trySend() {
     if (note().trimmed().isEmpty()) {
         if (m_ask)
-            m_ask(PromptKind::Warning,
+            m_ask(protocol::BoxKind::Warning,
                   QStringLiteral("Nothing to send. \r\nPlease type your note and press Send. To close without sending "
                                  "press Cancel."),
-                  {Answer::OK});
+                  protocol::OK);
         return;
     }
     accept();

@@ -1,4 +1,4 @@
-#include "NetTestSupport.h"
+#include "support/NetTestSupport.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -350,7 +350,8 @@ std::string Proxies::startSocks4a() {
     if (!perl || std::system((*perl + " -MIO::Socket::Socks -e 1 2>/dev/null").c_str()) != 0)
         return "Perl's IO::Socket::Socks (libio-socket-socks-perl) is not installed";
     const char* source = std::getenv("AULORA_SOURCE");
-    const std::string script = std::string(source ? source : AULORA_TEST_SOURCE_DIR) + "/tests/net/socks4a_server.pl";
+    const std::string script =
+        std::string(source ? source : AULORA_TEST_SOURCE_DIR) + "/tests/support/socks4a_server.pl";
     return start(socks4a, "perl", {script, "{port}"}, {}, "socks4a");
 }
 

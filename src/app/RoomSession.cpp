@@ -1,0 +1,198 @@
+#include "app/RoomSession.h"
+
+#include "chat/ChatSession.h"
+#include "chat/ui/ChatPanel.h"
+#include "chat/ui/NoteEditor.h"
+#include "chat/ui/NotesList.h"
+#include "chat/ui/PostIt.h"
+#include "platform/audio/ToneGenerator.h"
+#include "protocol/TDM.h"
+#include "session/Participants.h"
+#include "session/PictureFetcher.h"
+#include "session/RoomView.h"
+#include "session/ui/MainWindow.h"
+#include "session/ui/SessionIcons.h"
+#include "session/ui/UserControlWindow.h"
+#include "session/ui/UserListWindow.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QSplitter>
+
+using session::ui::MainAction;
+using session::ui::TUserCommand;
+
+namespace {
+
+// The chat windows ask their questions through the program's message box.
+chat::AskFn askWith(QWidget* parent) {
+    return [parent](protocol::BoxKind kind, const QString& text, unsigned buttons) {
+        return ui::messageBox(text, kind, buttons, parent);
+    };
+}
+
+} // namespace
+
+TRoomSession::TRoomSession(protocol::TDM& tdm, session::ui::TfAuloraMain& window)
+    : m_tdm(tdm), m_window(window), m_pictures(std::make_unique<session::TPictureFetcher>(tdm)) {
+    tdm.hooks().beep = [](int hz, int ms) { platform::toneGenerator().beep(hz, ms); };
+    createParticipants();
+    createChat();
+    connectActions();
+}
+
+TRoomSession::~TRoomSession() = default;
+
+void TRoomSession::createParticipants() {
+    m_participants = &m_tdm.addSubsystem<session::TParticipants>(m_tdm);
+    m_roomView = &m_tdm.addSubsystem<session::TRoomView>(m_tdm);
+    session::ui::addSessionIcons(m_icons);
+    m_userList = std::make_unique<session::ui::TfrmUserList>(m_participants->model(), m_icons);
+    m_userList->setPicturesFolder(m_tdm.folders().userPictures);
+    m_window.setParticipantList(m_userList.get(), &m_participants->model());
+    m_profile = std::make_unique<session::ui::TfrmUserControl>(&m_window);
+
+    connect(m_userList.get(), &session::ui::TfrmUserList::userCommand, this,
+            [this](TUserCommand c, session::TUserNode* e) { runUserCommand(static_cast<int>(c), e); });
+    connect(m_userList.get(), &session::ui::TfrmUserList::pictureWanted, this, [this](std::int32_t id) {
+        m_pictures->fetchPicture(id, m_userList.get(), [this](std::int32_t user, bool ok) {
+            m_tdm.post(protocol::WM::PictureLoaded, user, ok ? 0 : 1);
+        });
+    });
+    connect(m_userList->lvUsers(), &session::ui::TAuloraUserList::mikeImageClicked, m_participants,
+            &session::TParticipants::microphoneImageClicked);
+    connect(&m_tdm.bridge(), &protocol::EventBridge::windowMessage, this, [this](protocol::WM m, qintptr w, qintptr l) {
+        if (m != protocol::WM::PictureLoaded || l != 0)
+            return;
+        if (session::TUserNode* e = m_participants->model().findParticipant(static_cast<std::int32_t>(w)))
+            m_userList->loadPicture(e);
+    });
+    connect(m_participants, &session::TParticipants::micButtonStateChanged, &m_window,
+            [this](session::MicButtonState s) { m_window.setMicButton(static_cast<int>(s)); });
+    connect(m_participants, &session::TParticipants::participantsHeaderChanged, &m_window,
+            &session::ui::TfAuloraMain::updateParticipantsHeader);
+    auto moderatorActions = [this](bool visible) {
+        for (TUserCommand c : {TUserCommand::GiveMicrophone, TUserCommand::DepriveMicrophone, TUserCommand::AllowBoards,
+                               TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote})
+            m_userList->action(c)->setVisible(visible);
+        m_window.action(MainAction::ClearMotions)->setVisible(visible);
+    };
+    connect(m_participants, &session::TParticipants::moderationActionsVisible, this, moderatorActions);
+    moderatorActions(false);
+    connect(m_roomView, &session::TRoomView::viewChanged, &m_window, &session::ui::TfAuloraMain::setMainView);
+    connect(&m_window, &session::ui::TfAuloraMain::mainViewChosen, m_roomView, &session::TRoomView::chooseView);
+}
+
+void TRoomSession::createChat() {
+    m_chat = &m_tdm.addSubsystem<chat::TChatSession>(m_tdm);
+    m_chatPanel = std::make_unique<chat::ui::TChatPanel>(m_chat->chat());
+    m_notesList = std::make_unique<chat::ui::TNotesList>(m_chat->chat());
+    m_chatPanel->setAsk(askWith(&m_window));
+    m_notesList->setAsk(askWith(&m_window));
+    m_window.setChatPanel(m_chatPanel.get());
+    m_window.setNotesList(m_notesList.get());
+    m_postIts = std::make_unique<chat::ui::TPostItBoard>(m_tdm.settings(), [this] { return m_tdm.playback(); });
+    m_postIts->onDoNotPopup = [this](bool on) {
+        m_tdm.settings().NoPopUpsOnPostIt = on;
+        m_tdm.settings().DonPopUpChatMessages = on;
+    };
+    auto separate = std::make_shared<bool>(false);
+    connect(m_chatPanel.get(), &chat::ui::TChatPanel::separateWindowChanged, this,
+            [separate](bool s) { *separate = s; });
+    m_chat->isChatInSeparateWindow = [separate] { return *separate; };
+    m_chat->isChatVisible = [this] { return m_window.chatPageVisible(); };
+    m_chat->chatPopup = [this](const QString& text, const QString& label) { m_postIts->ShowChatPopup(text, label); };
+    m_chat->notePopup = [this](const QString& label, const QString& text, const QTime& time) {
+        m_postIts->ShowNotePopup(label, text, time);
+    };
+}
+
+void TRoomSession::connectActions() {
+    auto on = [this](MainAction a, auto fn) { connect(m_window.action(a), &QAction::triggered, this, fn); };
+    QAction* speak = m_window.action(MainAction::Speak);
+    speak->setEnabled(false);
+    on(MainAction::Speak, [this] { m_participants->toggleSpeak(); });
+    connect(m_participants, &session::TParticipants::speakActionChanged, speak, [speak](bool enabled, bool checked) {
+        const QSignalBlocker block(speak);
+        speak->setEnabled(enabled);
+        speak->setChecked(checked);
+    });
+    const std::pair<MainAction, session::TMotion> motions[] = {
+        {MainAction::RaiseHand, session::TMotion::Hand},
+        {MainAction::Applause, session::TMotion::Clap},
+        {MainAction::Smile, session::TMotion::Smile},
+        {MainAction::PositiveAnswer, session::TMotion::Positive},
+        {MainAction::NegativeAnswer, session::TMotion::Negative}};
+    for (auto [action, motion] : motions)
+        on(action, [this, motion = motion] { m_participants->toggleMotion(motion); });
+    on(MainAction::RequestMicrophone, [this] {
+        if (!m_participants->own().maySpeak)
+            m_participants->sendRequest(0, session::MicrophoneRequest);
+    });
+    on(MainAction::RequestWebCam, [this] {
+        if (!m_participants->own().webcamAllowed)
+            m_participants->sendRequest(0, session::WebcamRequest);
+    });
+    on(MainAction::ClearMotions, [this] { m_participants->clearMotions(); });
+    connect(m_window.action(MainAction::StepOut), &QAction::toggled, this,
+            [this](bool away) { m_participants->setAway(away ? 1 : 0); });
+}
+
+void TRoomSession::runUserCommand(int command, session::TUserNode* entry) {
+    if (!entry)
+        return;
+    const std::int32_t id = entry->uid();
+    const bool other = id != m_tdm.ownUserId();
+    switch (static_cast<TUserCommand>(command)) {
+    case TUserCommand::ShowProfile:
+        showProfile(id);
+        break;
+    case TUserCommand::SendNote:
+        chat::ui::composeNote(m_chat->chat(), id, askWith(&m_window), &m_window);
+        break;
+    case TUserCommand::Promote:
+        if (other)
+            m_participants->setRole(id, entry->record().roleValue() < 1000 ? 1000 : 0);
+        break;
+    case TUserCommand::GiveMicrophone:
+    case TUserCommand::DepriveMicrophone:
+        if (other)
+            m_participants->setMicrophone(id, static_cast<TUserCommand>(command) == TUserCommand::GiveMicrophone);
+        break;
+    case TUserCommand::AllowBoards:
+    case TUserCommand::DenyBoards:
+        if (other)
+            m_participants->setBoards(id, static_cast<TUserCommand>(command) == TUserCommand::AllowBoards);
+        break;
+    case TUserCommand::Kick: {
+        if (!other)
+            break;
+        bool ok = false;
+        const QString reason =
+            QInputDialog::getText(&m_window, QStringLiteral("Kick Reason"),
+                                  QStringLiteral("Enter a reason for removing this user from the session:"),
+                                  QLineEdit::Normal, QString(), &ok);
+        if (ok)
+            m_participants->kick(id, reason);
+        break;
+    }
+    default:
+        // Webcam, remote control and remote audio belong to features that are not part of this program yet.
+        break;
+    }
+}
+
+void TRoomSession::showProfile(std::int32_t userId) {
+    session::TUserNode* entry = m_participants->model().findParticipant(userId);
+    if (!entry)
+        return;
+    entry->setExpanded(true);
+    const QPoint at = m_window.mapToGlobal(QPoint(m_window.leftColumn()->width() + 8, 130));
+    m_profile->showProfile(*entry, at);
+    m_pictures->fetchPicture(userId, m_profile.get(), [this](std::int32_t user, bool ok) {
+        if (ok && m_profile->userId() == user)
+            m_profile->setPicture(m_pictures->picturePath(user));
+        m_tdm.post(protocol::WM::PictureLoaded, user, ok ? 0 : 1);
+    });
+}

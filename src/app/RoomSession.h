@@ -1,0 +1,60 @@
+#pragma once
+// TRoomSession: puts a session together. Creates the subsystems on the hub, the feature windows, and connects
+// them to the main window's actions, panels and views. Everything here is wiring; the behaviour lives in the
+// subsystems and windows. Main thread only.
+
+#include "session/ui/ImageList.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace protocol {
+class TDM;
+}
+namespace session {
+class TParticipants;
+class TPictureFetcher;
+class TRoomView;
+class TUserNode;
+namespace ui {
+class TfAuloraMain;
+class TfrmUserControl;
+class TfrmUserList;
+} // namespace ui
+} // namespace session
+namespace chat {
+class TChatSession;
+namespace ui {
+class TChatPanel;
+class TNotesList;
+class TPostItBoard;
+} // namespace ui
+} // namespace chat
+
+class TRoomSession : public QObject {
+    Q_OBJECT
+public:
+    TRoomSession(protocol::TDM& tdm, session::ui::TfAuloraMain& window);
+    ~TRoomSession() override;
+
+private:
+    void createParticipants();
+    void createChat();
+    void connectActions();
+    void runUserCommand(int command, session::TUserNode* entry);
+    void showProfile(std::int32_t userId);
+
+    protocol::TDM& m_tdm;
+    session::ui::TfAuloraMain& m_window;
+    session::TParticipants* m_participants = nullptr;
+    session::TRoomView* m_roomView = nullptr;
+    chat::TChatSession* m_chat = nullptr;
+    std::unique_ptr<session::TPictureFetcher> m_pictures;
+    session::ui::TImageList m_icons;
+    std::unique_ptr<session::ui::TfrmUserList> m_userList;
+    std::unique_ptr<session::ui::TfrmUserControl> m_profile;
+    std::unique_ptr<chat::ui::TChatPanel> m_chatPanel;
+    std::unique_ptr<chat::ui::TNotesList> m_notesList;
+    std::unique_ptr<chat::ui::TPostItBoard> m_postIts;
+};

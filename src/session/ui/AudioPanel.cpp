@@ -1,0 +1,193 @@
+#include "session/ui/AudioPanel.h"
+
+#include "session/ui/MainIcons.h"
+#include "ui/LevelSlider.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace session::ui {
+
+std::optional<MicLook> micLook(int state, bool failed) {
+    if (failed)
+        return MicLook{mainicons::kMicFailed,
+                       QStringLiteral("Your microphone failed to initialize. Run the Audio Setup to configure the "
+                                      "microphone."),
+                       QStringLiteral("Microphone Failed"), false};
+    switch (state) {
+    case kMicNotBroadcasting:
+        // The misspelling is the text users have always seen.
+        return MicLook{mainicons::kMicOff, QStringLiteral("Your microphone is not boradcasting."), {}, false};
+    case kMicMuted:
+        return MicLook{mainicons::kMicMuted,
+                       QStringLiteral("Your microphone is muted. Click the button to activate the microphone."),
+                       QStringLiteral("Microphone Muted"), true};
+    case kMicDisabled:
+        return MicLook{mainicons::kMicOff,
+                       QStringLiteral("Your microphone is disabled. Only a moderator can give you access."),
+                       QStringLiteral("Microphone Disabled"), false};
+    case kMicActive:
+        return MicLook{mainicons::kMicActive, QStringLiteral("Your microphone is active and broadcasting."),
+                       QStringLiteral("Microphone Active"), true};
+    default:
+        return std::nullopt;
+    }
+}
+
+QString audioHeaderText(const MicLook& look) {
+    QString text = QStringLiteral("Audio Control ");
+    if (look.titleInHeader)
+        text += QStringLiteral(" - ") + look.title;
+    return text;
+}
+
+namespace {
+
+QLabel* levelIcon(const QIcon& icon, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(icon.pixmap(18, 18));
+    label->setFixedSize(22, 22);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+TAudioPanel::TAudioPanel(QAction* speak, QAction* reconnectAudio, QWidget* parent)
+    : QWidget(parent), m_header(new QLabel(this)), m_micButton(new QToolButton(this)),
+      m_speakButton(new QToolButton(this)), m_reconnectButton(new QToolButton(this)),
+      m_micSlider(new ::ui::TLevelSlider(this)), m_speakerSlider(new ::ui::TLevelSlider(this)) {
+    setProperty("paneRole", QStringLiteral("pane"));
+    m_header->setProperty("paneRole", QStringLiteral("header"));
+    m_header->setObjectName(QStringLiteral("audioHeader"));
+
+    m_micButton->setObjectName(QStringLiteral("micButton"));
+    m_micButton->setAccessibleName(QStringLiteral("Microphone Status"));
+    m_micButton->setIconSize(QSize(40, 40));
+    m_micButton->setAutoRaise(true);
+    m_micButton->installEventFilter(this);
+    connect(m_micButton, &QToolButton::clicked, speak, &QAction::trigger);
+    // The button works exactly when the "Speak" action does.
+    m_micButton->setEnabled(speak->isEnabled());
+    connect(speak, &QAction::enabledChanged, m_micButton, &QWidget::setEnabled);
+
+    m_speakButton->setObjectName(QStringLiteral("speakButton"));
+    m_speakButton->setDefaultAction(speak);
+    m_speakButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_speakButton->setMinimumHeight(28);
+
+    m_reconnectButton->setObjectName(QStringLiteral("audioReconnectButton"));
+    m_reconnectButton->setText(QStringLiteral("Audio Disconnected. Click to Reconnect."));
+    m_reconnectButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_reconnectButton->setMinimumHeight(28);
+    m_reconnectButton->setVisible(false);
+    connect(m_reconnectButton, &QToolButton::clicked, reconnectAudio, &QAction::trigger);
+    m_reconnectButton->setEnabled(reconnectAudio->isEnabled());
+    connect(reconnectAudio, &QAction::enabledChanged, m_reconnectButton, &QWidget::setEnabled);
+
+    // Disabled until the audio subsystem could read a level.
+    m_micSlider->setObjectName(QStringLiteral("micSlider"));
+    m_micSlider->setEnabled(false);
+    m_speakerSlider->setObjectName(QStringLiteral("speakerSlider"));
+    m_speakerSlider->setEnabled(false);
+
+    auto* micIcon = new QToolButton(this);
+    micIcon->setIcon(mainicons::microphoneLevel());
+    micIcon->setAutoRaise(true);
+    micIcon->setToolTip(QStringLiteral("Microphone Sensitivity Control"));
+    connect(micIcon, &QToolButton::clicked, this, &TAudioPanel::micLevelIconClicked);
+
+    auto* body = new QGridLayout;
+    body->setContentsMargins(8, 6, 8, 8);
+    body->setHorizontalSpacing(6);
+    body->setVerticalSpacing(4);
+    body->addWidget(m_micButton, 0, 0, 2, 1, Qt::AlignCenter);
+    body->addWidget(micIcon, 0, 1);
+    body->addWidget(m_micSlider, 0, 2);
+    body->addWidget(levelIcon(mainicons::speakerLevel(), this), 1, 1);
+    body->addWidget(m_speakerSlider, 1, 2);
+    body->addWidget(m_speakButton, 2, 0, 1, 3);
+    body->addWidget(m_reconnectButton, 3, 0, 1, 3);
+    body->setColumnStretch(2, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addLayout(body);
+
+    m_balloonDelay.setSingleShot(true);
+    m_balloonDelay.setInterval(kBalloonDelayMs);
+    connect(&m_balloonDelay, &QTimer::timeout, this, &TAudioPanel::showBalloon);
+
+    setMicState(kMicNotBroadcasting);
+}
+
+bool TAudioPanel::setMicState(int state) {
+    if (!micLook(state, false))
+        return false;
+    m_state = state;
+    applyLook();
+    return true;
+}
+
+void TAudioPanel::setMicrophoneFailed(bool failed) {
+    m_failed = failed;
+    applyLook();
+}
+
+void TAudioPanel::applyLook() {
+    m_look = *micLook(m_state, m_failed);
+    m_micButton->setIcon(mainicons::microphoneButton(m_look.image));
+    m_micButton->setAccessibleDescription(m_look.hint);
+    m_header->setText(audioHeaderText(m_look));
+    if (QToolTip::isVisible() && m_micButton->underMouse())
+        showBalloon();
+}
+
+void TAudioPanel::setAudioDisconnected(bool disconnected) {
+    m_disconnected = disconnected;
+    m_speakButton->setVisible(!disconnected);
+    m_reconnectButton->setVisible(disconnected);
+}
+
+QString TAudioPanel::headerText() const {
+    return m_header->text();
+}
+
+QString TAudioPanel::balloonText() const {
+    const QString title = m_look.title.isEmpty() ? QStringLiteral("Microphone Status") : m_look.title;
+    return QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), m_look.hint.toHtmlEscaped());
+}
+
+void TAudioPanel::showBalloon() {
+    const QPoint below = m_micButton->mapToGlobal(QPoint(m_micButton->width() / 2, m_micButton->height()));
+    QToolTip::showText(below, balloonText(), m_micButton, {}, kBalloonShowMs);
+}
+
+// The balloon keeps its own timing (shown 500 ms after the pointer arrives, for 3 s) instead of the style's.
+bool TAudioPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_micButton) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            m_balloonDelay.start();
+            break;
+        case QEvent::Leave:
+            m_balloonDelay.stop();
+            QToolTip::hideText();
+            break;
+        case QEvent::ToolTip:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace session::ui

@@ -1,0 +1,155 @@
+#include "session/ui/MainActions.h"
+
+#include "session/ui/Themes.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+namespace session::ui {
+namespace {
+
+struct ActionText {
+    MainAction action;
+    const char* caption;
+    const char* hint;
+};
+
+constexpr ActionText kActionTexts[] = {
+    {MainAction::Speak, "Speak", "Toggle Microphone On / Off"},
+    {MainAction::RaiseHand, "Raise Hand", nullptr},
+    {MainAction::Applause, "Applause", nullptr},
+    {MainAction::Smile, "Smile", nullptr},
+    {MainAction::PositiveAnswer, "Positive Answer (Yes)", nullptr},
+    {MainAction::NegativeAnswer, "Negative Answer (No)", nullptr},
+    {MainAction::RequestMicrophone, "Request a microphone", nullptr},
+    {MainAction::RequestWebCam, "Request a web camera", nullptr},
+    {MainAction::ClearMotions, "Clear Motions", nullptr},
+    {MainAction::StepOut, "Step Out", nullptr},
+    {MainAction::Reconnect, "Reconnect", nullptr},
+    {MainAction::ReconnectAudio, "Reconnect Audio", nullptr},
+    {MainAction::FullScreen, "Full Screen", nullptr},
+    {MainAction::WhiteboardView, "White Board View", nullptr},
+    {MainAction::BrowserView, "Synchronized Web Browser", nullptr},
+    {MainAction::SharingView, "Application Sharing View", nullptr},
+    {MainAction::Exit, "Exit", nullptr},
+};
+static_assert(std::size(kActionTexts) == kMainActionCount);
+
+constexpr int kFallbackSpeed = 131072;
+
+} // namespace
+
+int connectionSpeedItem(int bytesPerSec) {
+    const bool offered = std::any_of(kConnectionSpeeds.begin(), kConnectionSpeeds.end(),
+                                     [&](const ConnectionSpeed& s) { return s.bytesPerSec == bytesPerSec; });
+    return offered ? bytesPerSec : kFallbackSpeed;
+}
+
+TMainActions::TMainActions(QMainWindow& window)
+    : QObject(&window), m_speeds(new QActionGroup(this)), m_themes(new QActionGroup(this)) {
+    buildActions(window);
+    buildMenus(window);
+}
+
+void TMainActions::buildActions(QMainWindow& window) {
+    for (const ActionText& t : kActionTexts) {
+        auto* a = new QAction(QString::fromLatin1(t.caption), &window);
+        if (t.hint) {
+            a->setToolTip(QString::fromLatin1(t.hint));
+            a->setStatusTip(QString::fromLatin1(t.hint));
+        }
+        m_actions[std::size_t(t.action)] = a;
+        window.addAction(a);
+    }
+    QAction* speak = action(MainAction::Speak);
+    speak->setCheckable(true);
+    speak->setShortcut(Qt::Key_F3);
+    // A held F3 must not toggle the microphone on and off.
+    speak->setAutoRepeat(false);
+    speak->setEnabled(false);
+
+    QAction* stepOut = action(MainAction::StepOut);
+    stepOut->setCheckable(true);
+    connect(stepOut, &QAction::toggled, stepOut, [stepOut](bool pressed) {
+        stepOut->setText(pressed ? QStringLiteral("Step In") : QStringLiteral("Step Out"));
+    });
+
+    action(MainAction::ClearMotions)->setVisible(false);
+    action(MainAction::FullScreen)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+    action(MainAction::FullScreen)->setAutoRepeat(false);
+
+    m_speeds->setExclusive(true);
+    for (const ConnectionSpeed& s : kConnectionSpeeds) {
+        QAction* a = m_speeds->addAction(QString::fromLatin1(s.caption));
+        a->setCheckable(true);
+        a->setData(s.bytesPerSec);
+    }
+    connect(m_speeds, &QActionGroup::triggered, this, [this](QAction* a) { emit speedChosen(a->data().toInt()); });
+
+    m_themes->setExclusive(true);
+    for (int theme = 0; theme < kThemeCount; ++theme) {
+        QAction* a = m_themes->addAction(themeCaption(theme));
+        a->setCheckable(true);
+        a->setData(theme);
+    }
+    connect(m_themes, &QActionGroup::triggered, this, [this](QAction* a) { emit themeChosen(a->data().toInt()); });
+}
+
+void TMainActions::buildMenus(QMainWindow& window) {
+    QMenuBar* bar = window.menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->addMenu(QStringLiteral("Connection Speed"))->addActions(m_speeds->actions());
+    file->addMenu(QStringLiteral("Change Theme"))->addActions(m_themes->actions());
+    file->addSeparator();
+    file->addAction(action(MainAction::Reconnect));
+    file->addSeparator();
+    file->addAction(action(MainAction::Exit));
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    view->addActions(
+        {action(MainAction::WhiteboardView), action(MainAction::BrowserView), action(MainAction::SharingView)});
+    view->addSeparator();
+    view->addAction(action(MainAction::FullScreen));
+
+    QMenu* session = bar->addMenu(QStringLiteral("&Session"));
+    session->addAction(action(MainAction::Speak));
+    session->addSeparator();
+    session->addActions({action(MainAction::RaiseHand), action(MainAction::Applause), action(MainAction::Smile),
+                         action(MainAction::PositiveAnswer), action(MainAction::NegativeAnswer)});
+    session->addSeparator();
+    session->addActions({action(MainAction::RequestMicrophone), action(MainAction::RequestWebCam)});
+    session->addSeparator();
+    session->addActions({action(MainAction::ClearMotions), action(MainAction::StepOut)});
+
+    QMenu* audio = bar->addMenu(QStringLiteral("&Audio"));
+    audio->addAction(action(MainAction::ReconnectAudio));
+
+    m_menus = {file, view, session, audio};
+}
+
+QAction* TMainActions::speedAction(int bytesPerSec) const {
+    for (QAction* a : m_speeds->actions())
+        if (a->data().toInt() == bytesPerSec)
+            return a;
+    return nullptr;
+}
+
+QAction* TMainActions::themeAction(int theme) const {
+    const QList<QAction*> items = m_themes->actions();
+    return theme >= 0 && theme < items.size() ? items[theme] : nullptr;
+}
+
+void TMainActions::checkSpeed(int bytesPerSec) {
+    speedAction(connectionSpeedItem(bytesPerSec))->setChecked(true);
+}
+
+void TMainActions::checkTheme(int theme) {
+    themeAction(effectiveTheme(theme))->setChecked(true);
+}
+
+} // namespace session::ui

@@ -1,0 +1,93 @@
+#pragma once
+// The main window's commands and menus. The window runs some of them itself (full screen, views, connection
+// speed, theme, reconnect, exit); the session core connects the others (speak, motions, requests, step out,
+// reconnect audio) through TfAuloraMain::action. Main thread only.
+
+#include <QObject>
+
+#include <array>
+
+class QAction;
+class QActionGroup;
+class QMainWindow;
+class QMenu;
+
+namespace session::ui {
+
+enum class MainAction : int {
+    Speak,     ///< checkable, F3; the session sends code 6 or 7
+    RaiseHand, ///< motions: code 117
+    Applause,
+    Smile,
+    PositiveAnswer,
+    NegativeAnswer,
+    RequestMicrophone, ///< code 15, kind 8
+    RequestWebCam,     ///< code 15, kind 9
+    ClearMotions,      ///< moderators only (code 36)
+    StepOut,           ///< checkable: pressed = away ("Step In")
+    Reconnect,         ///< run by the window: question, then TDM::reconnect
+    ReconnectAudio,    ///< also the "Audio Disconnected. Click to Reconnect." button
+    FullScreen,        ///< Ctrl+F1, run by the window
+    WhiteboardView,    ///< run by the window: switch the own view, then TfAuloraMain::mainViewChosen
+    BrowserView,
+    SharingView,
+    Exit, ///< closes the window, with the exit question
+};
+inline constexpr int kMainActionCount = int(MainAction::Exit) + 1;
+
+enum class MainMenu : int { File, View, Session, Audio };
+inline constexpr int kMainMenuCount = int(MainMenu::Audio) + 1;
+
+struct ConnectionSpeed {
+    int bytesPerSec;
+    const char* caption;
+};
+/// The "Connection Speed" items, in menu order.
+inline constexpr std::array<ConnectionSpeed, 8> kConnectionSpeeds = {{
+    {7168, "Dial up (56 kbps)"},
+    {16384, "ISDN (128 kbps)"},
+    {32768, "CABLE / DSL (256 kbps)"},
+    {65536, "CABLE / DSL (512 kbps)"},
+    {131072, "CABLE / DSL (1 mbps)"},
+    {196600, "CABLE / DSL (1.5 mbps)"},
+    {262144, "CABLE / DSL (2 mbps)"},
+    {524288, "Faster"},
+}};
+/// The item a stored speed checks: its own, or the 131072 item for a speed the menu does not offer.
+int connectionSpeedItem(int bytesPerSec);
+
+class TMainActions : public QObject {
+    Q_OBJECT
+public:
+    /// Builds every action and fills the window's menu bar. The actions also belong to the window itself, so
+    /// their shortcuts work while the menu bar is hidden (full screen).
+    explicit TMainActions(QMainWindow& window);
+
+    QAction* action(MainAction which) const { return m_actions[std::size_t(which)]; }
+    QMenu* menu(MainMenu which) const { return m_menus[std::size_t(which)]; }
+    /// The item of an offered speed, or null.
+    QAction* speedAction(int bytesPerSec) const;
+    /// The item of theme 0..3, or null.
+    QAction* themeAction(int theme) const;
+
+    /// Checks the item of a stored speed without choosing it.
+    void checkSpeed(int bytesPerSec);
+    /// Checks the item of a stored theme (the standard item for values outside 0..3) without choosing it.
+    void checkTheme(int theme);
+
+signals:
+    /// The user picked a connection speed or a theme.
+    void speedChosen(int bytesPerSec);
+    void themeChosen(int theme);
+
+private:
+    void buildActions(QMainWindow& window);
+    void buildMenus(QMainWindow& window);
+
+    std::array<QAction*, kMainActionCount> m_actions{};
+    std::array<QMenu*, kMainMenuCount> m_menus{};
+    QActionGroup* m_speeds;
+    QActionGroup* m_themes;
+};
+
+} // namespace session::ui

@@ -1,0 +1,133 @@
+// The main window on a real X server: the first showing covers the work area, full screen covers the whole
+// screen and comes back. With AULORA_SCREENSHOT_DIR set, the populated window is saved there for a look.
+
+#include "WindowFixture.h"
+
+#include "chat/FakeChatHost.h"
+#include "chat/ui/ChatPanel.h"
+#include "chat/ui/NotesList.h"
+#include "session/ParticipantModel.h"
+#include "session/ui/AudioPanel.h"
+#include "session/ui/ImageList.h"
+#include "session/ui/SessionIcons.h"
+#include "session/ui/Themes.h"
+#include "session/ui/UserListWindow.h"
+#include "ui/LevelSlider.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+using namespace mainwindow_testing;
+using namespace session::ui;
+
+namespace {
+
+// Runs this test again in a child process on the xcb platform; the rest of the suite stays offscreen.
+void runUnderX11(const char* testName) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The X11 plugin's D-Bus link leaks a buffer at exit; the leak check belongs to the offscreen run.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(testName)});
+    ASSERT_TRUE(child.waitForFinished(60000)) << "the X11 run did not finish";
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+}
+
+// A room in full swing: participants with motions, a few chat lines, a note, a speaking microphone.
+struct Room {
+    explicit Room(TfAuloraMain& window) : chat(host, settings) {
+        addSessionIcons(images);
+        const std::pair<const char*, int> people[] = {
+            {"Dr. Helen Ward", 1000}, {"Ana Lima", 0}, {"Tom Becker", 0}, {"Yuki Sato", 0}, {"Omar Haddad", 0}};
+        std::int32_t id = 40;
+        for (const auto& [name, role] : people) {
+            wire::ParticipantRecord r;
+            r.setUserId(++id);
+            r.setDisplayName(name);
+            r.setRoleValue(role);
+            model.addParticipant(r);
+        }
+        model.findParticipant(42)->setMotionMask(int(session::TMotion::Hand));
+        model.findParticipant(43)->setMotionMask(int(session::TMotion::Positive));
+        model.findParticipant(44)->setMotionMask(int(session::TMotion::Hand));
+        window.setParticipantList(new TfrmUserList(model, images), &model);
+        window.updateParticipantsHeader();
+        window.updateCounters();
+
+        auto* panel = new chat::ui::TChatPanel(chat);
+        host.showPage = [panel](int kind, std::int32_t id) { panel->showChatPage(kind, id); };
+        window.setChatPanel(panel);
+        window.setNotesList(new chat::ui::TNotesList(chat));
+        panel->showChatPage(0, 0);
+        chat.pages().addChatLine(0, QStringLiteral("System"), true, false, 0x808080,
+                                 QStringLiteral("» Ana Lima joined the session"));
+        chat.pages().addChatLine(0, QStringLiteral("Dr. Helen Ward"), false, true, 0, QStringLiteral("Welcome! :)"));
+        chat.pages().addChatLine(0, QStringLiteral("Ana Lima"), false, true, 0,
+                                 QStringLiteral("Good morning, can everybody hear me?"));
+
+        window.setMicButton(kMicActive);
+        window.audioPanel()->micSlider()->setEnabled(true);
+        window.audioPanel()->micSlider()->setValue(42000);
+        window.audioPanel()->micSlider()->setLevel(64);
+        window.audioPanel()->speakerSlider()->setEnabled(true);
+        window.audioPanel()->speakerSlider()->setValue(52000);
+        window.audioPanel()->speakerSlider()->setLevel(23);
+        window.action(MainAction::Speak)->setEnabled(true);
+        window.action(MainAction::Speak)->setChecked(true);
+    }
+
+    chat::testing::FakeChatHost host;
+    protocol::Settings settings;
+    chat::TChat chat;
+    TImageList images;
+    session::TParticipantModel model;
+};
+
+void saveShot(const QString& name) {
+    const QString folder = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(100);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(name));
+}
+
+} // namespace
+
+TEST_F(WindowTest, RealScreenCoverageAndFullScreen) {
+    if (QGuiApplication::platformName() != u"xcb") {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "no X server: DISPLAY is unset (source scripts/services.sh to run this test)";
+        runUnderX11("WindowTest.RealScreenCoverageAndFullScreen");
+        return;
+    }
+    Room room(window);
+    window.attach(hub());
+    emit hub().serverPanelChanged(QStringLiteral(" Server 127.0.0.1:9910 Connected"));
+    emit hub().roomPanelChanged(
+        QStringLiteral(" Room 1001: Demo Classroom (You have been in this session for 12 min.)"));
+    show();
+    const QScreen* screen = window.screen();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return window.frameGeometry() == screen->availableGeometry(); }));
+    saveShot(QStringLiteral("mainwindow-standard.png"));
+    window.themeAction(kThemeBlue)->trigger();
+    saveShot(QStringLiteral("mainwindow-blue.png"));
+
+    window.action(MainAction::FullScreen)->trigger();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return window.geometry() == screen->geometry(); }));
+    EXPECT_FALSE(window.leftColumn()->isVisible());
+    saveShot(QStringLiteral("mainwindow-fullscreen.png"));
+    window.action(MainAction::FullScreen)->trigger();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return window.frameGeometry() == screen->availableGeometry(); }));
+    EXPECT_TRUE(window.leftColumn()->isVisible());
+}
