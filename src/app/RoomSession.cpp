@@ -1,5 +1,6 @@
 #include "app/RoomSession.h"
 
+#include "audio/AudioSession.h"
 #include "chat/ChatSession.h"
 #include "chat/ui/ChatPanel.h"
 #include "chat/ui/NoteEditor.h"
@@ -10,10 +11,12 @@
 #include "session/Participants.h"
 #include "session/PictureFetcher.h"
 #include "session/RoomView.h"
+#include "session/ui/AudioPanel.h"
 #include "session/ui/MainWindow.h"
 #include "session/ui/SessionIcons.h"
 #include "session/ui/UserControlWindow.h"
 #include "session/ui/UserListWindow.h"
+#include "ui/LevelSlider.h"
 #include "ui/MessageBox.h"
 
 #include <QAction>
@@ -39,6 +42,7 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, session::ui::TfAuloraMain& window
     tdm.hooks().beep = [](int hz, int ms) { platform::toneGenerator().beep(hz, ms); };
     createParticipants();
     createChat();
+    createAudio();
     connectActions();
 }
 
@@ -106,6 +110,16 @@ void TRoomSession::createChat() {
     m_chat->notePopup = [this](const QString& label, const QString& text, const QTime& time) {
         m_postIts->ShowNotePopup(label, text, time);
     };
+}
+
+void TRoomSession::createAudio() {
+    m_audio = &m_tdm.addSubsystem<audio::TAudioSession>(m_tdm);
+    connect(m_window.action(MainAction::ReconnectAudio), &QAction::triggered, m_audio,
+            [this] { m_audio->RestoreVoiceChannel(); });
+    connect(m_audio, &audio::TAudioSession::levelControlsRefreshed, &m_window, [this](int speaker, int mic) {
+        m_window.audioPanel()->speakerSlider()->setValue(speaker);
+        m_window.audioPanel()->micSlider()->setValue(mic);
+    });
 }
 
 void TRoomSession::connectActions() {

@@ -23,6 +23,9 @@ class TfrmUserControl;
 class TfrmUserList;
 } // namespace ui
 } // namespace session
+namespace audio {
+class TAudioSession;
+}
 namespace chat {
 class TChatSession;
 namespace ui {
@@ -41,6 +44,7 @@ public:
 private:
     void createParticipants();
     void createChat();
+    void createAudio();
     void connectActions();
     void runUserCommand(int command, session::TUserNode* entry);
     void showProfile(std::int32_t userId);
@@ -50,6 +54,7 @@ private:
     session::TParticipants* m_participants = nullptr;
     session::TRoomView* m_roomView = nullptr;
     chat::TChatSession* m_chat = nullptr;
+    audio::TAudioSession* m_audio = nullptr;
     std::unique_ptr<session::TPictureFetcher> m_pictures;
     session::ui::TImageList m_icons;
     std::unique_ptr<session::ui::TfrmUserList> m_userList;
