@@ -8,7 +8,10 @@ scripts/deps.sh
 scripts/format-check.sh
 scripts/build.sh "$@"
 dir=build
-[ "${1:-}" = "--sanitize" ] && dir=build-sanitize
+if [ "${1:-}" = "--sanitize" ]; then
+    dir=build-sanitize
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
+fi
 . scripts/services.sh
 aulora_services_check
 cd "$dir"

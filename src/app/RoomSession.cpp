@@ -18,6 +18,7 @@
 #include "session/ui/UserListWindow.h"
 #include "ui/LevelSlider.h"
 #include "ui/MessageBox.h"
+#include "whiteboard/ui/BoardArea.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -43,7 +44,15 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, session::ui::TfAuloraMain& window
     createParticipants();
     createChat();
     createAudio();
+    createBoards();
     connectActions();
+}
+
+void TRoomSession::createBoards() {
+    whiteboard::ui::TBoardArea* area = whiteboard::ui::addBoardArea(m_tdm);
+    m_window.setViewWidget(session::ui::kViewWhiteboard, area);
+    connect(area, &whiteboard::ui::TBoardArea::viewTitleChanged, &m_window,
+            [this](const QString& title) { m_window.setViewHeader(session::ui::kViewWhiteboard, title); });
 }
 
 TRoomSession::~TRoomSession() = default;

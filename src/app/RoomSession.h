@@ -45,6 +45,7 @@ private:
     void createParticipants();
     void createChat();
     void createAudio();
+    void createBoards();
     void connectActions();
     void runUserCommand(int command, session::TUserNode* entry);
     void showProfile(std::int32_t userId);

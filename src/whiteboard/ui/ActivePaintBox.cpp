@@ -267,10 +267,19 @@ void TActivePaintBox::syncScene() {
 void TActivePaintBox::Redraw() {
     if (m_updateLock || !m_buffers)
         return;
+    // The scene is brought up to date when the next frame is painted, so a burst of received objects costs one
+    // re-rasterisation of their areas instead of one each.
+    m_sceneStale = true;
+    update();
+}
+
+void TActivePaintBox::refreshScene() {
+    if (!m_sceneStale)
+        return;
+    m_sceneStale = false;
     updateScale();
     syncScene();
     m_scene.update(m_objects);
-    update();
 }
 
 void TActivePaintBox::resizeEvent(QResizeEvent*) {
@@ -281,6 +290,8 @@ void TActivePaintBox::resizeEvent(QResizeEvent*) {
 void TActivePaintBox::paintEvent(QPaintEvent* event) {
     if (updateScale())
         Redraw();
+    if (!m_updateLock && m_buffers)
+        refreshScene();
     QPainter p(this);
     const QImage& scene = m_scene.image();
     if (scene.isNull())

@@ -179,6 +179,7 @@ private:
     // ActivePaintBox.cpp: objects, buffers, painting.
     bool updateScale();
     void syncScene();
+    void refreshScene();
     QPoint toBoard(QPoint screen) const;
     int boardX(int x) const;
     int boardY(int y) const;
@@ -229,6 +230,7 @@ private:
 
     TPaintObjectList m_objects;
     TBoardScene m_scene;
+    bool m_sceneStale = false; ///< the scene misses changes that the next paint brings in
     int m_counter = 0;
     TMode m_mode = TMode::tmBrowse;
     TMouseMode m_drag = TMouseMode::mmNone;

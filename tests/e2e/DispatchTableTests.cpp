@@ -1,0 +1,37 @@
+// The program's subsystems together give every code they own exactly one handler.
+
+#include "audio/AudioSession.h"
+#include "chat/ChatSession.h"
+#include "protocol/MessageCatalogue.h"
+#include "session/Participants.h"
+#include "session/RoomView.h"
+#include "support/SessionClient.h"
+#include "whiteboard/WhiteBoards.h"
+#include "whiteboard/ui/WhiteBoardBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using protocol::Owner;
+
+TEST(DispatchTable, EveryHandledCodeOfTheBuiltSubsystemsHasItsHandler) {
+    testing_support::SessionClient client{QString()};
+    auto& tdm = client.tdm();
+    tdm.addSubsystem<session::TParticipants>(tdm);
+    tdm.addSubsystem<session::TRoomView>(tdm);
+    tdm.addSubsystem<chat::TChatSession>(tdm);
+    tdm.addSubsystem<audio::TAudioSession>(tdm);
+    tdm.addSubsystem<whiteboard::TXAuloraWhiteBoards>(tdm, std::make_unique<whiteboard::ui::TWhiteBoardBoxes>(nullptr));
+
+    // Remote audio control (122) belongs to the microphone-control feature, which this program does not have yet.
+    const std::set<Owner> built = {Owner::Protocol, Owner::Session, Owner::Chat, Owner::Audio, Owner::Whiteboard};
+    int checked = 0;
+    for (const auto& m : protocol::messageCatalogue()) {
+        if (!m.handled() || !built.count(m.owner) || m.code == 122)
+            continue;
+        EXPECT_TRUE(tdm.dispatcher().hasHandler(m.code)) << protocol::messageDebugName(m.code);
+        ++checked;
+    }
+    EXPECT_GE(checked, 40); // the loop really looked at the codes
+}
