@@ -11,7 +11,7 @@
 #include "whiteboard/ui/WhiteBoardBoxes.h"
 #include "wire/BoardRecords.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -159,12 +159,3 @@ void ApplyNewThenDelete(benchmark::State& state) {
 BENCHMARK(ApplyNewThenDelete)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -49,11 +49,3 @@ void BM_ReaderToDispatch(benchmark::State& state) {
 BENCHMARK(BM_ReaderToDispatch)->Arg(0)->Arg(1024)->Arg(65536)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -11,7 +11,6 @@
 #include "whiteboard/ui/ActivePaintBox.h"
 #include "wire/Bytes.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QPainter>
 
@@ -162,12 +161,3 @@ void StreamWriteRead(benchmark::State& state) {
 BENCHMARK(StreamWriteRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

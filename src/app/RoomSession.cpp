@@ -18,6 +18,7 @@
 #include "session/ui/UserListWindow.h"
 #include "ui/LevelSlider.h"
 #include "ui/MessageBox.h"
+#include "whiteboard/ui/ActivePaintBox.h"
 #include "whiteboard/ui/BoardArea.h"
 
 #include <QAction>
@@ -49,6 +50,8 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, session::ui::TfAuloraMain& window
 }
 
 void TRoomSession::createBoards() {
+    for (const auto& [number, cursor] : m_tdm.cursors())
+        whiteboard::ui::TActivePaintBox::SetNamedCursor(number, cursor);
     whiteboard::ui::TBoardArea* area = whiteboard::ui::addBoardArea(m_tdm);
     m_window.setViewWidget(session::ui::kViewWhiteboard, area);
     connect(area, &whiteboard::ui::TBoardArea::viewTitleChanged, &m_window,

@@ -109,11 +109,6 @@ TDM::~TDM() {
     guarded([&] { net::releaseIOHandler(m_vcrClient); });
 }
 
-QCursor TDM::cursor(int number) const {
-    auto it = m_cursors.find(number);
-    return it == m_cursors.end() ? QCursor(Qt::ArrowCursor) : it->second;
-}
-
 net::ProxySettings TDM::proxySettings() const {
     net::ProxySettings p;
     p.useProxy = m_settings.UseProxy;

@@ -103,8 +103,8 @@ public:
     const WorkingFolders& folders() const { return m_folders; }
     const StartupArgs& startup() const { return m_startup; }
     bool playback() const { return m_playback; }
-    /// Whiteboard cursor 1..9; the arrow when the file was missing.
-    QCursor cursor(int number) const;
+    /// The whiteboard cursors that were found, by number 1..9.
+    const std::map<int, QCursor>& cursors() const { return m_cursors; }
     net::ProxySettings proxySettings() const;
 
     // --- connection and session flow (Connection.cpp, Session.cpp)

@@ -1,5 +1,7 @@
 #include "session/ui/MainIcons.h"
 
+#include "session/ui/IconPalette.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,12 +10,7 @@
 namespace session::ui::mainicons {
 namespace {
 
-const QColor kGreen(0x2e, 0xa0, 0x4c);
-const QColor kRed(0xd0, 0x31, 0x2d);
-const QColor kAmber(0xe0, 0x8e, 0x0b);
-const QColor kGrey(0x8a, 0x8f, 0x98);
-const QColor kSlate(0x4a, 0x55, 0x68);
-const QColor kBlue(0x2f, 0x6f, 0xd0);
+using namespace palette;
 
 // Paints into a box of `size` logical pixels.
 using Paint = std::function<void(QPainter&, qreal size)>;

@@ -2,6 +2,8 @@
 
 #include "session/UserNode.h"
 
+#include "session/ui/IconPalette.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -9,19 +11,7 @@
 namespace session::ui {
 namespace {
 
-// One palette for every icon so the row reads as a set.
-const QColor kGreen(0x2e, 0xa0, 0x4c);
-const QColor kGreenDark(0x1d, 0x6b, 0x32);
-const QColor kRed(0xd0, 0x31, 0x2d);
-const QColor kRedDark(0x8e, 0x1f, 0x1c);
-const QColor kAmber(0xf0, 0xa3, 0x0a);
-const QColor kAmberDark(0xa8, 0x6b, 0x00);
-const QColor kBlue(0x2f, 0x6f, 0xd0);
-const QColor kSteel(0x5b, 0x7f, 0xb5);
-const QColor kSteelDark(0x34, 0x50, 0x7a);
-const QColor kGrey(0x9a, 0x9a, 0x9a);
-const QColor kGreyDark(0x66, 0x66, 0x66);
-const QColor kSlate(0x3c, 0x44, 0x50);
+using namespace palette;
 
 QPen outline(const QColor& c, qreal width = 1.0) {
     return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
