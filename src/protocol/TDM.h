@@ -122,6 +122,7 @@ public:
     void teardownSession();
     void applyConnectionSpeed(int speedBytesPerSec, bool announce);
     int outgoingLimit() const { return m_outgoingLimit; }
+    int connectionSpeed() const { return m_connectionSpeed; }
 
     // --- sending
     bool connected() const;
@@ -226,7 +227,6 @@ private:
     QString m_userName;
     QString m_password;
     int m_linkRoom = 0;
-    int m_roomToEnter = 0;
 
     wire::UserRecord m_ownUser;
     wire::RoomRecord m_room;

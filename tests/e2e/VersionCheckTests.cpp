@@ -1,5 +1,6 @@
 // The version check against a peer that runs another version (the real server always matches ours).
 
+#include "support/RoomServerProcess.h"
 #include "support/SessionClient.h"
 
 #include <arpa/inet.h>
@@ -58,6 +59,19 @@ private:
     std::thread m_thread;
 };
 
+// The port of a listener that was closed again: nothing listens there any more.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
 } // namespace
 
 TEST(VersionCheck, AnotherServerVersionOffersTheDownloadPage) {
@@ -83,19 +97,7 @@ TEST(VersionCheck, AnotherServerVersionOffersTheDownloadPage) {
 }
 
 TEST(VersionCheck, AllThreePortsRefusingShowsTheConnectTextOnce) {
-    // Ports of listeners that were closed again: nothing listens there any more.
-    int ports[3];
-    for (int& p : ports) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        p = ntohs(addr.sin_port);
-        ::close(fd);
-    }
+    const int ports[3] = {closedPort(), closedPort(), closedPort()};
     SessionClient client(
         QStringLiteral("AUR7JOIN://127.0.0.1,%1,ann,pw,1001,,%2,%3/").arg(ports[0]).arg(ports[1]).arg(ports[2]));
     EXPECT_FALSE(client.tdm().startSession());
@@ -106,4 +108,20 @@ TEST(VersionCheck, AllThreePortsRefusingShowsTheConnectTextOnce) {
     EXPECT_EQ(client.prompt().settingsShown, 1);
     QStringList attempts = client.prompt().progress.filter("Connecting to 127.0.0.1:");
     EXPECT_EQ(attempts.size(), 3);
+}
+
+TEST(VersionCheck, AZeroFirstFallbackGoesStraightToTheSecond) {
+    testing_support::RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    const int refusing = closedPort();
+    const auto& a = server.accounts().at(1);
+    SessionClient client(QStringLiteral("AUR7JOIN://127.0.0.1,%1,%2,%3,1001,,0,%4/")
+                             .arg(refusing)
+                             .arg(a.user, a.password)
+                             .arg(server.port()));
+    ASSERT_TRUE(client.enterRoom());
+    const QStringList attempts = client.prompt().progress.filter("Connecting to 127.0.0.1:");
+    ASSERT_EQ(attempts.size(), 2);
+    EXPECT_TRUE(attempts[1].endsWith(QString::number(server.port())));
+    EXPECT_TRUE(client.prompt().boxes.empty());
 }
