@@ -11,6 +11,8 @@ if [ "${1:-}" = "--sanitize" ]; then
     extra=(-DAULORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DAULORA_BENCH=OFF)
 fi
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Paths relative to the checkout, so another clone of the same sources hits the same cache entries.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja "${extra[@]}"
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
