@@ -186,6 +186,7 @@ Settings loadSettings(SettingsStore& store, const QString& programFolder) {
 
     loadSessionsFolder(store, s, programFolder);
     s.DebugLevel = std::max(0, store.readSetting(kSettingsKey, "DebugLevel", SettingKind::Integer, false).toInt());
+    store.sync(); // values corrected while loading are written back
     return s;
 }
 
@@ -209,6 +210,7 @@ void saveSettings(SettingsStore& store, const Settings& s) {
     store.writeSecret("RecorderPassword", s.RecorderPassword);
     store.writeSetting(kSettingsKey, "InputAudioBuffer", s.InputAudioBuffer);
     store.writeSetting(kSettingsKey, "PencilWidthDisabled", false);
+    store.sync();
 }
 
 void writeSettingNow(SettingsStore& store, const QString& name, const QVariant& value) {
@@ -216,6 +218,7 @@ void writeSettingNow(SettingsStore& store, const QString& name, const QVariant& 
         store.writeSecret(name, value.toString());
     else
         store.writeSetting(kSettingsKey, name, value);
+    store.sync();
 }
 
 } // namespace protocol

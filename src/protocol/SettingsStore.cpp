@@ -50,17 +50,27 @@ SettingsStore::Locations SettingsStore::defaultLocations() {
 }
 
 SettingsStore::SettingsStore(Locations locations)
-    : m_locations(std::move(locations)), m_file(platform::makeFileSecretStore(m_locations.secretsFile)) {
+    : m_locations(std::move(locations)),
+      m_user(std::make_unique<QSettings>(m_locations.userFile, QSettings::IniFormat)),
+      m_machine(std::make_unique<QSettings>(m_locations.machineFile, QSettings::IniFormat)),
+      m_file(platform::makeFileSecretStore(m_locations.secretsFile)) {
     if (m_locations.useKeyring)
         m_keyring = platform::makeKeyringSecretStore(QStringLiteral("Aulora Live"));
 }
 
 SettingsStore::~SettingsStore() = default;
 
+QSettings& SettingsStore::scope(bool currentUser) const {
+    return currentUser ? *m_user : *m_machine;
+}
+
+void SettingsStore::sync() {
+    m_user->sync();
+    m_machine->sync();
+}
+
 QVariant SettingsStore::readSetting(const QString& key, const QString& name, SettingKind kind, bool currentUser) const {
-    QSettings s(currentUser ? m_locations.userFile : m_locations.machineFile, QSettings::IniFormat);
-    s.beginGroup(groupOf(key));
-    const QVariant v = s.value(name);
+    const QVariant v = scope(currentUser).value(groupOf(key) + u'/' + name);
     bool ok = false;
     switch (kind) {
     case SettingKind::Integer: {
@@ -82,25 +92,19 @@ QVariant SettingsStore::readSetting(const QString& key, const QString& name, Set
 }
 
 void SettingsStore::writeSetting(const QString& key, const QString& name, const QVariant& value, bool currentUser) {
-    const QString file = currentUser ? m_locations.userFile : m_locations.machineFile;
-    QSettings s(file, QSettings::IniFormat);
-    s.beginGroup(groupOf(key));
+    const QString path = groupOf(key) + u'/' + name;
     if (value.typeId() == QMetaType::Bool)
-        s.setValue(name, value.toBool() ? 1 : 0);
+        scope(currentUser).setValue(path, value.toBool() ? 1 : 0);
     else
-        s.setValue(name, value);
+        scope(currentUser).setValue(path, value);
 }
 
 bool SettingsStore::settingExists(const QString& key, const QString& name, bool currentUser) const {
-    QSettings s(currentUser ? m_locations.userFile : m_locations.machineFile, QSettings::IniFormat);
-    s.beginGroup(groupOf(key));
-    return s.contains(name);
+    return scope(currentUser).contains(groupOf(key) + u'/' + name);
 }
 
 void SettingsStore::removeSetting(const QString& key, const QString& name) {
-    QSettings s(m_locations.userFile, QSettings::IniFormat);
-    s.beginGroup(groupOf(key));
-    s.remove(name);
+    m_user->remove(groupOf(key) + u'/' + name);
 }
 
 QString SettingsStore::readSecret(const QString& name) {

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QSettings;
+
 namespace platform {
 class SecretStore;
 }
@@ -44,9 +46,16 @@ public:
     void writeSecret(const QString& name, const QString& value);
 
     const Locations& locations() const { return m_locations; }
+    /// Writes pending changes to disk now (they are also written when the store goes away).
+    void sync();
 
 private:
+    QSettings& scope(bool currentUser) const;
+
     Locations m_locations;
+    // One open file per scope: QSettings caches the values and writes them back in one go.
+    std::unique_ptr<QSettings> m_user;
+    std::unique_ptr<QSettings> m_machine;
     std::unique_ptr<platform::SecretStore> m_keyring;
     std::unique_ptr<platform::SecretStore> m_file;
 };
