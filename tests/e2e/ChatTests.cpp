@@ -64,7 +64,14 @@ TEST_F(ChatTest, PublicAndPrivateLinesReachTheirReaders) {
     Chatter& bob = join(2);
     allInRoom();
 
+    ann.chat().editorTextChanged(true); // typing marks reach the others' participant lists
+    ASSERT_TRUE(waitUntil([&] {
+        return mod.participants.model().findParticipant(ann.id())->typingStatus() == 1 &&
+               bob.participants.model().findParticipant(ann.id())->typingStatus() == 1;
+    }));
     ASSERT_TRUE(ann.chat().sendChatText(QStringLiteral("hello room :-)")));
+    ann.chat().editorTextChanged(false);
+    ASSERT_TRUE(waitUntil([&] { return bob.participants.model().findParticipant(ann.id())->typingStatus() == 0; }));
     for (Chatter* c : {&mod, &ann, &bob})
         ASSERT_TRUE(waitUntil([&] { return c->page(0).contains("hello room"); }));
 
