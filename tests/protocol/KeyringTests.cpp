@@ -22,7 +22,8 @@ TEST(Keyring, PasswordsGoToTheKeyringAndNotIntoAnyFile) {
     SettingsStore again(loc);
     EXPECT_EQ(again.readSecret("Password"), "abcde");
     QFile fallback(loc.secretsFile);
-    if (fallback.open(QIODevice::ReadOnly))
+    if (fallback.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(fallback.readAll().contains("Password"));
+    }
     again.writeSecret("Password", QString());
 }

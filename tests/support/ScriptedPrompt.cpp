@@ -18,11 +18,12 @@ protocol::Button ScriptedPrompt::messageBox(const QString& text, protocol::BoxKi
 std::optional<protocol::LoginFormResult>
 ScriptedPrompt::runLoginForm(const protocol::LoginFormResult&, bool, const std::function<void(bool)>&, const QString&) {
     ++loginFormsShown;
-    if (loginAnswers.empty())
-        return std::nullopt;
-    auto a = loginAnswers.front();
-    loginAnswers.pop_front();
-    return a;
+    std::optional<protocol::LoginFormResult> answer;
+    if (!loginAnswers.empty()) {
+        answer = std::move(loginAnswers.front());
+        loginAnswers.pop_front();
+    }
+    return answer;
 }
 
 int ScriptedPrompt::runRoomList(const protocol::RoomListContent& content) {

@@ -93,9 +93,10 @@ TEST(VoiceBytes, ReaderTakesVoiceAndSkipsEverythingElseWhole) {
         wire::Bytes payload;
         ASSERT_EQ(readVoiceFrame(read, h, payload), cases[i].voice);
         EXPECT_EQ(h.userId, std::int32_t(i + 1));
-        if (cases[i].voice)
+        if (cases[i].voice) {
             EXPECT_EQ(payload,
                       wire::Bytes(stream.begin() + source.pos() - cases[i].bytes, stream.begin() + source.pos()));
+        }
     }
     EXPECT_TRUE(source.atEnd());
 }
