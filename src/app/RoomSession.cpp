@@ -52,9 +52,9 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, session::ui::TfAuloraMain& window
 void TRoomSession::createBoards() {
     for (const auto& [number, cursor] : m_tdm.cursors())
         whiteboard::ui::TActivePaintBox::SetNamedCursor(number, cursor);
-    whiteboard::ui::TBoardArea* area = whiteboard::ui::addBoardArea(m_tdm);
-    m_window.setViewWidget(session::ui::kViewWhiteboard, area);
-    connect(area, &whiteboard::ui::TBoardArea::viewTitleChanged, &m_window,
+    m_boardArea.reset(whiteboard::ui::addBoardArea(m_tdm));
+    m_window.setViewWidget(session::ui::kViewWhiteboard, m_boardArea.get());
+    connect(m_boardArea.get(), &whiteboard::ui::TBoardArea::viewTitleChanged, &m_window,
             [this](const QString& title) { m_window.setViewHeader(session::ui::kViewWhiteboard, title); });
 }
 

@@ -23,6 +23,9 @@ class TfrmUserControl;
 class TfrmUserList;
 } // namespace ui
 } // namespace session
+namespace whiteboard::ui {
+class TBoardArea;
+}
 namespace audio {
 class TAudioSession;
 }
@@ -63,4 +66,6 @@ private:
     std::unique_ptr<chat::ui::TChatPanel> m_chatPanel;
     std::unique_ptr<chat::ui::TNotesList> m_notesList;
     std::unique_ptr<chat::ui::TPostItBoard> m_postIts;
+    // Destroyed with the session, before the hub whose board collection it shows.
+    std::unique_ptr<whiteboard::ui::TBoardArea> m_boardArea;
 };
