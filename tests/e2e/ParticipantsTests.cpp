@@ -101,8 +101,11 @@ TEST_F(ParticipantsTest, PromoteAndDemote) {
     }));
     EXPECT_TRUE(ann().participants.own().maySpeak);
     moderator().participants.setRole(ann().id(), 0);
-    ASSERT_TRUE(waitUntil([&] { return !ann().client.tdm().moderator(); }));
-    EXPECT_EQ(bob().entry(ann().id())->microphoneStatus(), TMicrophoneStatus::msForbidden);
+    // The demotion reaches Ann and Bob by separate messages.
+    ASSERT_TRUE(waitUntil([&] {
+        return !ann().client.tdm().moderator() &&
+               bob().entry(ann().id())->microphoneStatus() == TMicrophoneStatus::msForbidden;
+    }));
 }
 
 TEST_F(ParticipantsTest, AParticipantsModeratorCommandIsRefused) {

@@ -12,11 +12,11 @@
 #include "session/ui/SessionIcons.h"
 #include "session/ui/Themes.h"
 #include "session/ui/UserListWindow.h"
+#include "support/X11Rerun.h"
 #include "ui/LevelSlider.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -24,24 +24,6 @@ using namespace mainwindow_testing;
 using namespace session::ui;
 
 namespace {
-
-// Runs this test again in a child process on the xcb platform; the rest of the suite stays offscreen.
-void runUnderX11(const char* testName) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // The X11 plugin's D-Bus link leaks a buffer at exit; the leak check belongs to the offscreen run.
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(testName)});
-    ASSERT_TRUE(child.waitForFinished(60000)) << "the X11 run did not finish";
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-}
 
 // A room in full swing: participants with motions, a few chat lines, a note, a speaking microphone.
 struct Room {
@@ -106,9 +88,7 @@ void saveShot(const QString& name) {
 
 TEST_F(WindowTest, RealScreenCoverageAndFullScreen) {
     if (QGuiApplication::platformName() != u"xcb") {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "no X server: DISPLAY is unset (source scripts/services.sh to run this test)";
-        runUnderX11("WindowTest.RealScreenCoverageAndFullScreen");
+        rerunCurrentTestUnderX11();
         return;
     }
     Room room(window);

@@ -45,14 +45,6 @@ std::vector<std::string> filesIn(const std::filesystem::path& dir) {
     return names;
 }
 
-#define START_OR_SKIP(expr)                                                                                            \
-    do {                                                                                                               \
-        const std::string why = (expr);                                                                                \
-        if (why.find("not installed") != std::string::npos)                                                            \
-            GTEST_SKIP() << why;                                                                                       \
-        ASSERT_EQ(why, "");                                                                                            \
-    } while (0)
-
 } // namespace
 
 TEST(HttpDownload, FetchesDirectlyAndThroughEveryKindOfProxy) {

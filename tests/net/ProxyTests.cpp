@@ -67,14 +67,6 @@ std::string connectError(const net::ProxySettings& proxy, const std::string& hos
     return {};
 }
 
-#define START_OR_SKIP(expr)                                                                                            \
-    do {                                                                                                               \
-        const std::string why = (expr);                                                                                \
-        if (why.find("not installed") != std::string::npos)                                                            \
-            GTEST_SKIP() << why;                                                                                       \
-        ASSERT_EQ(why, "");                                                                                            \
-    } while (0)
-
 } // namespace
 
 TEST(HttpProxyReply, ParsesStatusAndReasonOfAnyReply) {

@@ -2,9 +2,9 @@
 
 #include "session/ui/SessionIcons.h"
 #include "session/ui/UserListWindow.h"
+#include "support/X11Rerun.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -14,26 +14,6 @@ using namespace session;
 using namespace session::ui;
 
 namespace {
-
-// Runs this test again in a child process on the xcb platform; the rest of the suite stays offscreen.
-void runUnderX11(const char* testName) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "no X server: DISPLAY is unset (source scripts/services.sh to run this test)";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // The X11 plugin's D-Bus link leaks a buffer at exit; the leak check belongs to the offscreen run.
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(testName)});
-    ASSERT_TRUE(child.waitForFinished(60000)) << "the X11 run did not finish";
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-}
 
 bool isWhite(const QColor& c) {
     return c.red() > 245 && c.green() > 245 && c.blue() > 245;
@@ -63,7 +43,7 @@ bool isInk(const QColor& c) {
 
 TEST(UserListOnX11, RendersRowsAndAnExpandedCardWithoutOverlap) {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        return runUnderX11("UserListOnX11.RendersRowsAndAnExpandedCardWithoutOverlap");
+        return rerunCurrentTestUnderX11();
 
     TImageList images;
     addSessionIcons(images);

@@ -125,3 +125,13 @@ private:
 };
 
 } // namespace nettest
+
+/// In a gtest test: starts a proxy through one of the start... functions above; a proxy program that is not
+/// installed skips the test, any other failure fails it.
+#define START_OR_SKIP(expr)                                                                                            \
+    do {                                                                                                               \
+        const std::string why = (expr);                                                                                \
+        if (why.find("not installed") != std::string::npos)                                                            \
+            GTEST_SKIP() << why;                                                                                       \
+        ASSERT_EQ(why, "");                                                                                            \
+    } while (0)
