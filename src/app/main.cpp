@@ -1,41 +1,25 @@
 // Start-up order: the application, the main window, then the session hub, then the message loop.
 
 #include "app/RoomSession.h"
+#include "platform/TerminationSignals.h"
 #include "protocol/TDM.h"
 #include "protocol/ui/WidgetPrompt.h"
 #include "session/ui/MainWindow.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QStyleFactory>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
-int g_signalPipe[2] = {-1, -1};
 bool g_terminating = false;
 
-void onSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
-}
-
-// SIGTERM and SIGINT end the program through the normal close path, so settings are saved.
+// Ending on a signal also ends any modal window's loop (the login form, a message box).
 void closeOnSignals(session::ui::TfAuloraMain& window) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-        // Also ends any modal window's loop (the login form, a message box).
+    platform::onTerminationSignal(&window, [&window] {
         g_terminating = true;
         window.closeSilently();
         QApplication::exit(0);
     });
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
 }
 
 } // namespace

@@ -49,6 +49,10 @@ SettingsStore::Locations SettingsStore::defaultLocations() {
     return loc;
 }
 
+SettingsStore::Locations SettingsStore::privateLocations(const QString& folder) {
+    return {folder + "/aulora.ini", folder + "/machine.ini", folder + "/private/secrets.ini", false};
+}
+
 SettingsStore::SettingsStore(Locations locations)
     : m_locations(std::move(locations)),
       m_user(std::make_unique<QSettings>(m_locations.userFile, QSettings::IniFormat)),

@@ -31,6 +31,9 @@ public:
     };
     /// The user's config folder, or AULORA_CONFIG_DIR when set (tests and side-by-side demo clients).
     static Locations defaultLocations();
+    /// Every file inside one folder and no keyring: a client of its own (the bot, tests) that leaves the
+    /// user's settings alone.
+    static Locations privateLocations(const QString& folder);
 
     explicit SettingsStore(Locations locations);
     ~SettingsStore();

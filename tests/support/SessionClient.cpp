@@ -20,8 +20,7 @@ SessionClient::SessionClient(const QString& argument) {
     protocol::TDM::Options options;
     options.executablePath = m_dir.filePath(QStringLiteral("aulora"));
     options.arguments = {argument};
-    options.settings = {m_dir.filePath(QStringLiteral("aulora.ini")), m_dir.filePath(QStringLiteral("machine.ini")),
-                        m_dir.filePath(QStringLiteral("private/secrets.ini")), false};
+    options.settings = protocol::SettingsStore::privateLocations(m_dir.path());
     options.dataFolder = m_dir.path();
     options.registerShell = false;
     m_tdm = std::make_unique<protocol::TDM>(options, m_prompt, m_bridge);
