@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh aulora aulora-roomd
+scripts/build.sh aulora aulora-roomd aulora-bot
 
 state="${AULORA_DEMO_DIR:-$HOME/.local/share/aulora-demo}"
 data="$state/room-server"

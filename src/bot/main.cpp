@@ -1,0 +1,97 @@
+// aulora-bot: joins a room from a join link without windows and runs a script of actions. The microphone is a
+// WAV file and what it hears goes to WAV files, so it needs no sound server; the boards are drawn offscreen.
+
+#include "bot/Bot.h"
+#include "bot/BotPrompt.h"
+#include "platform/TerminationSignals.h"
+#include "platform/audio/FileAudio.h"
+#include "protocol/TDM.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// The script from a file, or from standard input for "-"; nullopt when it cannot be read.
+std::optional<QString> readScript(const QString& path) {
+    QFile file;
+    const bool open =
+        path == u"-" ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!open)
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("aulora-bot"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Joins a room from a join link and runs a script of actions."));
+    parser.addHelpOption();
+    const QCommandLineOption scriptOption(QStringLiteral("script"), QStringLiteral("Script file, - for stdin."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption wavOption(QStringLiteral("wav"), QStringLiteral("WAV file the microphone plays."),
+                                       QStringLiteral("file"));
+    const QCommandLineOption loopOption(QStringLiteral("loop"), QStringLiteral("Play the WAV file again and again."));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the voices heard."),
+                                       QStringLiteral("folder"));
+    parser.addOptions({scriptOption, wavOption, loopOption, outOption});
+    parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("AUR7JOIN://host,port,user,password,room/"));
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    QTextStream log(stdout);
+    bot::BotScript script;
+    if (parser.isSet(scriptOption)) {
+        const auto text = readScript(parser.value(scriptOption));
+        script = text ? bot::parseBotScript(*text) : bot::BotScript{{}, QStringLiteral("cannot read the script")};
+        if (!script.error.isEmpty()) {
+            QTextStream(stderr) << "aulora-bot: " << script.error << Qt::endl;
+            return 2;
+        }
+    }
+
+    const QString voices = parser.value(outOption);
+    if (!voices.isEmpty() && !QDir().mkpath(voices)) {
+        QTextStream(stderr) << "aulora-bot: cannot create " << voices << Qt::endl;
+        return 2;
+    }
+    std::shared_ptr<platform::AudioBackend> audio =
+        platform::makeFileAudioBackend({.captureFile = parser.value(wavOption).toStdString(),
+                                        .loopCapture = parser.isSet(loopOption),
+                                        .outputFolder = voices.toStdString()});
+    platform::setAudioBackend(audio);
+
+    // Settings and working folders of its own, so a bot never touches a user's.
+    QTemporaryDir home;
+    protocol::TDM::Options options;
+    options.executablePath = home.filePath(QStringLiteral("aulora-bot"));
+    options.arguments = parser.positionalArguments();
+    options.settings = protocol::SettingsStore::privateLocations(home.path());
+    options.dataFolder = home.path();
+    options.registerShell = false;
+    protocol::EventBridge bridge;
+    bot::TBotPrompt prompt(log);
+    protocol::TDM tdm(options, prompt, bridge);
+    bot::TBot bot(tdm, audio, std::move(script.actions), log);
+    prompt.onProgressHidden = [&bot] { bot.entrySettled(); };
+
+    QObject::connect(&bot, &bot::TBot::finished, &app, [](int code) { QApplication::exit(code); });
+    platform::onTerminationSignal(&app, [] { QApplication::exit(0); });
+    QTimer::singleShot(0, &tdm, [&tdm] {
+        if (!tdm.startSession())
+            QApplication::exit(1);
+    });
+    return app.exec();
+}

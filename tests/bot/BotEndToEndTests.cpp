@@ -1,0 +1,129 @@
+// aulora-bot as its own process in a real room: what it says, draws and speaks reaches another client.
+
+#include "boards/BoardTestKit.h"
+
+#include "audio/AudioSession.h"
+#include "chat/ChatSession.h"
+#include "platform/audio/FileAudio.h"
+#include "platform/audio/WavFile.h"
+#include "support/RoomServerProcess.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using testing_support::RoomServerProcess;
+using testing_support::waitUntil;
+
+namespace {
+
+// A participant's client with chat, voice into WAV files, and boards.
+struct Listener {
+    explicit Listener(const QString& link, const QString& voiceFolder)
+        : voices(platform::makeFileAudioBackend({.outputFolder = voiceFolder.toStdString(), .paceFactor = 0.01})),
+          boards(link), chat(boards.tdm().addSubsystem<chat::TChatSession>(boards.tdm())),
+          audio(boards.tdm().addSubsystem<audio::TAudioSession>(boards.tdm(), voices)) {}
+    QString page(std::int32_t key) {
+        const QTextDocument* doc = chat.chat().pages().findPage(key);
+        return doc ? doc->toPlainText() : QString();
+    }
+    /// The loudest sample heard so far in any voice file.
+    int loudest() const {
+        int peak = 0;
+        for (const std::string& file : voices->outputFiles()) {
+            const auto wav = platform::readWavFile(file);
+            for (std::size_t i = 0; wav && i + 1 < wav->data.size(); i += 2)
+                peak = std::max(peak, std::abs(int(std::int16_t(wav->data[i] | wav->data[i + 1] << 8))));
+        }
+        return peak;
+    }
+
+    std::shared_ptr<platform::FileAudioBackend> voices;
+    boardtest::BoardClient boards;
+    chat::TChatSession& chat;
+    audio::TAudioSession& audio;
+};
+
+struct Bot {
+    QProcess process;
+    QString output;
+
+    void start(const QString& link, const QString& script, const QStringList& extra = {}) {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(RoomServerProcess::binary(QStringLiteral("aulora-bot")),
+                      extra + QStringList{QStringLiteral("--script"), QStringLiteral("-"), link});
+        process.write(script.toUtf8());
+        process.closeWriteChannel();
+    }
+    bool finished() {
+        output += QString::fromUtf8(process.readAll());
+        return process.state() == QProcess::NotRunning;
+    }
+};
+
+// One second of a 440 Hz tone at 8000 samples per second, at half of full scale.
+QString toneFile(const QTemporaryDir& dir) {
+    platform::WavAudio tone{{8000, 1, 16}, {}};
+    for (int i = 0; i < 8000; ++i) {
+        const auto s = static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * 440 * i / 8000.0));
+        tone.data.push_back(static_cast<std::uint8_t>(s & 0xFF));
+        tone.data.push_back(static_cast<std::uint8_t>((s >> 8) & 0xFF));
+    }
+    const QString path = dir.filePath(QStringLiteral("tone.wav"));
+    platform::writeWavFile(path.toStdString(), tone);
+    return path;
+}
+
+} // namespace
+
+TEST(BotEndToEnd, ItsLinesStrokeAndVoiceReachAnotherClient) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("heard")));
+    Listener ann(server.joinLink(1), dir.filePath(QStringLiteral("heard")));
+    ASSERT_TRUE(ann.boards.client().enterRoom());
+    ASSERT_TRUE(waitUntil([&] { return ann.boards.board(1) != nullptr; }));
+    ASSERT_NE(ann.audio.voiceThread(), nullptr);
+
+    // The moderator's account: it may speak and draw without asking.
+    Bot bot;
+    bot.start(server.joinLink(0),
+              QStringLiteral("say Hello from the bot\n"
+                             "tell %1 just for you\n"
+                             "draw 10,10 100,100 200,50\n"
+                             "speak\n"
+                             "wait 2500\n"
+                             "quit\n")
+                  .arg(ann.boards.id()),
+              {QStringLiteral("--wav"), toneFile(dir), QStringLiteral("--loop")});
+    ASSERT_TRUE(waitUntil([&] { return bot.finished(); }, 30000)) << bot.output.toStdString();
+    EXPECT_EQ(bot.process.exitCode(), 0) << bot.output.toStdString();
+    EXPECT_TRUE(bot.output.contains(QStringLiteral("\nquit\n"))) << bot.output.toStdString();
+
+    const auto entered = QRegularExpression(QStringLiteral("in room 1001 as user (\\d+)")).match(bot.output);
+    ASSERT_TRUE(entered.hasMatch());
+    const std::int32_t botId = entered.captured(1).toInt();
+    EXPECT_TRUE(ann.page(0).contains(QStringLiteral("Hello from the bot")));
+    EXPECT_TRUE(waitUntil([&] { return ann.page(botId).contains(QStringLiteral("just for you")); }));
+    ASSERT_TRUE(waitUntil([&] { return ann.boards.board(1)->ObjectsCount() == 1; }));
+    const whiteboard::TPaintObject& stroke = *ann.boards.board(1)->Objects().front();
+    EXPECT_EQ(stroke.UserId(), botId);
+    EXPECT_EQ(stroke.Kind(), whiteboard::TPaintObjectKind::pkPencil);
+    EXPECT_EQ(stroke.Points().back(), QPoint(200, 50));
+    EXPECT_TRUE(waitUntil([&] { return ann.loudest() > 4000; })) << bot.output.toStdString();
+}
+
+TEST(BotEndToEnd, AScriptErrorEndsBeforeSigningIn) {
+    Bot bot;
+    bot.start(QStringLiteral("AUR7JOIN://127.0.0.1,1,nobody,secret,1001/"), QStringLiteral("say hi\njump\n"));
+    ASSERT_TRUE(waitUntil([&] { return bot.finished(); }, 15000));
+    EXPECT_EQ(bot.process.exitCode(), 2);
+    EXPECT_TRUE(bot.output.contains(QStringLiteral("line 2: unknown action \"jump\""))) << bot.output.toStdString();
+}

@@ -1,0 +1,61 @@
+#include "bot/BotScript.h"
+
+#include <gtest/gtest.h>
+
+using namespace bot;
+using K = BotActionKind;
+
+TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
+    const BotScript s = parseBotScript(QStringLiteral("# greet, then draw\n"
+                                                      "\n"
+                                                      "  wait 250  \n"
+                                                      "say  Hello   everyone :)\n"
+                                                      "tell 7 only  you\r\n"
+                                                      "note 0 for all\n"
+                                                      "hand\n"
+                                                      "speak\n"
+                                                      "draw 10,20 -5,300\n"
+                                                      "quit"));
+    ASSERT_EQ(s.error, "");
+    const std::vector<BotAction> expected{{K::Wait, 250},
+                                          {K::Say, 0, QStringLiteral("Hello   everyone :)")},
+                                          {K::Tell, 7, QStringLiteral("only  you")},
+                                          {K::Note, 0, QStringLiteral("for all")},
+                                          {K::Hand},
+                                          {K::Speak},
+                                          {K::Draw, 0, {}, {QPoint(10, 20), QPoint(-5, 300)}},
+                                          {K::Quit}};
+    EXPECT_EQ(s.actions, expected);
+}
+
+TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wait", "line 2: \"wait\" needs milliseconds from 0 to 3600000"},
+        {"wait -1", "line 2: \"wait\" needs milliseconds from 0 to 3600000"},
+        {"wait 3600001", "line 2: \"wait\" needs milliseconds from 0 to 3600000"},
+        {"wait 5 6", "line 2: \"wait\" needs milliseconds from 0 to 3600000"},
+        {"say", "line 2: \"say\" needs a text"},
+        {"tell x hi", "line 2: \"tell\" needs a user id and a text"},
+        {"tell 5", "line 2: \"tell\" needs a user id and a text"},
+        {"note -1 hi", "line 2: \"note\" needs a user id and a text"},
+        {"draw", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
+        {"draw 1,2,3", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
+        {"draw a,b", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
+        {"draw 40000,1", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
+        {"hand now", "line 2: \"hand\" takes nothing after it"},
+        {"jump 3", "line 2: unknown action \"jump\""},
+    };
+    for (const auto& [line, error] : cases) {
+        const BotScript s = parseBotScript(QStringLiteral("# comment\n%1\nquit\n").arg(QLatin1String(line)));
+        EXPECT_EQ(s.error, QLatin1String(error)) << line;
+        EXPECT_TRUE(s.actions.empty()) << line;
+    }
+}
+
+TEST(BotScript, StrokesAreBoundedInPoints) {
+    QString line = QStringLiteral("draw");
+    for (int i = 0; i < kMaxStrokePoints; ++i)
+        line += QStringLiteral(" %1,%1").arg(i % 1000);
+    EXPECT_EQ(parseBotScript(line).actions.at(0).points.size(), kMaxStrokePoints);
+    EXPECT_NE(parseBotScript(line + QStringLiteral(" 1,1")).error, "");
+}
