@@ -1,5 +1,7 @@
 // httpDownload against a loopback HTTP server, directly and through real proxies.
 
+#include "ProxyAt.h"
+
 #include "net/HttpClient.h"
 #include "support/NetTestSupport.h"
 
@@ -8,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using nettest::LoopbackServer;
 using testing::ElementsAre;
@@ -17,25 +18,6 @@ using testing::HasSubstr;
 namespace {
 
 const std::string kPicture = std::string("\xff\xd8\xff\xe0 a small picture ", 20) + std::string(100000, '\x7f');
-
-net::ProxySettings proxyAt(int socksVersion, int port, const std::string& user = {}, const std::string& password = {}) {
-    net::ProxySettings p;
-    p.useProxy = true;
-    p.socksVersion = socksVersion;
-    p.host = "127.0.0.1";
-    p.port = port;
-    p.authentication = !user.empty();
-    p.userName = user;
-    p.password = password;
-    return p;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::vector<std::string> filesIn(const std::filesystem::path& dir) {
     std::vector<std::string> names;
@@ -76,7 +58,7 @@ TEST(HttpDownload, FetchesDirectlyAndThroughEveryKindOfProxy) {
         const auto result = net::httpDownload(url, dest.string(), c.proxy, 10000);
         EXPECT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.status, 200);
-        EXPECT_EQ(readFile(dest), kPicture);
+        EXPECT_EQ(nettest::readWholeFile(dest), kPicture);
         EXPECT_THAT(filesIn(dir.path()), ElementsAre("7.jpg"));
         const std::string request = files.requests().back();
         EXPECT_THAT(request, HasSubstr("User-Agent: Aulora Live Client/7.3 Jun-01-2011\r\n"));
@@ -119,7 +101,7 @@ TEST(HttpDownload, FailuresLeaveNoNewFileAndKeepAnOlderOne) {
             EXPECT_EQ(result.status, c.status);
             EXPECT_FALSE(result.error.empty());
             if (older) {
-                EXPECT_EQ(readFile(dest), "older picture");
+                EXPECT_EQ(nettest::readWholeFile(dest), "older picture");
                 EXPECT_THAT(filesIn(dir.path()), ElementsAre("7.jpg"));
             } else {
                 EXPECT_TRUE(filesIn(dir.path()).empty());

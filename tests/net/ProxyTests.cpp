@@ -1,6 +1,8 @@
 // The proxy handlers against real proxies (danted, microsocks, tinyproxy, a Perl SOCKS 4A server) on
 // loopback, the HTTP tunnel against scripted proxies, and the pure pieces (reply parse, Base64, request).
 
+#include "ProxyAt.h"
+
 #include "net/Base64.h"
 #include "net/HttpProxyIOHandler.h"
 #include "net/Proxy.h"
@@ -23,18 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 long long msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-net::ProxySettings proxyAt(int socksVersion, int port, const std::string& user = {}, const std::string& password = {}) {
-    net::ProxySettings p;
-    p.useProxy = true;
-    p.socksVersion = socksVersion;
-    p.host = "127.0.0.1";
-    p.port = port;
-    p.authentication = !user.empty();
-    p.userName = user;
-    p.password = password;
-    return p;
 }
 
 /// A client set up as every connection of the program is: handler from the settings, then connect. Its

@@ -48,18 +48,18 @@ bool canConnect(int port) {
     return ok;
 }
 
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
 } // namespace
+
+std::string readWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 LoopbackServer::LoopbackServer(Handler handler, const std::string& address) : m_handler(std::move(handler)) {
     socklen_t length = 0;
@@ -277,7 +277,7 @@ void ProxyProcess::stop() {
 }
 
 std::string ProxyProcess::log() const {
-    return slurp(m_logFile);
+    return readWholeFile(m_logFile);
 }
 
 std::string Proxies::start(ProxyProcess& process, const std::string& program, std::vector<std::string> args,

@@ -43,6 +43,9 @@ private:
     bool m_accepting = true;
 };
 
+/// A file's bytes; empty when it cannot be read.
+std::string readWholeFile(const std::filesystem::path& path);
+
 /// Reads until the blank line that ends an HTTP head (or the stream ends); returns what was read.
 std::string readHttpHead(int fd);
 bool sendAllBytes(int fd, const std::string& bytes);
