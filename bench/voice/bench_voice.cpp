@@ -3,13 +3,13 @@
 // relay, voice thread read, decoding). The capture buffer's own 480-500 ms of filling and the playback queue
 // come on top; what is measured here is what the program adds to them.
 
+#include "audio/AudioSession.h"
 #include "audio/VoiceThread.h"
 #include "platform/audio/FileAudio.h"
 #include "protocol/MessageCatalogue.h"
 #include "session/Participants.h"
 #include "support/RoomServerProcess.h"
 #include "support/SessionClient.h"
-#include "wire/Text.h"
 
 #include <QGuiApplication>
 
@@ -94,13 +94,7 @@ struct Room {
 
     static audio::TVoiceChannelConfig config(SessionClient& c, std::int32_t codecIndex,
                                              std::shared_ptr<platform::AudioBackend> backend) {
-        audio::TVoiceChannelConfig cfg;
-        cfg.host = c.tdm().vcrClient().host();
-        cfg.port = c.tdm().vcrClient().port();
-        cfg.userId = c.tdm().ownUserId();
-        cfg.password = wire::utf8ToCp1252(c.tdm().signInPassword().toStdString());
-        cfg.room = c.tdm().ownRoom();
-        cfg.codecIndex = codecIndex;
+        audio::TVoiceChannelConfig cfg = audio::sessionChannelConfig(c.tdm(), codecIndex);
         cfg.suppressSilence = false;
         // The stand-in device returns slots on a thread of its own, which a loaded machine may hold back
         // while packets come back to back; the queue is not what is measured.

@@ -59,16 +59,21 @@ TAudioSession::~TAudioSession() {
     StopVoiceChannel();
 }
 
+TVoiceChannelConfig sessionChannelConfig(protocol::TDM& tdm, std::int32_t codecIndex) {
+    TVoiceChannelConfig c;
+    c.host = tdm.vcrClient().host();
+    c.port = tdm.vcrClient().port();
+    c.proxy = tdm.proxySettings();
+    c.userId = tdm.ownUserId();
+    c.password = wire::utf8ToCp1252(tdm.signInPassword().toStdString());
+    c.room = tdm.ownRoom();
+    c.codecIndex = codecIndex;
+    return c;
+}
+
 TVoiceChannelConfig TAudioSession::channelConfig(std::int32_t codecIndex) const {
     const protocol::Settings& s = m_tdm.settings();
-    TVoiceChannelConfig c;
-    c.host = m_tdm.vcrClient().host();
-    c.port = m_tdm.vcrClient().port();
-    c.proxy = m_tdm.proxySettings();
-    c.userId = m_tdm.ownUserId();
-    c.password = wire::utf8ToCp1252(m_tdm.signInPassword().toStdString());
-    c.room = m_tdm.ownRoom();
-    c.codecIndex = codecIndex;
+    TVoiceChannelConfig c = sessionChannelConfig(m_tdm, codecIndex);
     c.talkerLimit = talkerLimit();
     c.playbackBufferCount = playbackBufferCount();
     c.captureDivisor = m_captureDivisor;

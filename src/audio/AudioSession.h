@@ -22,6 +22,10 @@ inline constexpr char kRestoreTryAgainText[] =
     "Aulora is unable to restore your audio.\r\nThis may be because you have temporaryly lost your Internet "
     "connection. \r\nPlease wait for a few seconds and try again. ";
 
+/// Where and as whom a session's voice channel connects (the main connection's server, proxy, user, sign-in
+/// password and room), with this codec; everything else keeps its defaults.
+TVoiceChannelConfig sessionChannelConfig(protocol::TDM& tdm, std::int32_t codecIndex);
+
 class TAudioSession : public QObject, public protocol::Subsystem {
     Q_OBJECT
 public:

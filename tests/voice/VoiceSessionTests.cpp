@@ -10,7 +10,6 @@
 #include "support/RoomServerProcess.h"
 #include "support/SessionClient.h"
 #include "voice/PostLog.h"
-#include "wire/Text.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -220,13 +219,7 @@ TEST_F(VoiceRoom, EveryVoiceCodecCarriesSpeech) {
     ASSERT_TRUE(audiotest::waitUntil([&] { return granted; }));
 
     auto channel = [](SessionClient& c, std::int32_t codecIndex, std::shared_ptr<platform::AudioBackend> backend) {
-        TVoiceChannelConfig cfg;
-        cfg.host = c.tdm().vcrClient().host();
-        cfg.port = c.tdm().vcrClient().port();
-        cfg.userId = c.tdm().ownUserId();
-        cfg.password = wire::utf8ToCp1252(c.tdm().signInPassword().toStdString());
-        cfg.room = c.tdm().ownRoom();
-        cfg.codecIndex = codecIndex;
+        TVoiceChannelConfig cfg = sessionChannelConfig(c.tdm(), codecIndex);
         cfg.talkerLimit = 2;
         cfg.silenceThreshold = 96;
         cfg.backend = std::move(backend);
