@@ -272,25 +272,27 @@ void rectangle(QPainter& p, TRect tr, const QColor& pen, int width, const std::o
     p.fillRect(QRect(r.right() + 1 - w, r.top() + w, w, r.height() - 2 * w), pen);
 }
 
-void ellipse(QPainter& p, TRect tr, const QColor& pen, int width, const std::optional<QColor>& fill) {
+// Sets the painter up for an outlined shape; the shape's rectangle inside its frame, or nothing to draw.
+std::optional<QRectF> framedShape(QPainter& p, TRect tr, const QColor& pen, int width,
+                                  const std::optional<QColor>& fill) {
     const QRect r = ordered(tr);
     if (r.isEmpty())
-        return;
+        return std::nullopt;
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(framePen(pen, width));
     p.setBrush(fill ? QBrush(*fill) : QBrush(Qt::NoBrush));
-    p.drawEllipse(insideFrame(r, std::max(width, 1)));
+    return insideFrame(r, std::max(width, 1));
+}
+
+void ellipse(QPainter& p, TRect tr, const QColor& pen, int width, const std::optional<QColor>& fill) {
+    if (const auto r = framedShape(p, tr, pen, width, fill))
+        p.drawEllipse(*r);
 }
 
 void roundRect(QPainter& p, TRect tr, int corner, const QColor& pen, int width, const std::optional<QColor>& fill) {
-    const QRect r = ordered(tr);
-    if (r.isEmpty())
-        return;
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(framePen(pen, width));
-    p.setBrush(fill ? QBrush(*fill) : QBrush(Qt::NoBrush));
     const qreal radius = std::clamp(corner, 0, 1 << 16) / 2.0;
-    p.drawRoundedRect(insideFrame(r, std::max(width, 1)), radius, radius);
+    if (const auto r = framedShape(p, tr, pen, width, fill))
+        p.drawRoundedRect(*r, radius, radius);
 }
 
 void line(QPainter& p, QPoint a, QPoint b, const QColor& pen, int width) {
