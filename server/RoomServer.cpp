@@ -1,11 +1,11 @@
 #include "server/RoomServer.h"
 
-#include "protocol/MessageCatalogue.h"
 #include "server/Log.h"
 #include "server/net/Handshake.h"
 #include "server/room/Room.h"
 #include "server/voice/VoiceChannel.h"
 #include "wire/LoginRecords.h"
+#include "wire/MessageCodes.h"
 #include "wire/OleDate.h"
 
 #include <sodium.h>
@@ -202,7 +202,7 @@ void TRoomServer::schedulePing() {
         if (ec || m_stopping)
             return;
         wire::MessageHeader h;
-        h.command = protocol::code(protocol::Msg::msgPing);
+        h.command = wire::code(wire::Msg::msgPing);
         h.sentAt = wire::oleNow();
         const auto frame = std::make_shared<const wire::Bytes>(h.bytes());
         for (const auto& [userId, client] : m_users)

@@ -16,8 +16,8 @@ TDispatcher::TDispatcher() {
     addBoardHandlers(*this);
 }
 
-void TDispatcher::add(protocol::Msg code, THandler handler) {
-    const auto c = protocol::code(code);
+void TDispatcher::add(wire::Msg code, THandler handler) {
+    const auto c = wire::code(code);
     if (c >= m_handlers.size() || m_handlers[c])
         throw std::logic_error("handler for code " + std::to_string(c) + " added twice or out of range");
     m_handlers[c] = handler;

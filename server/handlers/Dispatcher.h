@@ -2,7 +2,7 @@
 // The one table from message code to handler for the main connection. Handlers live in files by area
 // (Handlers_Login.cpp, Handlers_Room.cpp, Handlers_Chat.cpp, ...), each adding its codes here.
 
-#include "protocol/MessageCatalogue.h"
+#include "wire/MessageCodes.h"
 #include "wire/MessageHeader.h"
 
 #include <array>
@@ -29,7 +29,7 @@ public:
     TDispatcher();
 
     /// Throws std::logic_error when the code has a handler already or is outside the catalogue.
-    void add(protocol::Msg code, THandler handler);
+    void add(wire::Msg code, THandler handler);
     bool handles(std::uint16_t code) const { return code < m_handlers.size() && m_handlers[code]; }
 
     /// Runs the handler of the frame's code. Codes without a handler are dropped (never relayed). A handler that
@@ -37,7 +37,7 @@ public:
     void dispatch(TRequest& request) const;
 
 private:
-    std::array<THandler, protocol::kMaxMessageCode + 1> m_handlers{};
+    std::array<THandler, wire::kMaxMessageCode + 1> m_handlers{};
 };
 
 void addLoginHandlers(TDispatcher& dispatcher);

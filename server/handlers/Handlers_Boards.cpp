@@ -16,7 +16,7 @@ namespace roomd {
 
 namespace {
 
-using protocol::Msg;
+using wire::Msg;
 
 // Board sizes are pixels of the board's design size; anything beyond this is not a board a client can show.
 constexpr std::int32_t kMaxBoardSide = 16384;

@@ -18,7 +18,7 @@ namespace roomd {
 
 namespace {
 
-using protocol::Msg;
+using wire::Msg;
 
 // The sender, unless it is in no room or claims another author.
 TParticipant* author(TRequest& r, const TChatLine& line) {

@@ -9,7 +9,7 @@ namespace roomd {
 
 namespace {
 
-using protocol::Msg;
+using wire::Msg;
 
 // Code 92: the startup information, and the configured startup file right after it. The header's length
 // covers the record only: the client reads the record, then exactly the file size it gives.

@@ -12,7 +12,7 @@ namespace roomd {
 
 namespace {
 
-using protocol::Msg;
+using wire::Msg;
 
 // The participant a command names, or null after status 46 went back.
 TParticipant* target(TRequest& r, std::int32_t userId) {

@@ -17,7 +17,7 @@ namespace roomd {
 
 namespace {
 
-using protocol::Msg;
+using wire::Msg;
 
 constexpr std::int32_t kMinTalkers = 1;
 constexpr std::int32_t kMaxTalkers = 5;

@@ -8,7 +8,7 @@ namespace roomd {
 
 namespace {
 
-using protocol::Msg;
+using wire::Msg;
 
 wire::RoomRecord roomRecord(const TRoomInfo& info) {
     wire::RoomRecord rec;

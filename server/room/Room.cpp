@@ -1,9 +1,9 @@
 #include "server/room/Room.h"
 
-#include "protocol/MessageCatalogue.h"
 #include "server/room/VoiceCodecs.h"
 #include "server/session/MainChannel.h"
 #include "server/voice/VoiceChannel.h"
+#include "wire/MessageCodes.h"
 #include "wire/OleDate.h"
 #include "wire/VoiceRecords.h"
 
@@ -13,8 +13,8 @@ namespace roomd {
 
 namespace {
 
-using protocol::code;
-using protocol::Msg;
+using wire::code;
+using wire::Msg;
 
 // The fastest codec's rate, for a room whose codec index has no row.
 constexpr std::int32_t kFallbackVoiceRate = 64000;

@@ -1,11 +1,11 @@
 #include "server/session/MainChannel.h"
 
-#include "protocol/MessageCatalogue.h"
 #include "server/Log.h"
 #include "server/RoomServer.h"
 #include "server/room/Participant.h"
 #include "server/room/Room.h"
 #include "server/store/Passwords.h"
+#include "wire/MessageCodes.h"
 #include "wire/OleDate.h"
 #include "wire/Text.h"
 
@@ -140,7 +140,7 @@ void TMainChannel::reply(std::uint16_t command, std::uint16_t status, std::span<
 }
 
 void TMainChannel::replaceByNewerLogin() {
-    m_connection.send(header(protocol::code(protocol::Msg::msgDuplicateLogin), kStatusOk, 0).bytes());
+    m_connection.send(header(wire::code(wire::Msg::msgDuplicateLogin), kStatusOk, 0).bytes());
     m_connection.closeAfterSending("same user logged in again");
 }
 
