@@ -14,6 +14,14 @@ function(aulora_library name dir)
   endif()
 endfunction()
 
+# aulora_ui_library(NAME DIR [LIBS ...]): the windows and controls of one area (DIR, its ui/ folder), built on the
+# widgets every window shares. aulora_ui, which the program and the window tests link, collects every one, so a
+# new subsystem's windows join the program by this one call in its CMakeLists.txt.
+function(aulora_ui_library name dir)
+  aulora_library(${name} ${dir} aulora_ui_shared ${ARGN})
+  target_link_libraries(aulora_ui INTERFACE ${name})
+endfunction()
+
 # aulora_test(NAME DIR [LIBS ...]): one GoogleTest executable for a test folder, registered with CTest.
 function(aulora_test name dir)
   file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)

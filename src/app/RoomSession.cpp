@@ -1,6 +1,8 @@
 #include "app/RoomSession.h"
 
+#include "app/MainWindow.h"
 #include "audio/AudioSession.h"
+#include "audio/ui/AudioPanel.h"
 #include "chat/ChatSession.h"
 #include "chat/ui/ChatPanel.h"
 #include "chat/ui/NoteEditor.h"
@@ -11,8 +13,6 @@
 #include "session/Participants.h"
 #include "session/PictureFetcher.h"
 #include "session/RoomView.h"
-#include "session/ui/AudioPanel.h"
-#include "session/ui/MainWindow.h"
 #include "session/ui/SessionIcons.h"
 #include "session/ui/UserControlWindow.h"
 #include "session/ui/UserListWindow.h"
@@ -25,7 +25,7 @@
 #include <QInputDialog>
 #include <QSplitter>
 
-using session::ui::MainAction;
+using app::MainAction;
 using session::ui::TUserCommand;
 
 namespace {
@@ -39,7 +39,7 @@ chat::AskFn askWith(QWidget* parent) {
 
 } // namespace
 
-TRoomSession::TRoomSession(protocol::TDM& tdm, session::ui::TfAuloraMain& window)
+TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     : m_tdm(tdm), m_window(window), m_pictures(std::make_unique<session::TPictureFetcher>(tdm)) {
     tdm.hooks().beep = [](int hz, int ms) { platform::toneGenerator().beep(hz, ms); };
     createParticipants();
@@ -53,9 +53,9 @@ void TRoomSession::createBoards() {
     for (const auto& [number, cursor] : m_tdm.cursors())
         whiteboard::ui::TActivePaintBox::SetNamedCursor(number, cursor);
     m_boardArea.reset(whiteboard::ui::addBoardArea(m_tdm));
-    m_window.setViewWidget(session::ui::kViewWhiteboard, m_boardArea.get());
+    m_window.setViewWidget(app::kViewWhiteboard, m_boardArea.get());
     connect(m_boardArea.get(), &whiteboard::ui::TBoardArea::viewTitleChanged, &m_window,
-            [this](const QString& title) { m_window.setViewHeader(session::ui::kViewWhiteboard, title); });
+            [this](const QString& title) { m_window.setViewHeader(app::kViewWhiteboard, title); });
 }
 
 TRoomSession::~TRoomSession() = default;
@@ -87,7 +87,7 @@ void TRoomSession::createParticipants() {
     connect(m_participants, &session::TParticipants::micButtonStateChanged, &m_window,
             [this](session::MicButtonState s) { m_window.setMicButton(static_cast<int>(s)); });
     connect(m_participants, &session::TParticipants::participantsHeaderChanged, &m_window,
-            &session::ui::TfAuloraMain::updateParticipantsHeader);
+            &app::TfAuloraMain::updateParticipantsHeader);
     auto moderatorActions = [this](bool visible) {
         for (TUserCommand c : {TUserCommand::GiveMicrophone, TUserCommand::DepriveMicrophone, TUserCommand::AllowBoards,
                                TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote})
@@ -96,8 +96,8 @@ void TRoomSession::createParticipants() {
     };
     connect(m_participants, &session::TParticipants::moderationActionsVisible, this, moderatorActions);
     moderatorActions(false);
-    connect(m_roomView, &session::TRoomView::viewChanged, &m_window, &session::ui::TfAuloraMain::setMainView);
-    connect(&m_window, &session::ui::TfAuloraMain::mainViewChosen, m_roomView, &session::TRoomView::chooseView);
+    connect(m_roomView, &session::TRoomView::viewChanged, &m_window, &app::TfAuloraMain::setMainView);
+    connect(&m_window, &app::TfAuloraMain::mainViewChosen, m_roomView, &session::TRoomView::chooseView);
 }
 
 void TRoomSession::createChat() {

@@ -12,13 +12,15 @@
 namespace protocol {
 class TDM;
 }
+namespace app {
+class TfAuloraMain;
+}
 namespace session {
 class TParticipants;
 class TPictureFetcher;
 class TRoomView;
 class TUserNode;
 namespace ui {
-class TfAuloraMain;
 class TfrmUserControl;
 class TfrmUserList;
 } // namespace ui
@@ -41,7 +43,7 @@ class TPostItBoard;
 class TRoomSession : public QObject {
     Q_OBJECT
 public:
-    TRoomSession(protocol::TDM& tdm, session::ui::TfAuloraMain& window);
+    TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window);
     ~TRoomSession() override;
 
 private:
@@ -54,7 +56,7 @@ private:
     void showProfile(std::int32_t userId);
 
     protocol::TDM& m_tdm;
-    session::ui::TfAuloraMain& m_window;
+    app::TfAuloraMain& m_window;
     session::TParticipants* m_participants = nullptr;
     session::TRoomView* m_roomView = nullptr;
     chat::TChatSession* m_chat = nullptr;

@@ -1,10 +1,10 @@
 // Start-up order: the application, the main window, then the session hub, then the message loop.
 
+#include "app/MainWindow.h"
 #include "app/RoomSession.h"
 #include "platform/TerminationSignals.h"
 #include "protocol/TDM.h"
 #include "protocol/ui/WidgetPrompt.h"
-#include "session/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -14,7 +14,7 @@ namespace {
 bool g_terminating = false;
 
 // Ending on a signal also ends any modal window's loop (the login form, a message box).
-void closeOnSignals(session::ui::TfAuloraMain& window) {
+void closeOnSignals(app::TfAuloraMain& window) {
     platform::onTerminationSignal(&window, [&window] {
         g_terminating = true;
         window.closeSilently();
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(true);
 
-    session::ui::TfAuloraMain mainWindow;
+    app::TfAuloraMain mainWindow;
     closeOnSignals(mainWindow);
 
     protocol::EventBridge bridge;
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     mainWindow.attach(tdm);
     TRoomSession roomSession(tdm, mainWindow);
     int exitCode = 0;
-    QObject::connect(&mainWindow, &session::ui::TfAuloraMain::firstShown, &tdm, [&] {
+    QObject::connect(&mainWindow, &app::TfAuloraMain::firstShown, &tdm, [&] {
         tdm.ownPermissions() = {};
         if (tdm.playback())
             return;

@@ -3,14 +3,14 @@
 
 #include "WindowFixture.h"
 
+#include "app/Themes.h"
+#include "audio/ui/AudioPanel.h"
 #include "chat/FakeChatHost.h"
 #include "chat/ui/ChatPanel.h"
 #include "chat/ui/NotesList.h"
 #include "session/ParticipantModel.h"
-#include "session/ui/AudioPanel.h"
 #include "session/ui/ImageList.h"
 #include "session/ui/SessionIcons.h"
-#include "session/ui/Themes.h"
 #include "session/ui/UserListWindow.h"
 #include "ui/LevelSlider.h"
 #include "ui/NavigationPane.h"
@@ -24,6 +24,8 @@
 #include <QToolButton>
 
 using namespace mainwindow_testing;
+using namespace app;
+using namespace audio::ui;
 using namespace session::ui;
 using protocol::WM;
 

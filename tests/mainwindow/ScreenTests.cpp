@@ -3,14 +3,14 @@
 
 #include "WindowFixture.h"
 
+#include "app/Themes.h"
+#include "audio/ui/AudioPanel.h"
 #include "chat/FakeChatHost.h"
 #include "chat/ui/ChatPanel.h"
 #include "chat/ui/NotesList.h"
 #include "session/ParticipantModel.h"
-#include "session/ui/AudioPanel.h"
 #include "session/ui/ImageList.h"
 #include "session/ui/SessionIcons.h"
-#include "session/ui/Themes.h"
 #include "session/ui/UserListWindow.h"
 #include "support/X11Rerun.h"
 #include "ui/LevelSlider.h"
@@ -21,6 +21,8 @@
 #include <QTest>
 
 using namespace mainwindow_testing;
+using namespace app;
+using namespace audio::ui;
 using namespace session::ui;
 
 namespace {

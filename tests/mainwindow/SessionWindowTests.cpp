@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 using namespace mainwindow_testing;
-using namespace session::ui;
+using namespace app;
 using namespace testing_support;
 
 TEST(SessionWindow, RoomPanelResetButtonAndExitQuestionFollowARealSession) {

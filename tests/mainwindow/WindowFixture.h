@@ -2,8 +2,8 @@
 // A main window on a real hub: a TDM with its settings in a temporary folder, a scripted prompt for the
 // hub's own boxes, and a helper that answers the window's message boxes.
 
+#include "app/MainWindow.h"
 #include "protocol/TDM.h"
-#include "session/ui/MainWindow.h"
 #include "support/ScriptedPrompt.h"
 #include "support/SessionClient.h"
 #include "ui/MessageBox.h"
@@ -79,11 +79,11 @@ protected:
     /// Connects the queue to the window without a hub.
     void listen() {
         QObject::connect(&bridge, &protocol::EventBridge::windowMessage, &window,
-                         &session::ui::TfAuloraMain::handleWindowMessage);
+                         &app::TfAuloraMain::handleWindowMessage);
     }
     /// Shows the window; returns once the first showing has run.
     void show() {
-        QSignalSpy shown(&window, &session::ui::TfAuloraMain::firstShown);
+        QSignalSpy shown(&window, &app::TfAuloraMain::firstShown);
         window.show();
         ASSERT_TRUE(shown.wait(5000));
     }
@@ -102,7 +102,7 @@ protected:
     testing_support::ScriptedPrompt prompt;
     protocol::EventBridge bridge;
     std::unique_ptr<protocol::TDM> m_tdm;
-    session::ui::TfAuloraMain window;
+    app::TfAuloraMain window;
 };
 
 } // namespace mainwindow_testing

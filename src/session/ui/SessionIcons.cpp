@@ -2,7 +2,7 @@
 
 #include "session/UserNode.h"
 
-#include "session/ui/IconPalette.h"
+#include "ui/DrawnIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,17 +11,14 @@
 namespace session::ui {
 namespace {
 
-using namespace palette;
-
-QPen outline(const QColor& c, qreal width = 1.0) {
-    return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+using namespace ::ui::palette;
+using ::ui::roundPen;
 
 void microphone(QPainter& p, const QColor& fill, const QColor& line) {
-    p.setPen(outline(line));
+    p.setPen(roundPen(line));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(5.5, 1.5, 5, 8.5), 2.5, 2.5);
-    p.setPen(outline(line, 1.3));
+    p.setPen(roundPen(line, 1.3));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(3.5, 4, 9, 8), 180 * 16, 180 * 16);
     p.drawLine(QPointF(8, 12), QPointF(8, 14.3));
@@ -29,7 +26,7 @@ void microphone(QPainter& p, const QColor& fill, const QColor& line) {
 }
 
 void camera(QPainter& p, const QColor& fill, const QColor& line, const QColor& lens) {
-    p.setPen(outline(line));
+    p.setPen(roundPen(line));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(1, 4.5, 10, 8), 1.5, 1.5);
     p.drawPolygon(QPolygonF({{11, 7.5}, {15, 5.5}, {15, 11.5}, {11, 9.5}}));
@@ -39,10 +36,10 @@ void camera(QPainter& p, const QColor& fill, const QColor& line, const QColor& l
 
 // A small blue "?" in the top-right corner: the state waits for a moderator.
 void questionBadge(QPainter& p) {
-    p.setPen(outline(Qt::white, 0.8));
+    p.setPen(roundPen(Qt::white, 0.8));
     p.setBrush(kBlue);
     p.drawEllipse(QRectF(9.2, 0.2, 6.6, 6.6));
-    p.setPen(outline(Qt::white, 1.1));
+    p.setPen(roundPen(Qt::white, 1.1));
     p.setBrush(Qt::NoBrush);
     QPainterPath hook;
     hook.moveTo(11.2, 2.6);
@@ -53,9 +50,9 @@ void questionBadge(QPainter& p) {
 }
 
 void slash(QPainter& p) {
-    p.setPen(outline(Qt::white, 3.2));
+    p.setPen(roundPen(Qt::white, 3.2));
     p.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
-    p.setPen(outline(kRed, 1.7));
+    p.setPen(roundPen(kRed, 1.7));
     p.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
 }
 
@@ -76,7 +73,7 @@ QPainterPath handPath() {
 }
 
 void hand(QPainter& p) {
-    p.setPen(outline(QColor(0xa0, 0x65, 0x2a), 0.8));
+    p.setPen(roundPen(QColor(0xa0, 0x65, 0x2a), 0.8));
     p.setBrush(QColor(0xf5, 0xc4, 0x8a));
     p.drawPath(handPath());
 }
@@ -91,30 +88,30 @@ void applause(QPainter& p) {
         hand(p);
         p.restore();
     }
-    p.setPen(outline(kAmber, 1.1));
+    p.setPen(roundPen(kAmber, 1.1));
     p.drawLine(QPointF(8, 0.6), QPointF(8, 2.2));
     p.drawLine(QPointF(4.4, 1.2), QPointF(5.3, 2.6));
     p.drawLine(QPointF(11.6, 1.2), QPointF(10.7, 2.6));
 }
 
 void smile(QPainter& p) {
-    p.setPen(outline(QColor(0xc9, 0x94, 0x00)));
+    p.setPen(roundPen(QColor(0xc9, 0x94, 0x00)));
     p.setBrush(QColor(0xff, 0xd2, 0x3f));
     p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x6b, 0x46, 0x00));
     p.drawEllipse(QPointF(5.6, 6.2), 0.95, 1.2);
     p.drawEllipse(QPointF(10.4, 6.2), 0.95, 1.2);
-    p.setPen(outline(QColor(0x6b, 0x46, 0x00), 1.2));
+    p.setPen(roundPen(QColor(0x6b, 0x46, 0x00), 1.2));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(4.5, 5, 7, 6), 210 * 16, 120 * 16);
 }
 
 void answerDisc(QPainter& p, const QColor& fill, const QColor& line) {
-    p.setPen(outline(line));
+    p.setPen(roundPen(line));
     p.setBrush(fill);
     p.drawEllipse(QRectF(1, 1, 14, 14));
-    p.setPen(outline(Qt::white, 1.8));
+    p.setPen(roundPen(Qt::white, 1.8));
     p.setBrush(Qt::NoBrush);
 }
 
@@ -131,11 +128,11 @@ void negative(QPainter& p) {
 
 // A page with a small check: the pushed content reached the participant.
 void contentReceived(QPainter& p) {
-    p.setPen(outline(QColor(0x7a, 0x7a, 0x7a)));
+    p.setPen(roundPen(QColor(0x7a, 0x7a, 0x7a)));
     p.setBrush(Qt::white);
     p.drawPolygon(QPolygonF({{2.5, 1.5}, {9, 1.5}, {12, 4.5}, {12, 14.5}, {2.5, 14.5}}));
     p.drawPolyline(QPolygonF({{9, 1.5}, {9, 4.5}, {12, 4.5}}));
-    p.setPen(outline(QColor(0xb0, 0xb0, 0xb0)));
+    p.setPen(roundPen(QColor(0xb0, 0xb0, 0xb0)));
     for (const qreal y : {6.5, 8.5, 10.5})
         p.drawLine(QPointF(4.5, y), QPointF(8, y));
     p.save();
@@ -149,7 +146,7 @@ void typing(QPainter& p) {
     p.save();
     p.translate(8.5, 7.5);
     p.rotate(-45);
-    p.setPen(outline(QColor(0x9c, 0x6b, 0x00), 0.8));
+    p.setPen(roundPen(QColor(0x9c, 0x6b, 0x00), 0.8));
     p.setBrush(QColor(0xf7, 0xc0, 0x2b));
     p.drawRect(QRectF(-5, -1.8, 8.5, 3.6));
     p.setBrush(QColor(0xe8, 0x8a, 0x9a));
@@ -157,12 +154,12 @@ void typing(QPainter& p) {
     p.setBrush(QColor(0xf3, 0xd9, 0xb1));
     p.drawPolygon(QPolygonF({{-5, -1.8}, {-7.8, 0}, {-5, 1.8}}));
     p.restore();
-    p.setPen(outline(kSlate, 1.1));
+    p.setPen(roundPen(kSlate, 1.1));
     p.drawLine(QPointF(1, 15), QPointF(8, 15));
 }
 
 void typingBubble(QPainter& p) {
-    p.setPen(outline(QColor(0x1f, 0x4f, 0x9a)));
+    p.setPen(roundPen(QColor(0x1f, 0x4f, 0x9a)));
     p.setBrush(kBlue);
     QPainterPath bubble;
     bubble.addRoundedRect(QRectF(1, 2, 14, 9.5), 3, 3);
@@ -175,7 +172,7 @@ void typingBubble(QPainter& p) {
 }
 
 void monitor(QPainter& p) {
-    p.setPen(outline(kSlate));
+    p.setPen(roundPen(kSlate));
     p.setBrush(kSlate);
     p.drawRoundedRect(QRectF(1, 2, 14, 9.5), 1, 1);
     p.drawPolygon(QPolygonF({{6.5, 11.5}, {9.5, 11.5}, {11, 14}, {5, 14}}));
@@ -186,7 +183,7 @@ void monitor(QPainter& p) {
 
 void remoteControl(QPainter& p) {
     monitor(p);
-    p.setPen(outline(Qt::black, 0.8));
+    p.setPen(roundPen(Qt::black, 0.8));
     p.setBrush(Qt::white);
     p.drawPolygon(QPolygonF({{9, 6.5}, {9, 15.2}, {11, 13.4}, {12.3, 15.8}, {13.6, 15.2}, {12.4, 12.8}, {15, 12.8}}));
 }
@@ -207,7 +204,7 @@ void addSessionIcons(TImageList& list) {
     list.add(icons::kMikeGranted, [](QPainter& p) { microphone(p, kSteel, kSteelDark); });
     list.add(icons::kMikeSpeak, [](QPainter& p) {
         microphone(p, kGreen, kGreenDark);
-        p.setPen(outline(kGreen, 1.1));
+        p.setPen(roundPen(kGreen, 1.1));
         p.drawArc(QRectF(0.6, 2.5, 4, 6), 120 * 16, 120 * 16);
         p.drawArc(QRectF(11.4, 2.5, 4, 6), -60 * 16, 120 * 16);
     });

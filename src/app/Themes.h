@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QString>
 
-namespace session::ui {
+namespace app {
 
 inline constexpr int kThemeStandard = 0;
 inline constexpr int kThemeSilver = 1;
@@ -30,4 +30,4 @@ struct PaneFonts {
 /// The pane fonts, built on the application's font.
 PaneFonts paneFonts(const QFont& base);
 
-} // namespace session::ui
+} // namespace app

@@ -1,6 +1,6 @@
-#include "session/ui/MainActions.h"
+#include "app/MainActions.h"
 
-#include "session/ui/Themes.h"
+#include "app/Themes.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace session::ui {
+namespace app {
 namespace {
 
 struct ActionText {
@@ -152,4 +152,4 @@ void TMainActions::checkTheme(int theme) {
     themeAction(effectiveTheme(theme))->setChecked(true);
 }
 
-} // namespace session::ui
+} // namespace app

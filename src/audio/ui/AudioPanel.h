@@ -18,7 +18,7 @@ namespace ui {
 class TLevelSlider;
 }
 
-namespace session::ui {
+namespace audio::ui {
 
 /// States of the microphone button, as the participant entries number them.
 inline constexpr int kMicNotBroadcasting = 0;
@@ -28,7 +28,7 @@ inline constexpr int kMicActive = 4;
 
 /// What the microphone button shows.
 struct MicLook {
-    int image = 0; ///< one of mainicons::kMic*
+    int image = 0; ///< one of icons::kMic*
     QString hint;
     QString title;      ///< the balloon's title; empty when the state has none
     bool titleInHeader; ///< the panel header carries " - " + title
@@ -99,4 +99,4 @@ private:
     MicLook m_look;
 };
 
-} // namespace session::ui
+} // namespace audio::ui

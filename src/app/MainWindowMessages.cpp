@@ -26,13 +26,13 @@
 //   32819 push-to-talk key        audio
 // 1046, 1052, 1072, 1078 and 1085 are accepted and ignored.
 
-#include "session/ui/MainWindow.h"
+#include "app/MainWindow.h"
 
+#include "audio/ui/AudioPanel.h"
 #include "chat/ui/ChatPanel.h"
 #include "chat/ui/NotesList.h"
 #include "protocol/TDM.h"
 #include "session/ParticipantModel.h"
-#include "session/ui/AudioPanel.h"
 #include "ui/LevelSlider.h"
 
 #include <QApplication>
@@ -40,22 +40,9 @@
 
 #include <algorithm>
 
-namespace session::ui {
+namespace app {
 
 using protocol::WM;
-
-QString mainViewCaption(int view) {
-    switch (view) {
-    case kViewWhiteboard:
-        return QStringLiteral("Whiteboard");
-    case kViewBrowser:
-        return QStringLiteral("Guided Web Browser");
-    case kViewSharing:
-        return QStringLiteral("Desktop Sharing");
-    default:
-        return {};
-    }
-}
 
 QString sessionTimeText(int room, const QString& name, qint64 elapsedMs) {
     const qint64 minutes = std::max<qint64>(elapsedMs, 0) / 60000;
@@ -179,4 +166,4 @@ void TfAuloraMain::refreshSessionTime() {
         sessionTimeText(room.room(), QString::fromStdString(room.name()), m_clock() - m_sessionStartMs));
 }
 
-} // namespace session::ui
+} // namespace app

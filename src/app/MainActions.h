@@ -12,7 +12,7 @@ class QActionGroup;
 class QMainWindow;
 class QMenu;
 
-namespace session::ui {
+namespace app {
 
 enum class MainAction : int {
     Speak,     ///< checkable, F3; the session sends code 6 or 7
@@ -90,4 +90,4 @@ private:
     QActionGroup* m_themes;
 };
 
-} // namespace session::ui
+} // namespace app

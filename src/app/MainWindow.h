@@ -3,11 +3,15 @@
 // and notes pages and the audio controls; the room area shows one of the three main views under its header;
 // the status bar shows the server, the room with the session time, and the reset-connection button.
 // Handlers and worker threads reach it only through the hub's window-message queue and signals, so everything
-// here runs on the main thread. The window never owns the session: main.cpp wires the feature windows in and
-// connects the actions the session core runs.
+// here runs on the main thread. The window never owns the session: TRoomSession wires each subsystem's windows
+// in (setViewWidget, floatWindow, the panels) and connects the actions and menus the subsystem cores run.
+//
+// The window is split by area: MainWindow.cpp (wiring, embedding, showing and closing), MainWindowLayout.cpp
+// (panels and theme), MainWindowViews.cpp (main views, full screen, floating windows),
+// MainWindowCommands.cpp (what the menu commands run) and MainWindowMessages.cpp (window messages).
 
+#include "app/MainActions.h"
 #include "protocol/WindowMessages.h"
-#include "session/ui/MainActions.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -34,12 +38,15 @@ class TNavigationPane;
 
 namespace session {
 class TParticipantModel;
+namespace ui {
+class TfrmUserList;
+}
+} // namespace session
+namespace audio::ui {
+class TAudioPanel;
 }
 
-namespace session::ui {
-
-class TAudioPanel;
-class TfrmUserList;
+namespace app {
 
 /// Main views, numbered as the room server numbers them (code 118).
 inline constexpr int kViewWhiteboard = 0;
@@ -83,7 +90,7 @@ public:
     void attach(protocol::TDM& tdm);
     /// Embeds the participant list borderless in the participants panel; the model feeds the header and the
     /// counters. The window does not own either.
-    void setParticipantList(TfrmUserList* list, TParticipantModel* model);
+    void setParticipantList(session::ui::TfrmUserList* list, session::TParticipantModel* model);
     /// The "Text Chat" page (message 1030 and 1077 go to it).
     void setChatPanel(chat::ui::TChatPanel* panel);
     /// The "Notes and Questions" page (message 1081 goes to it).
@@ -111,7 +118,7 @@ public:
     QString participantsHeaderText() const;
     ShownCounters shownCounters() const;
     QString boardLoadingLabel() const;
-    TAudioPanel* audioPanel() const { return m_audioPanel; }
+    audio::ui::TAudioPanel* audioPanel() const { return m_audioPanel; }
     ::ui::TNavigationPane* navigationPane() const { return m_navigation; }
     QSplitter* mainSplitter() const { return m_mainSplitter; }
     QSplitter* leftSplitter() const { return m_leftSplitter; }
@@ -199,7 +206,7 @@ private:
     QWidget* m_countersRow = nullptr;
     std::array<QLabel*, 3> m_counters{};
     ::ui::TNavigationPane* m_navigation;
-    TAudioPanel* m_audioPanel;
+    audio::ui::TAudioPanel* m_audioPanel;
     QLabel* m_viewHeader;
     QLabel* m_boardLoading;
     QWidget* m_recorderHost;
@@ -208,7 +215,7 @@ private:
     QLabel* m_roomPanel;
     QPushButton* m_resetConnection;
 
-    QPointer<TParticipantModel> m_model;
+    QPointer<session::TParticipantModel> m_model;
     QPointer<chat::ui::TChatPanel> m_chatPanel;
     QPointer<chat::ui::TNotesList> m_notesList;
 
@@ -226,4 +233,4 @@ private:
     QTimer m_boardLoadedTimer;
 };
 
-} // namespace session::ui
+} // namespace app

@@ -1,10 +1,10 @@
-#include "session/ui/Themes.h"
+#include "app/Themes.h"
 
 #include <QStringList>
 
 #include <array>
 
-namespace session::ui {
+namespace app {
 namespace {
 
 struct ThemeColours {
@@ -95,4 +95,4 @@ PaneFonts paneFonts(const QFont& base) {
     return fonts;
 }
 
-} // namespace session::ui
+} // namespace app

@@ -1,6 +1,6 @@
-#include "session/ui/AudioPanel.h"
+#include "audio/ui/AudioPanel.h"
 
-#include "session/ui/MainIcons.h"
+#include "audio/ui/AudioIcons.h"
 #include "ui/LevelSlider.h"
 
 #include <QAction>
@@ -11,28 +11,28 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-namespace session::ui {
+namespace audio::ui {
 
 std::optional<MicLook> micLook(int state, bool failed) {
     if (failed)
-        return MicLook{mainicons::kMicFailed,
+        return MicLook{icons::kMicFailed,
                        QStringLiteral("Your microphone failed to initialize. Run the Audio Setup to configure the "
                                       "microphone."),
                        QStringLiteral("Microphone Failed"), false};
     switch (state) {
     case kMicNotBroadcasting:
         // The misspelling is the text users have always seen.
-        return MicLook{mainicons::kMicOff, QStringLiteral("Your microphone is not boradcasting."), {}, false};
+        return MicLook{icons::kMicOff, QStringLiteral("Your microphone is not boradcasting."), {}, false};
     case kMicMuted:
-        return MicLook{mainicons::kMicMuted,
+        return MicLook{icons::kMicMuted,
                        QStringLiteral("Your microphone is muted. Click the button to activate the microphone."),
                        QStringLiteral("Microphone Muted"), true};
     case kMicDisabled:
-        return MicLook{mainicons::kMicOff,
+        return MicLook{icons::kMicOff,
                        QStringLiteral("Your microphone is disabled. Only a moderator can give you access."),
                        QStringLiteral("Microphone Disabled"), false};
     case kMicActive:
-        return MicLook{mainicons::kMicActive, QStringLiteral("Your microphone is active and broadcasting."),
+        return MicLook{icons::kMicActive, QStringLiteral("Your microphone is active and broadcasting."),
                        QStringLiteral("Microphone Active"), true};
     default:
         return std::nullopt;
@@ -97,7 +97,7 @@ TAudioPanel::TAudioPanel(QAction* speak, QAction* reconnectAudio, QWidget* paren
     m_speakerSlider->setEnabled(false);
 
     auto* micIcon = new QToolButton(this);
-    micIcon->setIcon(mainicons::microphoneLevel());
+    micIcon->setIcon(icons::microphoneLevel());
     micIcon->setAutoRaise(true);
     micIcon->setToolTip(QStringLiteral("Microphone Sensitivity Control"));
     connect(micIcon, &QToolButton::clicked, this, &TAudioPanel::micLevelIconClicked);
@@ -109,7 +109,7 @@ TAudioPanel::TAudioPanel(QAction* speak, QAction* reconnectAudio, QWidget* paren
     body->addWidget(m_micButton, 0, 0, 2, 1, Qt::AlignCenter);
     body->addWidget(micIcon, 0, 1);
     body->addWidget(m_micSlider, 0, 2);
-    body->addWidget(levelIcon(mainicons::speakerLevel(), this), 1, 1);
+    body->addWidget(levelIcon(icons::speakerLevel(), this), 1, 1);
     body->addWidget(m_speakerSlider, 1, 2);
     body->addWidget(m_speakButton, 2, 0, 1, 3);
     body->addWidget(m_reconnectButton, 3, 0, 1, 3);
@@ -143,7 +143,7 @@ void TAudioPanel::setMicrophoneFailed(bool failed) {
 
 void TAudioPanel::applyLook() {
     m_look = *micLook(m_state, m_failed);
-    m_micButton->setIcon(mainicons::microphoneButton(m_look.image));
+    m_micButton->setIcon(icons::microphoneButton(m_look.image));
     m_micButton->setAccessibleDescription(m_look.hint);
     m_header->setText(audioHeaderText(m_look));
     if (QToolTip::isVisible() && m_micButton->underMouse())
@@ -190,4 +190,4 @@ bool TAudioPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace session::ui
+} // namespace audio::ui
