@@ -1,4 +1,5 @@
-// The main views under the room area's header, full screen, and the windows that float beside the main window.
+// The main views under the room area's header, full screen and the window's place on the screen, and the windows
+// that float beside the main window.
 
 #include "app/MainWindow.h"
 
