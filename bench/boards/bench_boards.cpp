@@ -70,14 +70,13 @@ Frame objectFrame(int type, int board, int objectId, const wire::Bytes& stream) 
 struct Room {
     testing_support::SessionClient client{QString()};
     QWidget panel;
-    ui::TWhiteBoardBoxes* boxes = nullptr;
+    TXAuloraWhiteBoards* boards = nullptr;
 
     Room() {
         panel.resize(1100, 800);
         panel.show();
-        auto host = std::make_unique<ui::TWhiteBoardBoxes>(&panel);
-        boxes = host.get();
-        client.tdm().addSubsystem<TXAuloraWhiteBoards>(client.tdm(), std::move(host));
+        boards = &client.tdm().addSubsystem<TXAuloraWhiteBoards>(client.tdm(),
+                                                                 std::make_unique<ui::TWhiteBoardBoxes>(&panel));
         for (int board : {1, 2}) {
             std::mt19937 rng(1);
             wire::BoardStateHead head;
@@ -98,7 +97,7 @@ struct Room {
         QCoreApplication::processEvents();
     }
     void dispatch(const Frame& f) { client.tdm().dispatcher().dispatch(f.header, f.bytes); }
-    int objects(int board) const { return boxes->FindByIndex(board)->ObjectsCount(); }
+    int objects(int board) const { return boards->FindByIndex(board)->ObjectsCount(); }
 };
 
 Room& room() {

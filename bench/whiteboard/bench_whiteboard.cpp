@@ -2,10 +2,14 @@
 //   FullRedraw/<style>/<scale %>: the scene painted from scratch with the stroke outlines already cached
 //     (what a change of board colour or background costs);
 //   FullRedrawUncached: the same, building every outline first (the first paint, or after a scale change);
-//   WidgetRepaint: Redraw() and a synchronous repaint of the paint box with nothing changed (every paint event);
-//   AppendStroke / MoveStroke: one stroke added on top, or one in the middle moved, then Redraw() and repaint;
+//   SceneUnchanged / SceneAppendStroke / SceneMoveStroke: the board's model and a scene without any widget (what
+//     playback, an exporter or a bot pays): the scene brought up to date with nothing changed, after one stroke
+//     received on top, or after one in the middle moved;
+//   WidgetRepaint / AppendStroke / MoveStroke: the same three through the paint box shown on screen, with Redraw()
+//     and a synchronous repaint;
 //   StreamWriteRead: every object written to its stream and read back.
 
+#include "whiteboard/BoardModel.h"
 #include "whiteboard/BoardScene.h"
 #include "whiteboard/ObjectStream.h"
 #include "whiteboard/ui/ActivePaintBox.h"
@@ -13,6 +17,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -87,25 +92,76 @@ void FullRedrawUncached(benchmark::State& state) {
 }
 BENCHMARK(FullRedrawUncached)->ArgsProduct({{kPencil1, kPencil2}, {100, 66}})->Unit(benchmark::kMillisecond);
 
-// A shown paint box holding the board, scaled to the given percentage of its design size.
-struct BoxFixture {
-    explicit BoxFixture(int percent)
-        : box(1, false, QDir::tempPath(), QStringLiteral("Bench"), kBoard.height(), kBoard.width(), 1, nullptr) {
-        box.SetUpdateLock(false);
-        box.SetBoardLoaded(true);
-        box.SetScale(true);
-        box.resize(roundEven(kBoard.width() * percent / 100.0), roundEven(kBoard.height() * percent / 100.0));
-        box.show();
+// The board's model holding the strokes, as they arrive from the room.
+struct BoardFixture {
+    BoardFixture() {
+        board->SetBoardLoaded(true);
         std::mt19937 rng(1);
         for (int i = 0; i < kStrokes; ++i) {
             const wire::Bytes bytes = stroke(rng, i + 1, kPencil2, nullptr)->toStream(false, -1);
-            box.ApplyObject(bytes, 1, i + 1, false);
+            board->ApplyObject(bytes, 1, i + 1, false);
         }
+    }
+    std::shared_ptr<TBoardModel> board =
+        std::make_shared<TBoardModel>(1, QDir::tempPath(), QStringLiteral("Bench"), kBoard.height(), kBoard.width(), 1);
+};
+
+// The model and a scene at the given percentage of the board's size, kept up to date as a paint box keeps its own.
+struct SceneFixture : BoardFixture {
+    explicit SceneFixture(int percent) {
+        setUpScene(scene, percent / 100.0);
+        QObject::connect(board.get(), &TBoardModel::objectChanged,
+                         [this](const TPaintObject& o) { scene.objectInvalidated(o); });
+        scene.update(board->Objects());
+    }
+    TBoardScene scene;
+};
+
+// A paint box shown on screen over the model, scaled to the given percentage of the board's design size.
+struct BoxFixture : BoardFixture {
+    explicit BoxFixture(int percent) : box(board) {
+        box.SetUpdateLock(false);
+        box.SetScale(true);
+        box.resize(roundEven(kBoard.width() * percent / 100.0), roundEven(kBoard.height() * percent / 100.0));
+        box.show();
+        // Until the window is exposed, repaint() paints nothing.
+        if (!QTest::qWaitForWindowExposed(&box))
+            std::abort();
         box.Redraw();
         box.repaint();
     }
     whiteboard::ui::TActivePaintBox box;
 };
+
+void SceneUnchanged(benchmark::State& state) {
+    SceneFixture f(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.scene.update(f.board->Objects()).constBits());
+}
+BENCHMARK(SceneUnchanged)->Arg(100)->Arg(66)->Unit(benchmark::kMillisecond);
+
+void SceneAppendStroke(benchmark::State& state) {
+    SceneFixture f(static_cast<int>(state.range(0)));
+    std::mt19937 rng(2);
+    int id = kStrokes;
+    for (auto _ : state) {
+        const wire::Bytes bytes = stroke(rng, ++id, kPencil2, nullptr)->toStream(false, -1);
+        f.board->ApplyObject(bytes, 1, id, true);
+        benchmark::DoNotOptimize(f.scene.update(f.board->Objects()).constBits());
+    }
+}
+BENCHMARK(SceneAppendStroke)->Arg(100)->Arg(66)->Unit(benchmark::kMillisecond);
+
+void SceneMoveStroke(benchmark::State& state) {
+    SceneFixture f(static_cast<int>(state.range(0)));
+    int step = 1;
+    for (auto _ : state) {
+        f.board->Objects()[kStrokes / 2]->MoveBy(step, step);
+        step = -step;
+        benchmark::DoNotOptimize(f.scene.update(f.board->Objects()).constBits());
+    }
+}
+BENCHMARK(SceneMoveStroke)->Arg(100)->Arg(66)->Unit(benchmark::kMillisecond);
 
 void WidgetRepaint(benchmark::State& state) {
     BoxFixture f(static_cast<int>(state.range(0)));
@@ -122,7 +178,7 @@ void AppendStroke(benchmark::State& state) {
     int id = kStrokes;
     for (auto _ : state) {
         const wire::Bytes bytes = stroke(rng, ++id, kPencil2, nullptr)->toStream(false, -1);
-        f.box.ApplyObject(bytes, 1, id, true);
+        f.board->ApplyObject(bytes, 1, id, true);
         f.box.repaint();
     }
 }
@@ -132,8 +188,7 @@ void MoveStroke(benchmark::State& state) {
     BoxFixture f(static_cast<int>(state.range(0)));
     int step = 1;
     for (auto _ : state) {
-        TPaintObject* o = f.box.Objects()[kStrokes / 2].get();
-        o->MoveBy(step, step);
+        f.board->Objects()[kStrokes / 2]->MoveBy(step, step);
         step = -step;
         f.box.Redraw();
         f.box.repaint();

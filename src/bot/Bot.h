@@ -1,17 +1,18 @@
 #pragma once
-// TBot: a session without windows, driven by a script. It creates the participant, chat, voice and board
-// subsystems on the hub, starts the script once the room entry has run its course, runs one action after the
-// other, and writes what it does and what the room says (chat lines, messages) to its log. Main thread only.
+// TBot: a session without windows, driven by a script. It creates the subsystems' cores on the hub through its
+// parts (BotParts.h) and the voice channel with a WAV-file microphone, starts the script once the room entry has
+// run its course, and runs one action after the other: waits and quitting itself, everything else through the part
+// whose verb it is. What it does and what the room says go to its log. Main thread only.
 
+#include "bot/BotParts.h"
 #include "bot/BotScript.h"
 
 #include <QObject>
 #include <QTextStream>
 #include <QTimer>
-#include <QWidget>
 
-#include <map>
 #include <memory>
+#include <vector>
 
 namespace platform {
 class AudioBackend;
@@ -19,18 +20,6 @@ class AudioBackend;
 namespace protocol {
 class TDM;
 }
-namespace session {
-class TParticipants;
-}
-namespace chat {
-class TChatSession;
-}
-namespace whiteboard {
-class TXAuloraWhiteBoards;
-namespace ui {
-class TWhiteBoardBoxes;
-}
-} // namespace whiteboard
 
 namespace bot {
 
@@ -49,26 +38,17 @@ signals:
     void finished(int exitCode);
 
 private:
-    void logChatLine(std::int32_t page);
     void runNext();
     void run(const BotAction& action);
-    void draw(const QList<QPoint>& stroke);
 
     protocol::TDM& m_tdm;
     std::vector<BotAction> m_script;
-    std::map<std::int32_t, int> m_chatSeen; ///< characters of each chat page already logged
     std::size_t m_next = 0;
     bool m_inRoom = false;
     bool m_started = false;
-    bool m_microphoneOn = false;
     QTextStream& m_log;
     QTimer m_wait;
-    session::TParticipants* m_participants = nullptr;
-    chat::TChatSession* m_chat = nullptr;
-    whiteboard::TXAuloraWhiteBoards* m_boards = nullptr;
-    whiteboard::ui::TWhiteBoardBoxes* m_boxes = nullptr;
-    // The boards are widgets even here; they live on a panel that is never on a screen.
-    std::unique_ptr<QWidget> m_panel;
+    std::vector<std::unique_ptr<TBotPart>> m_parts;
 };
 
 } // namespace bot

@@ -7,6 +7,23 @@
 namespace bot {
 namespace {
 
+/// What follows a verb on its line.
+enum class BotArgs { None, Text, UserAndText, Milliseconds, Points };
+
+struct BotVerb {
+    const char* name;
+    BotActionKind kind;
+    BotArgs args;
+};
+
+// Every verb of the language. A subsystem that brings verbs adds its rows here and runs them in its part.
+constexpr BotVerb kVerbs[] = {
+    {"wait", BotActionKind::Wait, BotArgs::Milliseconds}, {"quit", BotActionKind::Quit, BotArgs::None},
+    {"say", BotActionKind::Say, BotArgs::Text},           {"tell", BotActionKind::Tell, BotArgs::UserAndText},
+    {"note", BotActionKind::Note, BotArgs::UserAndText},  {"hand", BotActionKind::Hand, BotArgs::None},
+    {"speak", BotActionKind::Speak, BotArgs::None},       {"draw", BotActionKind::Draw, BotArgs::Points},
+};
+
 std::optional<int> number(const QString& word, int low, int high) {
     bool ok = false;
     const int n = word.toInt(&ok);
@@ -28,55 +45,63 @@ std::optional<QList<QPoint>> points(const QStringList& words) {
     return result;
 }
 
+// The arguments of a verb into its action, or the text that says what the verb needs.
+std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QString& error) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList args = rest.split(blanks, Qt::SkipEmptyParts);
+    const QString name = QLatin1String(verb.name);
+    BotAction action{verb.kind};
+    switch (verb.args) {
+    case BotArgs::None:
+        if (rest.isEmpty())
+            return action;
+        error = QStringLiteral("\"%1\" takes nothing after it").arg(name);
+        return std::nullopt;
+    case BotArgs::Text:
+        action.text = rest;
+        if (!rest.isEmpty())
+            return action;
+        error = QStringLiteral("\"%1\" needs a text").arg(name);
+        return std::nullopt;
+    case BotArgs::UserAndText: {
+        const auto id = args.size() >= 2 ? number(args[0], 0, INT32_MAX) : std::nullopt;
+        if (!id) {
+            error = QStringLiteral("\"%1\" needs a user id and a text").arg(name);
+            return std::nullopt;
+        }
+        action.number = *id;
+        action.text = rest.section(blanks, 1).trimmed();
+        return action;
+    }
+    case BotArgs::Milliseconds: {
+        const auto ms = args.size() == 1 ? number(args[0], 0, kMaxWaitMs) : std::nullopt;
+        if (!ms) {
+            error = QStringLiteral("\"%1\" needs milliseconds from 0 to %2").arg(name).arg(kMaxWaitMs);
+            return std::nullopt;
+        }
+        action.number = *ms;
+        return action;
+    }
+    case BotArgs::Points: {
+        const auto stroke = args.size() <= kMaxStrokePoints ? points(args) : std::nullopt;
+        if (!stroke || stroke->isEmpty()) {
+            error = QStringLiteral("\"%1\" needs 1 to %2 points written X,Y").arg(name).arg(kMaxStrokePoints);
+            return std::nullopt;
+        }
+        action.points = *stroke;
+        return action;
+    }
+    }
+    return std::nullopt;
+}
+
 // One line without its comment marker; the error text when it is not an action.
 std::optional<BotAction> parseLine(const QString& line, QString& error) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QString verb = line.section(blanks, 0, 0);
-    const QString rest = line.section(blanks, 1).trimmed();
-    const QStringList args = rest.split(blanks, Qt::SkipEmptyParts);
-    const auto simple = [&](BotActionKind kind) -> std::optional<BotAction> {
-        if (!rest.isEmpty()) {
-            error = QStringLiteral("\"%1\" takes nothing after it").arg(verb);
-            return std::nullopt;
-        }
-        return BotAction{kind};
-    };
-    const auto addressed = [&](BotActionKind kind) -> std::optional<BotAction> {
-        const auto id = args.size() >= 2 ? number(args[0], 0, INT32_MAX) : std::nullopt;
-        if (!id) {
-            error = QStringLiteral("\"%1\" needs a user id and a text").arg(verb);
-            return std::nullopt;
-        }
-        return BotAction{kind, *id, rest.section(blanks, 1).trimmed()};
-    };
-    if (verb == u"wait") {
-        const auto ms = args.size() == 1 ? number(args[0], 0, kMaxWaitMs) : std::nullopt;
-        if (!ms)
-            error = QStringLiteral("\"wait\" needs milliseconds from 0 to %1").arg(kMaxWaitMs);
-        return ms ? std::optional(BotAction{BotActionKind::Wait, *ms}) : std::nullopt;
-    }
-    if (verb == u"say") {
-        if (rest.isEmpty())
-            error = QStringLiteral("\"say\" needs a text");
-        return rest.isEmpty() ? std::nullopt : std::optional(BotAction{BotActionKind::Say, 0, rest});
-    }
-    if (verb == u"tell")
-        return addressed(BotActionKind::Tell);
-    if (verb == u"note")
-        return addressed(BotActionKind::Note);
-    if (verb == u"hand")
-        return simple(BotActionKind::Hand);
-    if (verb == u"speak")
-        return simple(BotActionKind::Speak);
-    if (verb == u"quit")
-        return simple(BotActionKind::Quit);
-    if (verb == u"draw") {
-        const auto stroke = args.size() <= kMaxStrokePoints ? points(args) : std::nullopt;
-        if (!stroke || stroke->isEmpty()) {
-            error = QStringLiteral("\"draw\" needs 1 to %1 points written X,Y").arg(kMaxStrokePoints);
-            return std::nullopt;
-        }
-        return BotAction{BotActionKind::Draw, 0, {}, *stroke};
+    for (const BotVerb& v : kVerbs) {
+        if (verb == QLatin1String(v.name))
+            return readArgs(v, line.section(blanks, 1).trimmed(), error);
     }
     error = QStringLiteral("unknown action \"%1\"").arg(verb);
     return std::nullopt;

@@ -6,8 +6,9 @@
 //   note ID TEXT       a session note to that user id (0: everybody)
 //   hand               raise the hand, or lower it again
 //   speak              "Speak": take the microphone, or give it back
-//   draw X,Y X,Y ...   a pencil stroke through these points of the board shown
+//   draw X,Y X,Y ...   a pencil stroke through these points of the board shown (board units)
 //   quit               leave the room and end
+// The verbs are one table in BotScript.cpp; a subsystem's verbs are rows there, run by its part (BotParts.h).
 
 #include <QList>
 #include <QPoint>

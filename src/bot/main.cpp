@@ -1,5 +1,6 @@
 // aulora-bot: joins a room from a join link without windows and runs a script of actions. The microphone is a
-// WAV file and what it hears goes to WAV files, so it needs no sound server; the boards are drawn offscreen.
+// WAV file and what it hears goes to WAV files, so it needs no sound server; the boards are models without any
+// widget, so a GUI application on the offscreen platform (for fonts and pictures) is all it needs.
 
 #include "bot/Bot.h"
 #include "bot/BotPrompt.h"
@@ -7,10 +8,10 @@
 #include "platform/audio/FileAudio.h"
 #include "protocol/TDM.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -31,9 +32,9 @@ std::optional<QString> readScript(const QString& path) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("aulora-bot"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("aulora-bot"));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Joins a room from a join link and runs a script of actions."));
@@ -87,11 +88,11 @@ int main(int argc, char** argv) {
     bot::TBot bot(tdm, audio, std::move(script.actions), log);
     prompt.onProgressHidden = [&bot] { bot.entrySettled(); };
 
-    QObject::connect(&bot, &bot::TBot::finished, &app, [](int code) { QApplication::exit(code); });
-    platform::onTerminationSignal(&app, [] { QApplication::exit(0); });
+    QObject::connect(&bot, &bot::TBot::finished, &app, [](int code) { QGuiApplication::exit(code); });
+    platform::onTerminationSignal(&app, [] { QGuiApplication::exit(0); });
     QTimer::singleShot(0, &tdm, [&tdm] {
         if (!tdm.startSession())
-            QApplication::exit(1);
+            QGuiApplication::exit(1);
     });
     return app.exec();
 }

@@ -23,7 +23,7 @@ TRecord readRecord(const protocol::Message& m) {
     return record;
 }
 
-// Every board becomes a paint box whose buffers take its size when shown: a size no picture of ours may have
+// A board shown in a paint box takes buffers of its size: a size no picture of ours may have
 // is refused, so that a hostile record cannot make each client allocate gigabytes.
 bool sizeAllowed(const TBoardInfo& info) {
     return !info.picture.isNull() || pictureSizeAllowed(info.width, info.height);
@@ -59,8 +59,9 @@ bool TXAuloraWhiteBoards::refused(const protocol::Message& m) {
 
 void TXAuloraWhiteBoards::onPointer(const protocol::Message& m) {
     const auto p = readRecord<wire::BoardPointerRecord>(m);
-    // The show flag is always 1 on the wire and not consulted.
-    m_host->showPointer(p.boardIndex(), p.x(), p.y(), p.pointerIndex());
+    // The show flag is always 1 on the wire and not consulted; the pointer shows only over the board shown.
+    if (m_view && m_current && m_current->Index() == p.boardIndex())
+        m_view->showPointer(*m_current, p.x(), p.y(), p.pointerIndex());
 }
 
 // A run of board states; one that cannot be read completely ends the run, and those before it stay applied.
@@ -81,15 +82,16 @@ void TXAuloraWhiteBoards::onMarkup(const protocol::Message& m) {
     if (refused(m))
         return;
     const auto rec = readRecord<wire::BoardMarkupRecord>(m);
-    if (!m_host->hasBoard(rec.boardIndex()))
+    TBoardModel* board = FindByIndex(rec.boardIndex());
+    if (!board)
         return;
     switch (rec.state()) {
     case wire::BoardMarkupRecord::Hidden:
     case wire::BoardMarkupRecord::Shown:
-        m_host->setMarkupVisible(rec.boardIndex(), receivedMarkup(rec.state() == wire::BoardMarkupRecord::Shown));
+        board->SetMarkupVisible(receivedMarkup(rec.state() == wire::BoardMarkupRecord::Shown));
         break;
     case wire::BoardMarkupRecord::Erased:
-        m_host->eraseMarkup(rec.boardIndex());
+        board->ClearMarkup(false);
         break;
     default:
         break;
@@ -146,10 +148,16 @@ void TXAuloraWhiteBoards::onRemoveBoards(const protocol::Message& m) {
     const auto rec = readRecord<wire::RemoveBoardsRecord>(m);
     m_activeBoard = rec.boardToShow();
     ShowBoardByIndex(m_activeBoard);
-    if (rec.boardToRemove() == wire::kRemoveAllBoards)
-        m_host->removeAllExcept(rec.boardToShow());
-    else
-        m_host->removeByIndex(rec.boardToRemove());
+    if (rec.boardToRemove() != wire::kRemoveAllBoards) {
+        RemoveByIndex(rec.boardToRemove());
+        return;
+    }
+    // Board 1 stays wherever it stands in the list.
+    const auto boards = m_boards;
+    for (const auto& board : boards) {
+        if (board->Index() != rec.boardToShow())
+            Remove(board.get());
+    }
 }
 
 void TXAuloraWhiteBoards::onPaintObject(const protocol::Message& m) {
@@ -158,13 +166,16 @@ void TXAuloraWhiteBoards::onPaintObject(const protocol::Message& m) {
     auto r = m.payload();
     const auto u = wire::PaintObjectUpdate::read(r);
     const auto& rec = u.record;
+    TBoardModel* board = FindByIndex(rec.boardIndex());
+    if (!board)
+        return;
     switch (rec.updateType()) {
     case wire::ObjectRecord::New:
     case wire::ObjectRecord::Changed:
-        m_host->applyObject(rec.boardIndex(), u.stream, rec.userId(), rec.objectId(), true);
+        board->ApplyObject(u.stream, rec.userId(), rec.objectId(), true);
         break;
     case wire::ObjectRecord::Deleted:
-        m_host->deleteObject(rec.boardIndex(), rec.userId(), rec.objectId());
+        board->DeleteObject(rec.userId(), rec.objectId());
         break;
     default:
         break;
@@ -193,20 +204,21 @@ void TXAuloraWhiteBoards::applyBoardState(const wire::BoardState& state) {
     if (!addBoard(info, !h.deferred, false) || h.deferred)
         return;
     m_tdm.post(WM::BoardLoading, h.index, static_cast<qintptr>(state.objects.size()));
+    TBoardModel* board = FindByIndex(h.index);
     for (const auto& o : state.objects) {
         if (!o.stream.empty())
-            m_host->applyObject(h.index, o.stream, o.record.userId(), o.record.objectId(), false);
+            board->ApplyObject(o.stream, o.record.userId(), o.record.objectId(), false);
     }
-    m_host->refresh(h.index);
+    board->Refresh();
     m_tdm.post(WM::BoardLoading, h.index, 0);
 }
 
 bool TXAuloraWhiteBoards::addBoard(TBoardInfo info, bool loaded, bool makeCurrent) {
-    if (!sizeAllowed(info) || (!m_host->hasBoard(info.index) && m_host->count() >= kMaxBoards))
+    if (!sizeAllowed(info) || (!FindByIndex(info.index) && Count() >= kMaxBoards))
         return false;
     info.markupVisible = receivedMarkup(info.markupVisible);
     info.useSmoothing = !m_tdm.settings().SmoothingDisabled;
-    m_host->addOrGetBoard(info, loaded, makeCurrent);
+    AddOrGetBoard(info, loaded, makeCurrent);
     return true;
 }
 
@@ -214,7 +226,8 @@ void TXAuloraWhiteBoards::onReorder(const protocol::Message& m) {
     if (refused(m))
         return;
     const auto rec = readRecord<wire::ReorderObjectRecord>(m);
-    m_host->moveObject(rec.boardIndex(), rec.objectId(), rec.moveTo(), rec.userId());
+    if (TBoardModel* board = FindByIndex(rec.boardIndex()))
+        board->MoveObject(rec.objectId(), rec.moveTo(), false, rec.userId());
 }
 
 } // namespace whiteboard

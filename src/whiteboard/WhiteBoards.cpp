@@ -9,9 +9,10 @@ namespace whiteboard {
 using protocol::code;
 using protocol::Msg;
 
-TXAuloraWhiteBoards::TXAuloraWhiteBoards(protocol::TDM& tdm, std::unique_ptr<TBoardHost> host)
-    : m_tdm(tdm), m_host(std::move(host)) {
-    m_host->attach(this);
+TXAuloraWhiteBoards::TXAuloraWhiteBoards(protocol::TDM& tdm, std::unique_ptr<TBoardView> view)
+    : m_tdm(tdm), m_view(std::move(view)) {
+    if (m_view)
+        m_view->attach(this);
     registerHandlers();
     tdm.hooks().clearWhiteboards = [this] { Clear(); };
     tdm.hooks().boardPermissionChanged = [this] { UpdatePermission(); };
@@ -21,7 +22,8 @@ TXAuloraWhiteBoards::TXAuloraWhiteBoards(protocol::TDM& tdm, std::unique_ptr<TBo
 TXAuloraWhiteBoards::~TXAuloraWhiteBoards() {
     m_tdm.hooks().clearWhiteboards = {};
     m_tdm.hooks().boardPermissionChanged = {};
-    m_host->attach(nullptr);
+    if (m_view)
+        m_view->attach(nullptr);
 }
 
 // Sending --------------------------------------------------------------------------------------------------------
@@ -123,7 +125,7 @@ void TXAuloraWhiteBoards::SendReorder(int boardIndex, int objectId, int moveTo, 
     m_tdm.send(code(Msg::ReorderObject), {r.raw()});
 }
 
-// The paint boxes' events -----------------------------------------------------------------------------------------
+// The boards' announcements -----------------------------------------------------------------------------------------
 
 void TXAuloraWhiteBoards::objectPainted(TPaintObject* object, TMode mode) {
     if (!object)
@@ -155,20 +157,21 @@ void TXAuloraWhiteBoards::pointerMoved(int boardIndex, int pointerIndex, int x, 
 // Showing boards --------------------------------------------------------------------------------------------------
 
 void TXAuloraWhiteBoards::ShowBoardByIndex(int index) {
-    const bool known = m_host->hasBoard(index);
-    if (known && m_host->currentIndex() == index)
+    TBoardModel* board = FindByIndex(index);
+    if (board && board == m_current)
         return;
-    m_host->setCurrentIndex(index);
-    if (known && !m_host->boardLoaded(index))
+    SetCurrent(board);
+    if (board && !board->BoardLoaded())
         RequestBoardState(index);
 }
 
 void TXAuloraWhiteBoards::ChooseBoard(int index) {
-    if (!m_host->hasBoard(index))
+    TBoardModel* board = FindByIndex(index);
+    if (!board)
         return;
-    m_host->setCurrentIndex(index);
+    SetCurrent(board);
     SendShowBoard(index);
-    if (!m_host->boardLoaded(index))
+    if (!board->BoardLoaded())
         RequestBoardState(index);
 }
 
@@ -179,12 +182,12 @@ void TXAuloraWhiteBoards::SyncToActiveBoard() {
 
 void TXAuloraWhiteBoards::UpdatePermission() {
     m_mayWrite = hasBoardPermission() && !m_tdm.playback();
-    m_host->setReadOnly(!m_mayWrite);
+    SetReadOnly(!m_mayWrite);
     emit permissionChanged(m_mayWrite);
 }
 
 void TXAuloraWhiteBoards::Clear() {
-    m_host->removeAll();
+    RemoveAll();
     m_activeBoard = 0;
     // An answer to a request of the old connection never comes.
     m_waitingForNewBoard = false;

@@ -1,21 +1,24 @@
 #pragma once
-// TXAuloraWhiteBoards: the room's whiteboards as the session sees them. It handles every board message, sends
-// them, keeps the active board index and the board permission, and drives the boards through TBoardHost (the
-// paint boxes are widgets; ui::TWhiteBoardBoxes keeps them). The server stores the boards and relays changes:
-// boards are created and removed here only when its messages arrive.
+// TXAuloraWhiteBoards: the room's whiteboards as the session sees them. It holds the boards (TBoardModel, in
+// creation order) and the one shown, handles every board message, sends them, keeps the active board index and
+// the board permission, and turns the boards' announcements into messages. What shows the boards (the board
+// area's paint boxes) is a TBoardView it tells of every change; without one the boards live just the same. The
+// server stores the boards and relays changes: boards are created and removed here only when its messages arrive.
 //
 // Main thread only, which is why the collection has no lock: received frames reach the handlers through the
-// dispatcher on the main thread (the reader and the playback engine hand them over and wait), and the paint
-// boxes raise their events there too. A nested event loop (a message box, the picture dialog) can still run a
-// handler in the middle of another operation; the host therefore frees boards only from the event loop.
+// dispatcher on the main thread (the reader and the playback engine hand them over and wait), and the boards
+// raise their announcements there too. A nested event loop (a message box, the picture dialog) can still run a
+// handler in the middle of another operation; a view therefore shares the boards it shows, so a board it is busy
+// with outlives its removal from the collection.
 
 #include "protocol/TDM.h"
-#include "whiteboard/BoardHost.h"
-#include "whiteboard/PaintObject.h"
+#include "whiteboard/BoardModel.h"
+#include "whiteboard/BoardView.h"
 
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 namespace wire {
 struct BoardState;
@@ -26,16 +29,46 @@ namespace whiteboard {
 class TXAuloraWhiteBoards : public QObject, public protocol::Subsystem {
     Q_OBJECT
 public:
-    /// Far above what a room server keeps (20 by default); every board is a widget, so a hostile board list
-    /// must not be able to create them without end.
+    /// Far above what a room server keeps (20 by default); a hostile board list must not be able to create boards
+    /// (and their paint boxes) without end.
     static constexpr int kMaxBoards = 1000;
 
-    /// Registers the board codes, sets the hub's board hooks and attaches the host's boards.
-    TXAuloraWhiteBoards(protocol::TDM& tdm, std::unique_ptr<TBoardHost> host);
+    /// Registers the board codes and sets the hub's board hooks; `view` shows the boards, or nothing does.
+    explicit TXAuloraWhiteBoards(protocol::TDM& tdm, std::unique_ptr<TBoardView> view = nullptr);
     ~TXAuloraWhiteBoards() override;
 
     protocol::TDM& tdm() { return m_tdm; }
-    TBoardHost& host() { return *m_host; }
+    TBoardView* view() const { return m_view.get(); }
+
+    // The boards.
+    /// The board shown, or none.
+    TBoardModel* Current() const { return m_current; }
+    /// The index of the board shown, 0 when none is.
+    int currentIndex() const { return m_current ? m_current->Index() : 0; }
+    TBoardModel* First() const { return m_boards.empty() ? nullptr : m_boards.front().get(); }
+    int Count() const { return static_cast<int>(m_boards.size()); }
+    TBoardModel* FindByIndex(int index) const;
+    TBoardModel* FindBySlide(quint32 presentationId, int slideNo) const;
+    /// The boards in creation order.
+    const std::vector<std::shared_ptr<TBoardModel>>& Boards() const { return m_boards; }
+    /// Uses the board with that index, or creates it (not shown, behind the others); then sets whether its
+    /// content has arrived and, with a picture and loaded, its background. True when it was created.
+    bool AddOrGetBoard(const TBoardInfo& info, bool loaded, bool makeCurrent);
+    /// Shows the board (none for nullptr) and hides the one shown before.
+    void SetCurrent(TBoardModel* board);
+    void Remove(TBoardModel* board);
+    void RemoveByIndex(int index) { Remove(FindByIndex(index)); }
+    void RemoveAll();
+    bool ReadOnly() const { return m_readOnly; }
+    /// Read-only boards take no input and return to browse mode.
+    void SetReadOnly(bool on);
+    void SetUseSmoothing(bool on);
+    void SetEnablePencilWidth(bool on);
+    /// Saves every board at its design size, numbered from 0, as folder/"<n> <title>" with ".bmp" (format 0),
+    /// ".jpg" (1) or ".png" (anything else). False when a file could not be written.
+    bool SaveAll(const QString& folder, int format) const;
+
+    // The room.
     /// The board the room was last told to show (codes 156, 157, 81, 82); 0 before any.
     int activeBoardIndex() const { return m_activeBoard; }
     /// The own board permission outside playback: boards take input and the tool bars show.
@@ -65,11 +98,7 @@ public:
     /// 161; needs the connection and the board permission.
     void SendReorder(int boardIndex, int objectId, int moveTo, int userId);
 
-    // The paint boxes' events, forwarded by the host.
-    /// OnPaintObject: tmPaint is a new local object, which takes the own user id; anything else a change.
-    void objectPainted(TPaintObject* object, TMode mode);
-    void objectDeleting(TPaintObject* object);
-    void itemReordered(quint32 userId, int boardIndex, int objectId, int moveTo);
+    /// The view's local pointer was shown or moved (x, y in board units).
     void pointerMoved(int boardIndex, int pointerIndex, int x, int y, bool show);
 
     // Showing boards.
@@ -91,6 +120,12 @@ signals:
 
 private:
     void registerHandlers();
+    std::shared_ptr<TBoardModel> createBoard(const TBoardInfo& info, bool loaded);
+    // The boards' announcements.
+    /// OnPaintObject: tmPaint is a new local object, which takes the own user id; anything else a change.
+    void objectPainted(TPaintObject* object, TMode mode);
+    void objectDeleting(TPaintObject* object);
+    void itemReordered(quint32 userId, int boardIndex, int objectId, int moveTo);
     bool refused(const protocol::Message& m);
     void onPointer(const protocol::Message& m);
     void onBoardList(const protocol::Message& m);
@@ -109,7 +144,11 @@ private:
     bool maySend() const { return !m_tdm.playback(); }
 
     protocol::TDM& m_tdm;
-    std::unique_ptr<TBoardHost> m_host;
+    std::vector<std::shared_ptr<TBoardModel>> m_boards;
+    // Goes before the boards: its paint boxes still use them while they go.
+    std::unique_ptr<TBoardView> m_view;
+    TBoardModel* m_current = nullptr;
+    bool m_readOnly = false;
     int m_activeBoard = 0;
     bool m_mayWrite = false;
     bool m_waitingForNewBoard = false;

@@ -39,7 +39,7 @@ TEST(BoardArea, FittingTheBoard) {
 }
 
 TEST(BoardArea, FollowsTheCollectionAndThePermission) {
-    BoardClient c(QString(), true);
+    BoardClient c(QString(), Shown::InArea);
     TBoardArea* area = c.area();
     auto& tdm = c.tdm();
     deliver(tdm, code(Msg::BoardState), boardState({1, QStringLiteral("Whiteboard"), {}}));
@@ -62,10 +62,10 @@ TEST(BoardArea, FollowsTheCollectionAndThePermission) {
             width->setValue(7);
     }
     QTest::mouseClick(area->toolStrip()->toolButton(TBoardTool::Rectangle), Qt::LeftButton);
-    TActivePaintBox* board = c.board(2);
+    TActivePaintBox* board = c.box(2);
     drag(board, {{20, 20}, {120, 90}});
-    ASSERT_EQ(board->ObjectsCount(), 1);
-    EXPECT_EQ(board->Objects().front()->PenWidth(), 7);
+    ASSERT_EQ(c.board(2)->ObjectsCount(), 1);
+    EXPECT_EQ(c.board(2)->Objects().front()->PenWidth(), 7);
     EXPECT_EQ(tdm.settings().DefPenWidth, 7);
 
     // Losing it hides them again and takes the board back to browsing.
@@ -77,7 +77,7 @@ TEST(BoardArea, FollowsTheCollectionAndThePermission) {
     // The user's pick goes to the room's list position; the list names the board shown.
     area->boardList()->setCurrentIndex(0);
     emit area->boardList()->activated(0);
-    EXPECT_EQ(c.boxes().currentIndex(), 1);
+    EXPECT_EQ(c.boards().currentIndex(), 1);
     deliver(tdm, code(Msg::ShowBoard), i32(2));
     EXPECT_EQ(area->boardList()->currentText(), "Maths (2)");
 }

@@ -86,9 +86,13 @@ void drag(QWidget* widget, const std::vector<QPoint>& points) {
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, points.back());
 }
 
-BoardClient::BoardClient(const QString& argument, bool withArea) : m_client(argument) {
+BoardClient::BoardClient(const QString& argument, Shown shown) : m_client(argument) {
     m_participants = &tdm().addSubsystem<session::TParticipants>(tdm());
-    if (withArea) {
+    if (shown == Shown::Nowhere) {
+        m_boards = &tdm().addSubsystem<whiteboard::TXAuloraWhiteBoards>(tdm());
+        return;
+    }
+    if (shown == Shown::InArea) {
         m_area.reset(whiteboard::ui::addBoardArea(tdm()));
         m_area->resize(1200, 900);
         m_area->show();

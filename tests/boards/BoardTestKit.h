@@ -1,6 +1,7 @@
 #pragma once
 // Board payloads built the way the room server sends them, frames handed to a client's real dispatcher, and a
-// client core with the board collection (end to end with a join link, offline with "" or a recording's path).
+// client core with the board collection (end to end with a join link, offline with "" or a recording's path),
+// its boards shown in paint boxes, in the program's board area, or nowhere.
 
 #include "session/Participants.h"
 #include "support/SessionClient.h"
@@ -14,6 +15,7 @@
 
 namespace boardtest {
 
+using whiteboard::TBoardModel;
 using whiteboard::TPaintObjectKind;
 using whiteboard::TRect;
 using whiteboard::ui::TActivePaintBox;
@@ -54,18 +56,23 @@ void deliver(protocol::TDM& tdm, std::uint16_t code, const wire::Bytes& payload,
 /// (widget pixels).
 void drag(QWidget* widget, const std::vector<QPoint>& points);
 
+/// Where a test client shows its boards: paint boxes on a bare panel, the program's board area, or no view at all
+/// (a client without windows).
+enum class Shown { InPanel, InArea, Nowhere };
+
 class BoardClient {
 public:
-    /// withArea: the boards live in a shown board area, as in the program; otherwise in a bare panel.
-    explicit BoardClient(const QString& argument, bool withArea = false);
+    explicit BoardClient(const QString& argument, Shown shown = Shown::InPanel);
 
     testing_support::SessionClient& client() { return m_client; }
     protocol::TDM& tdm() { return m_client.tdm(); }
     session::TParticipants& participants() { return *m_participants; }
     whiteboard::TXAuloraWhiteBoards& boards() { return *m_boards; }
+    /// The paint boxes; only when the boards are shown.
     whiteboard::ui::TWhiteBoardBoxes& boxes() { return *m_boxes; }
     whiteboard::ui::TBoardArea* area() { return m_area.get(); }
-    TActivePaintBox* board(int index) { return m_boxes->FindByIndex(index); }
+    TBoardModel* board(int index) { return m_boards->FindByIndex(index); }
+    TActivePaintBox* box(int index) { return m_boxes ? m_boxes->FindByIndex(index) : nullptr; }
     std::int32_t id() { return tdm().ownUserId(); }
     /// Board permission as a moderator's 42 or 44 would set it.
     void setPermission(bool mayWrite);

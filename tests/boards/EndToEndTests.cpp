@@ -61,13 +61,13 @@ void useTool(BoardClient& c, TBoardTool tool) {
     QTest::mouseClick(c.area()->toolStrip()->toolButton(tool), Qt::LeftButton);
 }
 
-void paint(TActivePaintBox* board, K kind, const std::vector<QPoint>& points) {
-    board->SetCurrentTool(kind);
-    board->SetMode(TMode::tmPaint);
-    drag(board, points);
+void paint(TActivePaintBox* box, K kind, const std::vector<QPoint>& points) {
+    box->SetCurrentTool(kind);
+    box->SetMode(TMode::tmPaint);
+    drag(box, points);
 }
 
-std::vector<std::pair<int, int>> idsOf(const TActivePaintBox* board) {
+std::vector<std::pair<int, int>> idsOf(const TBoardModel* board) {
     std::vector<std::pair<int, int>> ids;
     for (const auto& o : board->Objects())
         ids.emplace_back(o->UserId(), o->ObjectId());
@@ -79,16 +79,16 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_server.ok()) << m_server.error().toStdString(); }
 
     // Enters the room and waits until the board the room shows is in and shown.
-    BoardClient& join(std::size_t account, bool withArea = false, int port = 0) {
+    BoardClient& join(std::size_t account, Shown shown = Shown::InPanel, int port = 0) {
         QString link = m_server.joinLink(account);
         if (port != 0)
             link.replace(QStringLiteral(",%1,").arg(m_server.port()), QStringLiteral(",%1,").arg(port));
-        m_clients.push_back(std::make_unique<BoardClient>(link, withArea));
+        m_clients.push_back(std::make_unique<BoardClient>(link, shown));
         BoardClient& c = *m_clients.back();
         EXPECT_TRUE(c.client().enterRoom());
         EXPECT_TRUE(waitUntil([&] {
             const int active = c.boards().activeBoardIndex();
-            return active != 0 && c.boxes().currentIndex() == active && c.boxes().boardLoaded(active);
+            return active != 0 && c.boards().currentIndex() == active && c.board(active)->BoardLoaded();
         }));
         return c;
     }
@@ -100,20 +100,21 @@ protected:
 } // namespace
 
 TEST_F(BoardsEndToEnd, AStrokeAppearsOnTheOtherBoardWithTheSameIds) {
-    BoardClient& mod = join(0, true);
+    BoardClient& mod = join(0, Shown::InArea);
     BoardClient& ann = join(1);
     ASSERT_TRUE(mod.area()->toolStrip()->isVisible());
     EXPECT_FALSE(ann.boards().mayWrite());
 
     useTool(mod, TBoardTool::Pencil);
-    TActivePaintBox* mine = mod.board(1);
-    ASSERT_EQ(mine->Mode(), TMode::tmPaint);
-    drag(mine, {{100, 100}, {120, 110}, {150, 140}, {200, 150}});
+    TActivePaintBox* myBox = mod.box(1);
+    TBoardModel* mine = mod.board(1);
+    ASSERT_EQ(myBox->Mode(), TMode::tmPaint);
+    drag(myBox, {{100, 100}, {120, 110}, {150, 140}, {200, 150}});
     ASSERT_EQ(mine->ObjectsCount(), 1);
     const whiteboard::TPaintObject* drawn = mine->Objects().front().get();
     EXPECT_EQ(drawn->UserId(), mod.id());
 
-    TActivePaintBox* theirs = ann.board(1);
+    TBoardModel* theirs = ann.board(1);
     ASSERT_TRUE(waitUntil([&] { return theirs->ObjectsCount() == 1; }));
     const whiteboard::TPaintObject* seen = theirs->Objects().front().get();
     EXPECT_EQ(idsOf(theirs), idsOf(mine));
@@ -123,10 +124,10 @@ TEST_F(BoardsEndToEnd, AStrokeAppearsOnTheOtherBoardWithTheSameIds) {
 
     // Moved with the selection tool: the change travels; deleted with the Del key: it goes everywhere.
     useTool(mod, TBoardTool::Browse);
-    drag(mine, {{150, 125}, {170, 145}});
+    drag(myBox, {{150, 125}, {170, 145}});
     ASSERT_EQ(drawn->Points().front(), QPoint(120, 120));
     ASSERT_TRUE(waitUntil([&] { return seen->Points() == drawn->Points(); }));
-    QTest::keyClick(mine, Qt::Key_Delete);
+    QTest::keyClick(myBox, Qt::Key_Delete);
     EXPECT_EQ(mine->ObjectsCount(), 0);
     ASSERT_TRUE(waitUntil([&] { return theirs->ObjectsCount() == 0; }));
 }
@@ -142,45 +143,46 @@ TEST_F(BoardsEndToEnd, ALateJoinerGetsEveryBoardAndObject) {
             noise.setPixel(x, y, random.generate());
     ASSERT_GT(whiteboard::encodeJpeg(noise, 100).size(), 1u << 20);
 
-    paint(mod.board(1), K::pkRectangle, {{10, 10}, {90, 60}});
+    paint(mod.box(1), K::pkRectangle, {{10, 10}, {90, 60}});
     mod.boards().SendNewBoard(QStringLiteral("Photo"), 1024, 768, whiteboard::kColorWhite, noise, 100, true);
-    ASSERT_TRUE(waitUntil([&] { return mod.boxes().currentIndex() == 2; }, 20000));
-    paint(mod.board(2), K::pkLine, {{5, 5}, {300, 200}});
+    ASSERT_TRUE(waitUntil([&] { return mod.boards().currentIndex() == 2; }, 20000));
+    paint(mod.box(2), K::pkLine, {{5, 5}, {300, 200}});
     mod.boards().SendNewBoard(QStringLiteral("Plain"), 800, 600, whiteboard::kColorWhite, QImage(), 0, true);
-    ASSERT_TRUE(waitUntil([&] { return mod.boxes().currentIndex() == 3; }));
-    paint(mod.board(3), K::pkEllipse, {{50, 50}, {150, 120}});
-    paint(mod.board(3), K::pkFilledRectangle, {{200, 50}, {250, 120}});
+    ASSERT_TRUE(waitUntil([&] { return mod.boards().currentIndex() == 3; }));
+    paint(mod.box(3), K::pkEllipse, {{50, 50}, {150, 120}});
+    paint(mod.box(3), K::pkFilledRectangle, {{200, 50}, {250, 120}});
 
-    BoardClient& late = join(2);
-    ASSERT_EQ(late.boxes().Count(), 3);
-    EXPECT_EQ(late.boxes().currentIndex(), 3);
+    // A client without windows: the boards live without any view.
+    BoardClient& late = join(2, Shown::Nowhere);
+    ASSERT_EQ(late.boards().Count(), 3);
+    EXPECT_EQ(late.boards().currentIndex(), 3);
     EXPECT_EQ(idsOf(late.board(1)), idsOf(mod.board(1)));
     EXPECT_EQ(idsOf(late.board(3)), idsOf(mod.board(3)));
     EXPECT_EQ(late.board(3)->BoardTitle, "Plain");
     EXPECT_GE(late.messageCount(protocol::WM::BoardLoading), 4);
     // The photo board came without its content; picking it fetches it.
-    TActivePaintBox* photo = late.board(2);
+    TBoardModel* photo = late.board(2);
     ASSERT_FALSE(photo->BoardLoaded());
     late.boards().ChooseBoard(2);
     ASSERT_TRUE(waitUntil([&] { return photo->BoardLoaded(); }, 20000));
     EXPECT_EQ(idsOf(photo), idsOf(mod.board(2)));
     EXPECT_EQ(photo->BackgroundImage().size(), QSize(1024, 768));
-    EXPECT_EQ(late.boxes().currentIndex(), 2);
+    EXPECT_EQ(late.boards().currentIndex(), 2);
 }
 
 TEST_F(BoardsEndToEnd, RemovingAllBoardsKeepsBoardOne) {
-    BoardClient& mod = join(0, true);
+    BoardClient& mod = join(0, Shown::InArea);
     BoardClient& ann = join(1);
     for (const char* title : {"Two", "Three"})
         mod.boards().SendNewBoard(QString::fromLatin1(title), 640, 480, whiteboard::kColorWhite, QImage(), 0, true);
-    ASSERT_TRUE(waitUntil([&] { return ann.boxes().Count() == 3 && mod.boxes().currentIndex() == 3; }));
-    EXPECT_EQ(ann.boxes().currentIndex(), 3);
+    ASSERT_TRUE(waitUntil([&] { return ann.boards().Count() == 3 && mod.boards().currentIndex() == 3; }));
+    EXPECT_EQ(ann.boards().currentIndex(), 3);
     EXPECT_EQ(mod.area()->boardList()->currentText(), "Three (3)");
 
     QTest::mouseClick(mod.area()->toolStrip()->removeAllButton(), Qt::LeftButton);
     EXPECT_TRUE(mod.client().prompt().boxTexts().join("").startsWith("You are about to delete multiple whiteboards"));
     for (BoardClient* c : {&mod, &ann})
-        ASSERT_TRUE(waitUntil([&] { return c->boxes().Count() == 1 && c->boxes().currentIndex() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return c->boards().Count() == 1 && c->boards().currentIndex() == 1; }));
     EXPECT_EQ(mod.area()->boardList()->count(), 1);
     EXPECT_EQ(mod.area()->boardList()->currentText(), "Whiteboard (1)");
 }
@@ -188,14 +190,14 @@ TEST_F(BoardsEndToEnd, RemovingAllBoardsKeepsBoardOne) {
 TEST_F(BoardsEndToEnd, WithoutBoardPermissionTheServerRefusesAndNothingChanges) {
     BoardClient& mod = join(0);
     BoardClient& ann = join(1);
-    TActivePaintBox* annBoard = ann.board(1);
-    ASSERT_TRUE(annBoard->Readonly);
-    paint(annBoard, K::pkRectangle, {{10, 10}, {80, 80}});
-    EXPECT_EQ(annBoard->ObjectsCount(), 0) << "a read-only board takes no input";
+    TActivePaintBox* annBox = ann.box(1);
+    ASSERT_TRUE(annBox->Readonly);
+    paint(annBox, K::pkRectangle, {{10, 10}, {80, 80}});
+    EXPECT_EQ(ann.board(1)->ObjectsCount(), 0) << "a read-only board takes no input";
 
     // A client that ignores its read-only board still changes nothing: the server answers 27.
-    annBoard->Readonly = false;
-    paint(annBoard, K::pkRectangle, {{10, 10}, {80, 80}});
+    annBox->Readonly = false;
+    paint(annBox, K::pkRectangle, {{10, 10}, {80, 80}});
     ASSERT_TRUE(waitUntil([&] { return ann.messageCount(protocol::WM::StatusText) == 1; }));
     // Anything relayed to the moderator would arrive before the answer to its own request.
     const int loads = mod.messageCount(protocol::WM::BoardLoading);
@@ -205,8 +207,8 @@ TEST_F(BoardsEndToEnd, WithoutBoardPermissionTheServerRefusesAndNothingChanges) 
 
     // Given the permission, the same participant's strokes reach the room.
     mod.participants().setBoards(ann.id(), true);
-    ASSERT_TRUE(waitUntil([&] { return ann.boards().mayWrite() && !annBoard->Readonly; }));
-    paint(annBoard, K::pkPencil, {{30, 30}, {60, 40}, {90, 30}});
+    ASSERT_TRUE(waitUntil([&] { return ann.boards().mayWrite() && !annBox->Readonly; }));
+    paint(annBox, K::pkPencil, {{30, 30}, {60, 40}, {90, 30}});
     ASSERT_TRUE(waitUntil([&] { return mod.board(1)->ObjectsCount() == 1; }));
     EXPECT_EQ(mod.board(1)->Objects().front()->UserId(), ann.id());
 }
@@ -214,11 +216,11 @@ TEST_F(BoardsEndToEnd, WithoutBoardPermissionTheServerRefusesAndNothingChanges) 
 // The bytes of every message the collection sends, as the server received them.
 TEST_F(BoardsEndToEnd, OutgoingMessagesByteForByte) {
     RecordingRelay relay(m_server.port());
-    BoardClient& mod = join(0, false, relay.port());
+    BoardClient& mod = join(0, Shown::InPanel, relay.port());
     const std::int32_t id = mod.id();
-    TActivePaintBox* board = mod.board(1);
+    TBoardModel* board = mod.board(1);
     ASSERT_NE(board->LocalUserId(), id) << "the default board is not the moderator's";
-    paint(board, K::pkRectangle, {{10, 20}, {110, 70}});
+    paint(mod.box(1), K::pkRectangle, {{10, 20}, {110, 70}});
     whiteboard::TPaintObject* object = board->Objects().back().get();
     const int objectId = object->ObjectId();
     const wire::Bytes created = object->toStream(true, -1);

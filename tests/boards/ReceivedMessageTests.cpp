@@ -40,7 +40,7 @@ protected:
     }
     std::vector<int> boardIndices() {
         std::vector<int> out;
-        for (const TActivePaintBox* b : c.boxes().Boards())
+        for (const auto& b : c.boards().Boards())
             out.push_back(b->Index());
         return out;
     }
@@ -101,11 +101,12 @@ TEST_F(Received, RemovingBoards) {
     };
     remove(4, 3); // the current board goes, board 3 shows
     EXPECT_EQ(boardIndices(), (std::vector<int>{5, 3, 1}));
-    EXPECT_EQ(c.boxes().currentIndex(), 3);
+    EXPECT_EQ(c.boards().currentIndex(), 3);
     EXPECT_EQ(c.boards().activeBoardIndex(), 3);
     remove(wire::kRemoveAllBoards, 1);
     EXPECT_EQ(boardIndices(), std::vector<int>{1});
-    EXPECT_EQ(c.boxes().currentIndex(), 1);
+    EXPECT_EQ(c.boards().currentIndex(), 1);
+    EXPECT_EQ(c.boxes().Boards().size(), 1) << "the removed boards' boxes went with them";
     EXPECT_EQ(c.area(), nullptr);
 
     // A refusal comes back with the status and no payload: its text is shown and nothing changes.
@@ -118,7 +119,7 @@ TEST_F(Received, RemovingBoards) {
 TEST_F(Received, MarkupAndPointer) {
     boardWith(1, {{7, 1}, {7, 2}});
     boardWith(2, {});
-    TActivePaintBox* one = c.board(1);
+    TBoardModel* one = c.board(1);
     const auto markup = [&](int board, int state) {
         wire::BoardMarkupRecord r;
         r.setBoardIndex(board);
@@ -134,7 +135,7 @@ TEST_F(Received, MarkupAndPointer) {
 
     // The pointer shows only on the board being shown, centred on the point at the board's scale.
     c.boxes().SetScale(true);
-    TActivePaintBox* two = c.board(2);
+    TActivePaintBox* two = c.box(2);
     two->resize(512, 384);
     const auto pointer = [&](int board) {
         wire::BoardPointerRecord r;
@@ -146,7 +147,7 @@ TEST_F(Received, MarkupAndPointer) {
         send(Msg::BoardPointer, fixed(r));
     };
     pointer(1);
-    EXPECT_FALSE(one->PointerShown());
+    EXPECT_FALSE(c.box(1)->PointerShown());
     EXPECT_FALSE(two->PointerShown());
     pointer(2);
     ASSERT_TRUE(two->PointerShown());
@@ -171,12 +172,12 @@ TEST_F(Received, BoardListRunKeepsWhatWasReadBeforeABrokenRecord) {
     EXPECT_EQ(c.board(2)->ObjectsCount(), 1);
     EXPECT_EQ(c.board(2)->BoardTitle, "Maths");
     EXPECT_FALSE(c.board(3)->BoardLoaded());
-    EXPECT_EQ(c.boxes().currentIndex(), 0) << "a board list shows nothing by itself";
+    EXPECT_EQ(c.boards().currentIndex(), 0) << "a board list shows nothing by itself";
     EXPECT_EQ(c.messageCount(WM::BoardLoading), 2) << "progress and done for the one loaded board";
 
     // Offline the request for the deferred board's content cannot leave, but showing it still works.
     send(Msg::BoardSync, i32(3));
-    EXPECT_EQ(c.boxes().currentIndex(), 3);
+    EXPECT_EQ(c.boards().currentIndex(), 3);
     EXPECT_FALSE(c.board(3)->BoardLoaded());
     send(Msg::BoardState, boardState({3, QStringLiteral("Later"), {{7, 4, objectStream(K::pkLine, {0, 0, 9, 9})}}}));
     EXPECT_TRUE(c.board(3)->BoardLoaded());
@@ -189,7 +190,7 @@ TEST_F(Received, NewBoards) {
     EXPECT_EQ(c.board(2)->BoardTitle, "Whiteboard");
     EXPECT_EQ(c.board(2)->DesignSize(), QSize(800, 600));
     EXPECT_TRUE(c.board(2)->BoardLoaded());
-    EXPECT_EQ(c.boxes().currentIndex(), 2);
+    EXPECT_EQ(c.boards().currentIndex(), 2);
     EXPECT_EQ(c.boards().activeBoardIndex(), 2);
 
     // Refused by the server: the message, no board.
@@ -201,7 +202,7 @@ TEST_F(Received, NewBoards) {
     send(Msg::NewBoard, newBoard(3, QStringLiteral("huge"), {16384, 16384}, 7));
     send(Msg::BoardState, boardState({4, QStringLiteral("flat"), {}, false, {640, 0}}));
     EXPECT_EQ(boardIndices(), std::vector<int>{2});
-    EXPECT_EQ(c.boxes().currentIndex(), 2);
+    EXPECT_EQ(c.boards().currentIndex(), 2);
 
     // Nor does a board list with more boards than any room keeps.
     wire::Bytes many;
@@ -210,13 +211,13 @@ TEST_F(Received, NewBoards) {
         many.insert(many.end(), one.begin(), one.end());
     }
     send(Msg::msgBoardList, many);
-    EXPECT_EQ(c.boxes().Count(), whiteboard::TXAuloraWhiteBoards::kMaxBoards);
+    EXPECT_EQ(c.boards().Count(), whiteboard::TXAuloraWhiteBoards::kMaxBoards);
     EXPECT_EQ(c.board(10 + whiteboard::TXAuloraWhiteBoards::kMaxBoards - 1), nullptr);
 }
 
 TEST_F(Received, WithoutBoardPermissionBoardsRefuseInput) {
     boardWith(1, {});
-    TActivePaintBox* b = c.board(1);
+    TActivePaintBox* b = c.box(1);
     b->SetCurrentTool(K::pkRectangle);
     b->SetMode(whiteboard::TMode::tmPaint);
     c.setPermission(false);
@@ -224,16 +225,16 @@ TEST_F(Received, WithoutBoardPermissionBoardsRefuseInput) {
     EXPECT_EQ(b->Mode(), whiteboard::TMode::tmBrowse);
     b->SetMode(whiteboard::TMode::tmPaint);
     drag(b, {{10, 10}, {80, 80}});
-    EXPECT_EQ(b->ObjectsCount(), 0);
+    EXPECT_EQ(c.board(1)->ObjectsCount(), 0);
 
     c.setPermission(true);
     EXPECT_FALSE(b->Readonly);
     drag(b, {{10, 10}, {80, 80}});
-    EXPECT_EQ(b->ObjectsCount(), 1);
+    EXPECT_EQ(c.board(1)->ObjectsCount(), 1);
     // New boards follow the permission too.
     c.setPermission(false);
     send(Msg::NewBoard, newBoard(2, QStringLiteral("B"), {640, 480}, 7));
-    EXPECT_TRUE(c.board(2)->Readonly);
+    EXPECT_TRUE(c.box(2)->Readonly);
 }
 
 TEST(Playback, ReceivedMarkupIsAlwaysVisibleAndBoardsAreReadOnly) {
@@ -248,7 +249,7 @@ TEST(Playback, ReceivedMarkupIsAlwaysVisibleAndBoardsAreReadOnly) {
     deliver(player.tdm(), code(Msg::BoardMarkup), fixed(hide));
     for (int index : {2, 3}) {
         EXPECT_TRUE(player.board(index)->MarkupVisible()) << index;
-        EXPECT_TRUE(player.board(index)->Readonly) << index;
+        EXPECT_TRUE(player.box(index)->Readonly) << index;
     }
     EXPECT_FALSE(player.boards().mayWrite());
 }
@@ -258,7 +259,7 @@ TEST(SaveAll, NumberedFilesStayInTheFolder) {
     deliver(c.tdm(), code(Msg::BoardState), boardState({1, QStringLiteral("v1.2 notes"), {}, false, {64, 48}}));
     deliver(c.tdm(), code(Msg::BoardState), boardState({2, QStringLiteral("../../escape"), {}, false, {64, 48}}));
     QTemporaryDir dir;
-    ASSERT_TRUE(c.boxes().SaveAll(dir.path(), 2));
+    ASSERT_TRUE(c.boards().SaveAll(dir.path(), 2));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{QStringLiteral("0 v1_2 notes.png"), QStringLiteral("1 ______escape.png")}));
     QImage saved(QDir(dir.path()).filePath(QStringLiteral("0 v1_2 notes.png")));

@@ -7,7 +7,6 @@
 #include "session/RoomView.h"
 #include "support/SessionClient.h"
 #include "whiteboard/WhiteBoards.h"
-#include "whiteboard/ui/WhiteBoardBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,7 @@ TEST(DispatchTable, EveryHandledCodeOfTheBuiltSubsystemsHasItsHandler) {
     tdm.addSubsystem<session::TRoomView>(tdm);
     tdm.addSubsystem<chat::TChatSession>(tdm);
     tdm.addSubsystem<audio::TAudioSession>(tdm);
-    tdm.addSubsystem<whiteboard::TXAuloraWhiteBoards>(tdm, std::make_unique<whiteboard::ui::TWhiteBoardBoxes>(nullptr));
+    tdm.addSubsystem<whiteboard::TXAuloraWhiteBoards>(tdm);
 
     // Remote audio control (122) belongs to the microphone-control feature, which this program does not have yet.
     const std::set<Owner> built = {Owner::Protocol, Owner::Session, Owner::Chat, Owner::Audio, Owner::Whiteboard};

@@ -1,3 +1,5 @@
+#include "BoardFixture.h"
+
 #include "whiteboard/ui/ActivePaintBox.h"
 
 #include <QApplication>
@@ -10,54 +12,26 @@
 
 #include <gtest/gtest.h>
 
-using namespace whiteboard;
 using whiteboard::ui::TActivePaintBox;
 
 namespace {
 
-using Kind = TPaintObjectKind;
+using namespace boardfixture;
 
-struct Announced {
-    TPaintObject* object;
-    TMode mode;
-    TMouseMode update;
-};
-
-TRect rectOf(const TPaintObject* o) {
-    return TRect{o->Left(), o->Top(), o->Right(), o->Bottom()};
-}
-
-class PaintBox : public ::testing::Test {
+class PaintBox : public BoardFixture {
 protected:
     void SetUp() override {
-        box = std::make_unique<TActivePaintBox>(1, false, dir.path(), QStringLiteral("Board"), 300, 400, 5, nullptr);
+        BoardFixture::SetUp();
+        box = std::make_unique<TActivePaintBox>(board);
         box->SetUpdateLock(false);
-        box->SetBoardLoaded(true);
         box->ReturnToBrowse = false;
         box->show();
         QApplication::setActiveWindow(box.get());
-        QObject::connect(box.get(), &TActivePaintBox::OnPaintObject,
-                         [this](int, TPaintObject* o, TMode m, TMouseMode u) {
-                             painted.push_back({o, m, u});
-                         });
-        QObject::connect(box.get(), &TActivePaintBox::OnBeforeDeleteObject,
-                         [this](int, TPaintObject* o, TMode m, TMouseMode u) {
-                             deleted.push_back({o, m, u});
-                         });
     }
 
     void paintWith(Kind tool) {
         box->SetCurrentTool(tool);
         box->SetMode(TMode::tmPaint);
-    }
-
-    // A received rectangle, as the board collection would apply it.
-    TPaintObject* received(int objectId, TRect r, Kind kind = Kind::pkRectangle) {
-        TPaintObject source(nullptr, objectId, 9);
-        source.SetKind(kind);
-        source.SetRect(r.Left, r.Top, r.Right, r.Bottom);
-        EXPECT_TRUE(box->ApplyObject(source.toStream(true, -1), 9, objectId, true));
-        return box->FindObject(9, objectId);
     }
 
     void move(QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButtons held = Qt::LeftButton) {
@@ -72,10 +46,7 @@ protected:
         QTest::mouseRelease(box.get(), Qt::LeftButton, mods, to);
     }
 
-    QTemporaryDir dir;
     std::unique_ptr<TActivePaintBox> box;
-    std::vector<Announced> painted;
-    std::vector<Announced> deleted;
 };
 
 } // namespace
@@ -105,8 +76,8 @@ TEST_F(PaintBox, ShapeToolsFollowShiftAndCtrl) {
         EXPECT_EQ(rectOf(painted[0].object), c.expected) << static_cast<int>(c.tool);
         EXPECT_EQ(painted[0].object->UserId(), 5);
     }
-    EXPECT_EQ(box->ObjectsCount(), 5);
-    EXPECT_EQ(box->Objects().back()->ObjectId(), 5);
+    EXPECT_EQ(board->ObjectsCount(), 5);
+    EXPECT_EQ(board->Objects().back()->ObjectId(), 5);
 }
 
 TEST_F(PaintBox, FreehandStrokes) {
@@ -119,7 +90,7 @@ TEST_F(PaintBox, FreehandStrokes) {
     EXPECT_EQ(rectOf(dot), (TRect{50, 60, 50, 60}));
     EXPECT_EQ(dot->PenWidth(), 3);
 
-    box->SetEnablePencilWidth(false);
+    board->SetEnablePencilWidth(false);
     drag({10, 10}, {30, 50});
     ASSERT_EQ(painted.size(), 2u);
     EXPECT_EQ(painted[1].object->Points().size(), 3u);
@@ -146,7 +117,7 @@ TEST_F(PaintBox, BlankTextIsNeverAnnounced) {
     }
     box->SetMode(TMode::tmBrowse); // closes the line that Enter started
     EXPECT_TRUE(painted.empty());
-    EXPECT_EQ(box->ObjectsCount(), 0);
+    EXPECT_EQ(board->ObjectsCount(), 0);
 }
 
 TEST_F(PaintBox, EnterCommitsTheLineAndStartsTheNextOneLower) {
@@ -164,8 +135,8 @@ TEST_F(PaintBox, EnterCommitsTheLineAndStartsTheNextOneLower) {
     QApplication::processEvents();
     ASSERT_TRUE(box->TextEditor()->isVisible());
     EXPECT_EQ(box->TextEditor()->x(), 40);
-    ASSERT_EQ(box->ObjectsCount(), 2);
-    const TPaintObject* next = box->Objects().back().get();
+    ASSERT_EQ(board->ObjectsCount(), 2);
+    const TPaintObject* next = board->Objects().back().get();
     EXPECT_EQ(next->Left(), 40);
     EXPECT_GT(next->Top(), 52);
     EXPECT_LT(next->Top(), 70);
@@ -195,7 +166,7 @@ TEST_F(PaintBox, ReadonlyRefusesInput) {
     drag({150, 125}, {160, 130});
     paintWith(Kind::pkRectangle);
     drag({10, 10}, {50, 50});
-    EXPECT_EQ(box->ObjectsCount(), 1);
+    EXPECT_EQ(board->ObjectsCount(), 1);
     EXPECT_TRUE(painted.empty());
     EXPECT_TRUE(deleted.empty());
 }
@@ -236,66 +207,39 @@ TEST_F(PaintBox, KeyboardAndEraser) {
     QTest::keyClick(box.get(), Qt::Key_Delete);
     ASSERT_EQ(deleted.size(), 1u);
     EXPECT_EQ(deleted[0].object, rect);
-    EXPECT_EQ(box->ObjectsCount(), 1);
+    EXPECT_EQ(board->ObjectsCount(), 1);
     EXPECT_EQ(box->SelectedObject(), nullptr);
 
     box->SetMode(TMode::tmMultipleEraser);
     drag({100, 100}, {20, 20});
     EXPECT_EQ(deleted.size(), 2u);
-    EXPECT_EQ(box->ObjectsCount(), 0);
-}
-
-TEST_F(PaintBox, ApplyObjectCreatesReplacesAndRejects) {
-    received(1, {0, 0, 30, 30});
-    TPaintObject* middle = received(7, {50, 50, 80, 80});
-    received(3, {100, 100, 130, 130});
-    EXPECT_EQ(box->ObjectCounter(), 8) << "raised past a received id";
-
-    // An existing id is updated in place and keeps its list position.
-    TPaintObject change(nullptr, 7, 9);
-    change.SetKind(Kind::pkEllipse);
-    change.SetRect(60, 60, 90, 90);
-    ASSERT_TRUE(box->ApplyObject(change.toStream(false, -1), 9, 7, true));
-    EXPECT_EQ(box->Objects()[1].get(), middle);
-    EXPECT_EQ(middle->Kind(), Kind::pkEllipse);
-
-    // The message's ids key the object, whatever ids its stream carries.
-    ASSERT_TRUE(box->ApplyObject(change.toStream(false, -1), 11, 4, true));
-    EXPECT_NE(box->FindObject(11, 4), nullptr);
-    EXPECT_EQ(box->FindObject(9, 7), middle);
-
-    const wire::Bytes good = change.toStream(false, -1);
-    EXPECT_FALSE(box->ApplyObject(std::span(good.data(), good.size() - 1), 9, 7, true));
-    EXPECT_FALSE(box->ApplyObject(std::span(good.data(), 20), 9, 99, true));
-    EXPECT_FALSE(box->ApplyObject({}, 9, 98, true));
-    EXPECT_EQ(box->ObjectsCount(), 4);
-    EXPECT_EQ(rectOf(middle), (TRect{60, 60, 90, 90}));
+    EXPECT_EQ(board->ObjectsCount(), 0);
 }
 
 TEST_F(PaintBox, ReorderingAndDeletingByIds) {
     std::vector<std::array<int, 4>> reordered;
-    QObject::connect(box.get(), &TActivePaintBox::ItemReordered, [&](quint32 u, int b, int id, int to) {
+    QObject::connect(board.get(), &TBoardModel::ItemReordered, [&](quint32 u, int b, int id, int to) {
         reordered.push_back({int(u), b, id, to});
     });
     TPaintObject* a = received(1, {0, 0, 30, 30});
     TPaintObject* b = received(2, {0, 0, 30, 30});
-    box->MoveObject(2, 0, false, 9);
-    EXPECT_EQ(box->Objects()[0].get(), b);
+    board->MoveObject(2, 0, false, 9);
+    EXPECT_EQ(board->Objects()[0].get(), b);
     box->SetSelectedObject(b);
     box->BringToFront(true);
-    EXPECT_EQ(box->Objects()[1].get(), b);
+    EXPECT_EQ(board->Objects()[1].get(), b);
     box->SendToBack(true);
-    EXPECT_EQ(box->Objects()[0].get(), b);
+    EXPECT_EQ(board->Objects()[0].get(), b);
     EXPECT_EQ(reordered, (std::vector<std::array<int, 4>>{{9, 1, 2, -1}, {9, 1, 2, 0}}));
-    box->MoveObject(1, 57, true, 9);
-    EXPECT_EQ(box->Objects()[1].get(), a) << "beyond the end means last";
+    board->MoveObject(1, 57, true, 9);
+    EXPECT_EQ(board->Objects()[1].get(), a) << "beyond the end means last";
 
-    box->DeleteObject(9, 2);
+    board->DeleteObject(9, 2);
     EXPECT_EQ(box->SelectedObject(), nullptr);
-    box->DeleteObject(9, 42);
-    EXPECT_EQ(box->ObjectsCount(), 1);
-    box->ClearMarkup(false);
-    EXPECT_EQ(box->ObjectsCount(), 0);
+    board->DeleteObject(9, 42);
+    EXPECT_EQ(board->ObjectsCount(), 1);
+    board->ClearMarkup(false);
+    EXPECT_EQ(board->ObjectsCount(), 0);
 }
 
 TEST_F(PaintBox, PasteMakesAWrappedTextOutsidePaintMode) {
@@ -350,7 +294,7 @@ TEST_F(PaintBox, WidgetShowsWhatRenderToDraws) {
     source.SetKind(Kind::pkHighlighter);
     source.InitStyle(12, 0x00FFFF, 0);
     source.SetPoints({QPoint(5, 100), QPoint(200, 140), QPoint(390, 90)});
-    ASSERT_TRUE(box->ApplyObject(source.toStream(false, -1), 9, 2, true));
+    ASSERT_TRUE(board->ApplyObject(source.toStream(false, -1), 9, 2, true));
     received(3, {100, 100, 250, 200}, Kind::pkCoordSystem);
 
     QImage direct(box->size(), QImage::Format_RGB32);
@@ -360,42 +304,44 @@ TEST_F(PaintBox, WidgetShowsWhatRenderToDraws) {
     // Hidden markup hides the objects while browsing, never while painting.
     QImage blank(box->size(), QImage::Format_RGB32);
     blank.fill(Qt::white);
-    box->SetMarkupVisible(false);
+    board->SetMarkupVisible(false);
     EXPECT_EQ(box->grab().toImage().convertToFormat(QImage::Format_RGB32), blank);
     paintWith(Kind::pkLine);
     EXPECT_EQ(box->grab().toImage().convertToFormat(QImage::Format_RGB32), direct);
     box->SetMode(TMode::tmBrowse);
 
-    box->SetBoardLoaded(false);
+    board->SetBoardLoaded(false);
     const QImage loading = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_NE(loading.copy(0, 0, 80, 8), direct.copy(0, 0, 80, 8)) << "\"Loading Board...\" at the top-left";
 }
 
 TEST_F(PaintBox, BackgroundPictureLivesInATemporaryFile) {
     std::vector<QString> errors;
-    QObject::connect(box.get(), &TActivePaintBox::ErrorMessage, [&](const QString& e) { errors.push_back(e); });
+    QObject::connect(board.get(), &TBoardModel::ErrorMessage, [&](const QString& e) { errors.push_back(e); });
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(qRgb(1, 2, 3));
-    box->SetBackgroundImage(picture);
+    board->SetBackgroundImage(picture);
     const QString file = dir.filePath(QStringLiteral("awbI5b1.tmp"));
-    EXPECT_EQ(box->BackgroundFileName(), file);
+    EXPECT_EQ(board->BackgroundFileName(), file);
     EXPECT_TRUE(QFile::exists(file));
-    EXPECT_TRUE(box->BackgroundImage().isNull()) << "not current: stays on disk";
+    EXPECT_TRUE(board->BackgroundImage().isNull()) << "not current: stays on disk";
 
-    box->SetCurrent(true);
-    ASSERT_FALSE(box->BackgroundImage().isNull());
+    board->SetCurrent(true);
+    ASSERT_FALSE(board->BackgroundImage().isNull());
     EXPECT_EQ(box->grab().toImage().pixel(200, 150), qRgb(1, 2, 3));
-    box->SetCurrent(false);
-    EXPECT_TRUE(box->BackgroundImage().isNull());
+    board->SetCurrent(false);
+    EXPECT_TRUE(board->BackgroundImage().isNull());
 
     QFile::remove(file);
-    box->SetCurrent(true);
+    board->SetCurrent(true);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], QStringLiteral("Unable to load the slide:\r\n") + file);
 
-    box->SetBackgroundImage(picture);
+    board->SetBackgroundImage(picture);
     box.reset();
-    EXPECT_FALSE(QFile::exists(file)) << "removed with the box";
+    EXPECT_TRUE(QFile::exists(file)) << "the board's, not the box's";
+    board.reset();
+    EXPECT_FALSE(QFile::exists(file)) << "removed with the board";
 }
 
 TEST_F(PaintBox, PicturesFromFilesAndTheImageTool) {
@@ -404,7 +350,7 @@ TEST_F(PaintBox, PicturesFromFilesAndTheImageTool) {
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(file, "BMP"));
     std::vector<QString> errors;
-    QObject::connect(box.get(), &TActivePaintBox::ErrorMessage, [&](const QString& e) { errors.push_back(e); });
+    QObject::connect(board.get(), &TBoardModel::ErrorMessage, [&](const QString& e) { errors.push_back(e); });
 
     EXPECT_TRUE(box->InsertImage(file, 10, 10, 5, 5, true));
     ASSERT_EQ(painted.size(), 1u);
@@ -412,14 +358,14 @@ TEST_F(PaintBox, PicturesFromFilesAndTheImageTool) {
     EXPECT_EQ(painted[0].object->PenWidth(), 0);
     EXPECT_EQ(box->SelectedObject(), painted[0].object);
     EXPECT_FALSE(box->InsertImage(dir.filePath(QStringLiteral("none.png")), 0, 0, 5, 5, true));
-    EXPECT_EQ(box->ObjectsCount(), 1);
+    EXPECT_EQ(board->ObjectsCount(), 1);
     EXPECT_EQ(errors.size(), 1u);
 
     QString chosen;
     box->SetImageFileChooser([&] { return chosen; });
     paintWith(Kind::pkImage);
     drag({100, 100}, {150, 160});
-    EXPECT_EQ(box->ObjectsCount(), 1) << "a cancelled dialog leaves nothing";
+    EXPECT_EQ(board->ObjectsCount(), 1) << "a cancelled dialog leaves nothing";
     EXPECT_EQ(box->Mode(), TMode::tmBrowse);
     chosen = file;
     paintWith(Kind::pkImage);
@@ -429,30 +375,56 @@ TEST_F(PaintBox, PicturesFromFilesAndTheImageTool) {
     EXPECT_EQ(box->Mode(), TMode::tmBrowse);
 }
 
-TEST_F(PaintBox, SaveToFileWritesBitmapJpeg100AndPngLevel0) {
-    received(1, {10, 10, 300, 200}, Kind::pkFilledEllipse);
-    QImage shown(box->size(), QImage::Format_RGB32);
-    box->RenderTo(shown);
-    for (int format : {0, 1, 2}) {
-        const QString file = dir.filePath(QStringLiteral("board%1").arg(format));
-        ASSERT_TRUE(box->SaveToFile(file, format)) << format;
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        QImage back;
-        ASSERT_TRUE(back.loadFromData(bytes)) << format;
-        EXPECT_EQ(back.size(), box->size());
-        if (format == 0) {
-            EXPECT_TRUE(bytes.startsWith("BM"));
-        } else if (format == 1) {
-            const qsizetype dqt = bytes.indexOf("\xFF\xDB");
-            ASSERT_GT(dqt, 0);
-            EXPECT_EQ(bytes.mid(dqt + 5, 64), QByteArray(64, 1)) << "quality 100: every quantiser is 1";
-        } else {
-            const qsizetype idat = bytes.indexOf("IDAT");
-            ASSERT_GT(idat, 0);
-            EXPECT_EQ(static_cast<quint8>(bytes[idat + 5]) >> 6, 0) << "zlib header flag of level 0";
-            EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), shown);
+// The mouse only describes the gesture; the board makes the object. Drawn both ways, every tool gives the same
+// object, at the box's own scale and at half of it.
+TEST_F(PaintBox, TheMouseMakesWhatTheBoardMakesFromTheSameGesture) {
+    const QString file = dir.filePath(QStringLiteral("p.png"));
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(file, "PNG"));
+    box->SetImageFileChooser([&] { return file; });
+    box->DefaultPenWidth = 3;
+    box->DefaultPenColor = 0x123456;
+    box->DefaultBackColor = 0x00FF00;
+    box->DefaultHighliteSize = 14;
+    box->DefaultFont.setSize(16);
+    TBoardModel twin(1, dir.path(), QStringLiteral("Twin"), 300, 400, 5);
+    const std::pair<Kind, Qt::KeyboardModifiers> cases[] = {
+        {Kind::pkPencil, Qt::NoModifier},        {Kind::pkHighlighter, Qt::NoModifier},
+        {Kind::pkLine, Qt::ShiftModifier},       {Kind::pkLine, Qt::ControlModifier},
+        {Kind::pkRectangle, Qt::ShiftModifier},  {Kind::pkEllipse, Qt::NoModifier},
+        {Kind::pkRoundRect, Qt::ShiftModifier},  {Kind::pkFilledRectangle, Qt::NoModifier},
+        {Kind::pkFilledEllipse, Qt::NoModifier}, {Kind::pkCoordSystem, Qt::ShiftModifier},
+        {Kind::pkImage, Qt::ControlModifier},    {Kind::pkText, Qt::NoModifier},
+    };
+    const QPoint from(150, 120), to(60, 40); // up and to the left
+    for (const double scale : {1.0, 0.5}) {
+        box->SetScale(scale != 1.0);
+        box->resize(roundEven(400 * scale), roundEven(300 * scale));
+        ASSERT_EQ(box->ScaleX(), scale);
+        for (const auto& [kind, mods] : cases) {
+            SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " at " << scale);
+            painted.clear();
+            paintWith(kind);
+            drag(from, to, mods);
+            if (kind == Kind::pkText) {
+                QTest::keyClicks(box->TextEditor(), QStringLiteral("Hi"));
+                box->SetMode(TMode::tmBrowse);
+            }
+            ASSERT_EQ(painted.size(), 1u);
+            const TDrawGesture gesture{.kind = kind,
+                                       .down = from,
+                                       .up = to,
+                                       .points = {from, (from + to) / 2, to},
+                                       .shift = mods.testFlag(Qt::ShiftModifier),
+                                       .ctrl = mods.testFlag(Qt::ControlModifier),
+                                       .sx = scale,
+                                       .sy = scale,
+                                       .pictureFile = file,
+                                       .text = QStringLiteral("Hi")};
+            const TPaintObject* made = twin.Draw(gesture, *box);
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->toStream(true, -1), painted[0].object->toStream(true, -1));
         }
     }
 }

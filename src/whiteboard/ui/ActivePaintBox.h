@@ -1,11 +1,12 @@
 #pragma once
-// TActivePaintBox: the control that shows one whiteboard and edits it. It owns the board's paint objects in
-// drawing order, turns mouse and keyboard input into new, moved, resized and deleted objects and reports them
-// through its signals; received board messages come back in through ApplyObject, DeleteObject and MoveObject.
-// Main thread only: received messages reach it through the dispatcher on the main thread.
+// TActivePaintBox: the control that shows one whiteboard and edits it. The board's content is its TBoardModel;
+// the box paints it at its own size and scale, and is the input tool over it: it turns mouse and keyboard input
+// into new, moved, resized and deleted objects, which the model announces. It also carries the tools' state (mode,
+// tool, selection, the defaults new objects take) and the local and remote pointer.
+// Main thread only: received messages reach the model through the dispatcher on the main thread.
 
+#include "whiteboard/BoardModel.h"
 #include "whiteboard/BoardScene.h"
-#include "whiteboard/PaintObject.h"
 
 #include <QImage>
 #include <QList>
@@ -13,62 +14,41 @@
 #include <QWidget>
 
 #include <functional>
-#include <span>
+#include <memory>
 
 class QLineEdit;
 class QMenu;
 
 namespace whiteboard::ui {
 
-class TActivePaintBox : public QWidget, public TPaintObjectOwner {
+class TActivePaintBox : public QWidget, public TDrawDefaults, private TBoardEditor {
     Q_OBJECT
 public:
     static constexpr int kPointerHotspot = 12;
 
-    /// A hidden box with the update lock on; size = width × height, the board's design size.
-    TActivePaintBox(int index, bool hasBackgroundFile, const QString& temporaryFolder, const QString& title, int height,
-                    int width, int localUserId, QWidget* parent);
+    /// A hidden view of the board at its design size, with the update lock on. The box is the board's editor
+    /// while it lives, and keeps the board alive as long as it does.
+    explicit TActivePaintBox(std::shared_ptr<TBoardModel> board, QWidget* parent = nullptr);
     ~TActivePaintBox() override;
 
-    // Properties. Defaults for new objects come from the user's settings through the owner.
-    const QImage& BackgroundImage() const { return m_background; }
-    /// Stores the picture in the temporary folder ("awbI" + tag + Index + ".tmp"); loads it when current.
-    void SetBackgroundImage(const QImage& picture);
-    TColor BackColor() const { return m_backColor; }
-    void SetBackColor(TColor c);
-    int DefaultPenWidth = 1;
-    TColor DefaultPenColor = kColorBlack;
-    TColor DefaultHighliteColor = 0x00FFFF;
-    int DefaultHighliteSize = 10;
-    TColor DefaultBackColor = kColorWhite;
+    TBoardModel& Board() const { return *m_board; }
+
+    // How the board is shown. The Default... properties of TDrawDefaults come from the user's settings through
+    // the owner.
     bool Scale() const { return m_scale; }
+    /// Scales the board to the control's size.
     void SetScale(bool on);
     bool KeepAspectRatio() const { return m_keepAspectRatio; }
     void SetKeepAspectRatio(bool on);
-    double BoardAspectRatio = 1.0;
     bool Readonly = false;
     QPointer<QMenu> ItemPopupMenu;
-    TObjectFont DefaultFont;
     const QList<QImage>& PointerImages() const { return m_pointerImages; }
     void SetPointerImages(const QList<QImage>& images);
     int PointerIndex = 0;
-    bool UseSmoothing() const { return m_useSmoothing; }
-    void SetUseSmoothing(bool on);
-    QString BoardTitle;
-    int Index() const { return m_index; }
-    bool BoardLoaded() const { return m_boardLoaded; }
-    void SetBoardLoaded(bool loaded);
-    quint32 PresentationID = 0;
-    int SlideNo = 0;
-    bool MarkupVisible() const { return m_markupVisible; }
-    void SetMarkupVisible(bool visible);
-    bool EnablePencilWidth() const { return m_enablePencilWidth; }
-    void SetEnablePencilWidth(bool on);
-    int ObjectsCount() const { return static_cast<int>(m_objects.size()); }
     /// Showing the box allocates its drawing buffers, hiding frees them.
     void setVisible(bool visible) override;
 
-    // State the board collection and window work with.
+    // The tools' state.
     TMode Mode() const { return m_mode; }
     void SetMode(TMode mode);
     TPaintObjectKind CurrentTool() const { return m_tool; }
@@ -78,25 +58,12 @@ public:
     TPaintObject* SelectedObject() const { return m_selected; }
     void SetSelectedObject(TPaintObject* object);
     bool UpdateLock() const { return m_updateLock; }
-    /// While on, redraws do nothing; the collection lifts it while the board is current.
+    /// While on, redraws do nothing; the view lifts it while the board is current.
     void SetUpdateLock(bool on);
     /// On by default; boards of the collection turn it off so that a tool stays active after each object.
     bool ReturnToBrowse = true;
-    int LocalUserId() const { return m_localUserId; }
-    void SetLocalUserId(int id) { m_localUserId = id; }
-    /// The tag of background file names: the own user id followed by "b".
-    void SetFileNameTag(int ownUserId);
-    QString BackgroundFileName() const;
-    bool HasBackgroundFile() const { return m_hasBackgroundFile; }
-    int ObjectCounter() const { return m_counter; }
     double ScaleX() const { return m_sx; }
     double ScaleY() const { return m_sy; }
-    QSize DesignSize() const { return m_designSize; }
-    bool IsCurrent() const { return m_isCurrent; }
-    const TPaintObjectList& Objects() const { return m_objects; }
-    TPaintObject* FindObject(int userId, int objectId) const;
-    /// The topmost object under a point in board units, none when read-only.
-    TPaintObject* ObjectAt(int x, int y) const;
     /// The picture-open dialog of the image tool (a file name, empty when cancelled); replaceable.
     void SetImageFileChooser(std::function<QString()> chooser) { m_chooseImageFile = std::move(chooser); }
     /// Installs one of the whiteboard cursors loaded at start-up (1 pencil, 2 eraser, 4 line, 5 ellipse,
@@ -105,28 +72,17 @@ public:
 
     // Operations.
     void Redraw();
-    /// Background and objects into an external image at the current scale; no selection, no loading text.
+    /// Background and objects into an external image at the current scale, as this box shows them; no
+    /// selection, no loading text.
     void RenderTo(QImage& target) const;
-    /// Saves what RenderTo draws at the control's size: 0 Windows bitmap, 1 JPEG quality 100, 2 PNG level 0.
-    bool SaveToFile(const QString& fileName, int format) const;
-    /// Reads a received stream into the object with these ids, creating it at the top when missing. The ids stay
-    /// those of the message. false, with the board unchanged, for an empty or malformed stream.
-    bool ApplyObject(std::span<const std::uint8_t> stream, int userId, int objectId, bool redraw);
-    void DeleteObject(int userId, int objectId);
-    /// Moves an object to list position newIndex (-1 or beyond the end: last).
-    void MoveObject(int objectId, int newIndex, bool notify, int userId);
+    /// The selected object to the top or the bottom of the drawing order.
     void BringToFront(bool notify);
     void SendToBack(bool notify);
     void DeleteSelected(bool notify);
-    /// Frees every object and the background picture.
-    void ClearAll(bool notify);
-    /// Frees every object.
-    void ClearMarkup(bool notify);
     /// A picture object at a screen rectangle (natural size when asked), selected and announced.
     bool InsertImage(const QString& fileName, int x, int y, int width, int height, bool naturalSize);
     /// Text from the clipboard as a new wrapped text object at a screen position (outside paint mode).
     void Paste(int x, int y);
-    void SetCurrent(bool current);
     /// Shows pointer picture `index` with its top-left at a screen position (local or remote pointer).
     void ShowPointer(int x, int y, int index);
     void HidePointer();
@@ -135,36 +91,12 @@ public:
     /// The text editor of the text tool (hidden unless a text is being typed).
     QLineEdit* TextEditor() const { return m_editor; }
 
-    // TPaintObjectOwner
-    int ownerIndex() const override { return m_index; }
-    TMode ownerMode() const override { return m_mode; }
-    TMouseMode ownerDragState() const override { return m_drag; }
-    bool ownerUseSmoothing() const override { return m_useSmoothing; }
-    bool ownerEnablePencilWidth() const override { return m_enablePencilWidth; }
-    double ownerScaleX() const override { return m_sx; }
-    double ownerScaleY() const override { return m_sy; }
-    TObjectFont ownerCanvasFont() const override { return DefaultFont; }
-    void objectInvalidated(TPaintObject& object) override;
-    void objectEdited(TPaintObject& object, bool notify) override;
-    void drawObjectNow(TPaintObject& object) override;
-
 signals:
     void OnSelectedItem(whiteboard::TPaintObject* selected);
-    /// AMode tmPaint: a new local object, not yet announced; any other mode: an existing object changed.
-    void OnPaintObject(int ABoradIndex, whiteboard::TPaintObject* AObject, whiteboard::TMode AMode,
-                       whiteboard::TMouseMode AUpdateType);
-    void OnBeforeDeleteObject(int ABoradIndex, whiteboard::TPaintObject* AObject, whiteboard::TMode AMode,
-                              whiteboard::TMouseMode AUpdateType);
     /// The local pointer was shown or moved; X, Y in board units.
     void OnPointer(whiteboard::ui::TActivePaintBox* Sender, int PointerIndex, int X, int Y, bool Show);
     void OnModeChanged(whiteboard::ui::TActivePaintBox* Sender, whiteboard::TMode NewMode, whiteboard::TMode OldMode);
-    /// ClearType 0: everything including the background, 2: the objects only.
-    void OnBoardClear(whiteboard::ui::TActivePaintBox* Sender, int ClearType);
-    void ItemReordered(quint32 AObjectUserID, int ABoardIndex, int AItemId, int AMoveTo);
     void OnMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
-    /// A failure the user must see ("Error loading the file ...", the background file messages); the window
-    /// shows it in the program's message box.
-    void ErrorMessage(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -176,62 +108,58 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // ActivePaintBox.cpp: objects, buffers, painting.
-    bool updateScale();
-    void syncScene();
-    void refreshScene();
+    // TBoardEditor
+    TMode editorMode() const override { return m_mode; }
+    TMouseMode editorDragState() const override { return m_drag; }
+    double editorScaleX() const override { return m_sx; }
+    double editorScaleY() const override { return m_sy; }
+    bool editorPressed() const override { return m_pressed; }
+
+    // ActivePaintBox.cpp: the board's signals, modes, cursors, selection.
+    void connectBoard();
+    void objectRemoving(TPaintObject* object);
+    void boardCleared();
+    void updateCursor();
     QPoint toBoard(QPoint screen) const;
     int boardX(int x) const;
     int boardY(int y) const;
-    TPaintObject* append(std::unique_ptr<TPaintObject> object);
-    std::unique_ptr<TPaintObject> newObject(int penWidth);
-    void removeObject(TPaintObject* object);
-    void removeAllObjects();
-    void deleteWithNotify(TPaintObject* object);
-    int indexOf(const TPaintObject* object) const;
-    void moveToPosition(TPaintObject* object, int newIndex);
-    void loadBackground(bool redraw);
-    void dropBackgroundFile();
+    /// The topmost object under a screen point, none when read-only.
+    TPaintObject* objectAt(QPoint screen) const;
+    // ActivePaintBoxPaint.cpp: scale, the scene, overlays, rubber bands, live strokes, the pointer.
+    bool updateScale();
+    void syncScene();
+    void refreshScene();
     void releaseBuffers();
-    void updateCursor();
+    bool objectsShown() const;
     void paintOverlays(QPainter& p);
     QRect pointerRect() const;
-    // ActivePaintBoxInput.cpp: mouse, keyboard, rubber bands, text entry.
+    QRect dragRect() const;
+    /// The pixels a segment of a stroke or band covers, grown by a pen's reach.
+    static QRect segmentRect(QPoint a, QPoint b, int grow);
+    TRect bandCorners() const;
+    QRect bandRect() const;
+    int bandPenWidth() const;
+    void paintBand(QPainter& p) const;
+    void paintLiveStroke(QPainter& p) const;
+    // ActivePaintBoxInput.cpp: mouse and keyboard.
     TMouseMode handleTest(QPoint screen);
     void applyDrag(QPoint screen, Qt::KeyboardModifiers mods);
     void resizeSelected(QPoint board, Qt::KeyboardModifiers mods);
-    QRect dragRect() const;
-    TRect bandCorners() const;
-    QRect bandRect() const;
-    void paintBand(QPainter& p) const;
-    void paintLiveStroke(QPainter& p) const;
-    int bandPenWidth() const;
     void finishObject(QPoint screen, Qt::KeyboardModifiers mods, TMouseMode drag);
+    bool moveSelectedByKey(int key, bool ctrl);
+    // ActivePaintBoxText.cpp: typing text objects.
     void openTextEditor(TPaintObject* object);
     void resizeTextEditor();
     void closeTextEditor(bool commit, bool startNextLine);
 
-    int m_index;
-    QString m_tempFolder;
-    QString m_fileTag;
-    QSize m_designSize;
-    int m_localUserId;
-    bool m_hasBackgroundFile;
-    QImage m_background;
-    TColor m_backColor = kColorWhite;
+    std::shared_ptr<TBoardModel> m_board;
     bool m_scale = false;
     bool m_keepAspectRatio = true;
-    bool m_useSmoothing = true;
-    bool m_boardLoaded = false;
-    bool m_markupVisible = true;
-    bool m_enablePencilWidth = true;
     QList<QImage> m_pointerImages;
     QList<QImage> m_maskedPointers;
 
-    TPaintObjectList m_objects;
     TBoardScene m_scene;
     bool m_sceneStale = false; ///< the scene misses changes that the next paint brings in
-    int m_counter = 0;
     TMode m_mode = TMode::tmBrowse;
     TMouseMode m_drag = TMouseMode::mmNone;
     int m_grabbedHandle = -1;
@@ -244,7 +172,6 @@ private:
     double m_sx = 1.0;
     double m_sy = 1.0;
     bool m_updateLock = true;
-    bool m_isCurrent = false;
     bool m_buffers = false;
     QRect m_dragShown;
     bool m_bandShown = false;

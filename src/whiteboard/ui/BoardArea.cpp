@@ -32,8 +32,8 @@ constexpr ScaleButton kScaleButtons[] = {
     {TBoardScaling::OriginalSize, "1:1", "Show the original size"},
 };
 
-QString listCaption(const TActivePaintBox* board) {
-    return board->BoardTitle + QStringLiteral(" (") + QString::number(board->Index()) + u')';
+QString listCaption(const TBoardModel& board) {
+    return board.BoardTitle + QStringLiteral(" (") + QString::number(board.Index()) + u')';
 }
 
 } // namespace
@@ -139,9 +139,9 @@ void TBoardArea::buildObjectMenu() {
 }
 
 void TBoardArea::connectCollection() {
-    connect(m_boxes, &TWhiteBoardBoxes::boardAdded, this, &TBoardArea::onBoardAdded);
-    connect(m_boxes, &TWhiteBoardBoxes::boardRemoved, this, &TBoardArea::onBoardRemoved);
-    connect(m_boxes, &TWhiteBoardBoxes::currentChanged, this, &TBoardArea::onCurrentChanged);
+    connect(m_boxes, &TWhiteBoardBoxes::boxAdded, this, &TBoardArea::onBoardAdded);
+    connect(m_boxes, &TWhiteBoardBoxes::boxRemoved, this, &TBoardArea::onBoardRemoved);
+    connect(m_boxes, &TWhiteBoardBoxes::currentBoxChanged, this, &TBoardArea::onCurrentChanged);
     connect(m_boxes, &TWhiteBoardBoxes::markupChanged, this, [this](TActivePaintBox* board) {
         if (board == current())
             showMarkupState(board);
@@ -158,10 +158,6 @@ void TBoardArea::connectCollection() {
         if (text)
             m_strip->showFont(object->Font());
         m_strip->setTextSelected(text);
-    });
-    connect(m_boxes, &TWhiteBoardBoxes::errorMessage, this, [this](const QString& text) {
-        if (m_boards)
-            m_boards->tdm().prompt().messageBox(text, protocol::BoxKind::Error, protocol::OK);
     });
     connect(m_boards, &TXAuloraWhiteBoards::permissionChanged, this, [this](bool mayWrite) {
         m_strip->setVisible(mayWrite);
@@ -208,19 +204,19 @@ TActivePaintBox* TBoardArea::current() const {
 
 void TBoardArea::onBoardAdded(TActivePaintBox* board) {
     const QSignalBlocker block(m_list);
-    m_list->addItem(listCaption(board), board->Index());
+    m_list->addItem(listCaption(board->Board()), board->Board().Index());
 }
 
 void TBoardArea::onBoardRemoved(TActivePaintBox* board) {
     const QSignalBlocker block(m_list);
-    m_list->removeItem(m_list->findData(board->Index()));
+    m_list->removeItem(m_list->findData(board->Board().Index()));
 }
 
 // The list always names the board shown, without raising its change handler.
 void TBoardArea::onCurrentChanged(TActivePaintBox* board) {
     {
         const QSignalBlocker block(m_list);
-        m_list->setCurrentIndex(board ? m_list->findData(board->Index()) : -1);
+        m_list->setCurrentIndex(board ? m_list->findData(board->Board().Index()) : -1);
     }
     layoutBoard();
     if (board) {
@@ -231,7 +227,7 @@ void TBoardArea::onCurrentChanged(TActivePaintBox* board) {
 }
 
 void TBoardArea::showMarkupState(TActivePaintBox* board) {
-    const bool hidden = board && !board->MarkupVisible();
+    const bool hidden = board && !board->Board().MarkupVisible();
     m_markup->setChecked(hidden);
     m_markup->setText(hidden ? QStringLiteral("Markup Hidden") : QStringLiteral("Markup Visible"));
     m_markup->setStyleSheet(hidden ? QStringLiteral("background: red") : QStringLiteral("background: silver"));
@@ -293,11 +289,12 @@ void TBoardArea::layoutBoard() {
         return;
     }
     const QSize client = m_scroll->maximumViewportSize();
-    const QSize size = fittedSize(b->DesignSize(), client, m_scaling);
+    const QSize design = b->Board().DesignSize();
+    const QSize size = fittedSize(design, client, m_scaling);
     b->setGeometry(0, 0, size.width(), size.height());
     m_drawer->resize(m_scaling == TBoardScaling::FitInView ? client : size);
-    if (b->DesignSize().width() > 0)
-        emit viewTitleChanged(scaledTitle(roundEven(size.width() * 100.0 / b->DesignSize().width())));
+    if (design.width() > 0)
+        emit viewTitleChanged(scaledTitle(roundEven(size.width() * 100.0 / design.width())));
 }
 
 bool TBoardArea::eventFilter(QObject* watched, QEvent* event) {
@@ -367,8 +364,8 @@ void TBoardArea::toggleMarkup() {
     if (!b || !m_boards)
         return;
     const bool visible = !m_markup->isChecked();
-    b->SetMarkupVisible(visible);
-    m_boards->SendMarkup(b->Index(), visible ? 1 : 0);
+    b->Board().SetMarkupVisible(visible);
+    m_boards->SendMarkup(b->Board().Index(), visible ? 1 : 0);
     showMarkupState(b);
 }
 
@@ -392,10 +389,10 @@ void TBoardArea::removeBoard() {
                                       "undone. Please confirm.")))
         return;
     // The confirmation ran an event loop: the board may be gone.
-    if (!(b = current()) || !m_boxes || !m_boards)
+    if (!(b = current()) || !m_boards)
         return;
-    const TActivePaintBox* first = m_boxes->First();
-    m_boards->SendRemoveBoards(b->Index(), first == b ? 0 : first->Index());
+    const TBoardModel* first = m_boards->First();
+    m_boards->SendRemoveBoards(b->Board().Index(), first == &b->Board() ? 0 : first->Index());
 }
 
 void TBoardArea::removeAllBoards() {
@@ -417,8 +414,8 @@ void TBoardArea::eraseMarkup() {
         protocol::Yes)
         return;
     if (TActivePaintBox* b = current(); b && m_boards) {
-        m_boards->SendMarkup(b->Index(), wire::BoardMarkupRecord::Erased);
-        b->ClearMarkup(false);
+        m_boards->SendMarkup(b->Board().Index(), wire::BoardMarkupRecord::Erased);
+        b->Board().ClearMarkup(false);
     }
 }
 

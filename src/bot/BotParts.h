@@ -1,0 +1,33 @@
+#pragma once
+// The parts of aulora-bot, one per subsystem it drives. Each adds its core to the hub (no windows: a subsystem's
+// core holds its whole state), logs what the room does in it, and runs the actions of its verbs. A subsystem that
+// brings verbs adds its part in a file of its own, its rows in BotScript.cpp's verb table, and one line in TBot's
+// constructor. Main thread only.
+
+#include "bot/BotScript.h"
+
+#include <QTextStream>
+
+#include <memory>
+
+namespace protocol {
+class TDM;
+}
+
+namespace bot {
+
+class TBotPart {
+public:
+    virtual ~TBotPart() = default;
+    /// Runs the action when its verb is one of this part's; false when it is not.
+    virtual bool run(const BotAction& action) = 0;
+};
+
+/// Participants: "hand", "speak"; logs the microphone switching on and off.
+std::unique_ptr<TBotPart> makeBotParticipants(protocol::TDM& tdm, QTextStream& log);
+/// Chat and notes: "say", "tell", "note"; logs every chat line received.
+std::unique_ptr<TBotPart> makeBotChat(protocol::TDM& tdm, QTextStream& log);
+/// Whiteboards, without any widget: "draw".
+std::unique_ptr<TBotPart> makeBotBoards(protocol::TDM& tdm, QTextStream& log);
+
+} // namespace bot
