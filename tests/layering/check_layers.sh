@@ -3,12 +3,13 @@
 #   - server/ includes only its own code and the code it shares with the client (src/wire, src/net);
 #   - a subsystem's core (src/<subsystem>/ outside ui/) includes no widget header and no ui/ header;
 #   - src/<a>/ui includes no other subsystem's ui/, and src/ui (the widgets every window shares) none at all.
-# The programs (src/app, src/bot) put the subsystems together and may include every ui/.
+# The program (src/app) puts the subsystems together and may include every ui/; aulora-bot (src/bot) runs their
+# cores only and is held to a core's rules.
 #   check_layers.sh SOURCE_DIR QTWIDGETS_INCLUDE_DIR
 set -uo pipefail
 root=$1
 widgets_dir=$2
-programs=" app bot "
+programs=" app "
 failures=0
 
 fail() {
