@@ -138,7 +138,7 @@ void SceneUnchanged(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(f.scene.update(f.board->Objects()).constBits());
 }
-BENCHMARK(SceneUnchanged)->Arg(100)->Arg(66)->Unit(benchmark::kMillisecond);
+BENCHMARK(SceneUnchanged)->Arg(100)->Arg(66)->Unit(benchmark::kMicrosecond);
 
 void SceneAppendStroke(benchmark::State& state) {
     SceneFixture f(static_cast<int>(state.range(0)));

@@ -67,6 +67,7 @@ void TBoardScene::markDirty(const QRect& r) {
 }
 
 void TBoardScene::objectInvalidated(const TPaintObject& object) {
+    m_touched = true;
     if (object.sceneState.drawn)
         markDirty(object.sceneState.bounds);
     object.sceneState.drawn = false;
@@ -137,6 +138,9 @@ const QImage& TBoardScene::update(const TPaintObjectList& objects) {
         m_image = QImage();
         return m_image;
     }
+    // Every change reaches the scene as a notice or as another object count: without either, the pixels stand.
+    if (!m_full && !m_touched && objects.size() == m_objectCount && m_image.size() == m_size)
+        return m_image;
     if (m_image.size() != m_size) {
         m_image = QImage(m_size, QImage::Format_RGB32);
         m_full = true;
@@ -166,6 +170,8 @@ const QImage& TBoardScene::update(const TPaintObjectList& objects) {
         paintRegion(objects, m_dirty);
     }
     m_full = false;
+    m_touched = false;
+    m_objectCount = objects.size();
     m_dirty = QRegion();
     for (const auto& o : objects) {
         o->sceneState.drawn = m_objectsVisible;

@@ -63,6 +63,8 @@ private:
     QImage m_image;
     bool m_full = true;
     QRegion m_dirty;
+    bool m_touched = false;        ///< an object was invalidated since the last update
+    std::size_t m_objectCount = 0; ///< objects at the last update
 };
 
 } // namespace whiteboard
