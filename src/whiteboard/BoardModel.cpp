@@ -92,7 +92,7 @@ double TBoardModel::ownerScaleY() const {
     return m_editor ? m_editor->editorScaleY() : 1.0;
 }
 
-// Background picture and current board ---------------------------------------------------------------------------
+// Background picture and current board ----------------------------------------------------------------------------
 
 void TBoardModel::SetBackgroundImage(const QImage& picture) {
     if (picture.isNull()) {
@@ -141,7 +141,7 @@ void TBoardModel::SetCurrent(bool current) {
     }
 }
 
-// Objects -------------------------------------------------------------------------------------------------------
+// Objects ---------------------------------------------------------------------------------------------------------
 
 TPaintObject* TBoardModel::FindObject(int userId, int objectId) const {
     for (const auto& o : m_objects) {

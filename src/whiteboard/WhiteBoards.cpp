@@ -26,7 +26,7 @@ TXAuloraWhiteBoards::~TXAuloraWhiteBoards() {
         m_view->attach(nullptr);
 }
 
-// Sending --------------------------------------------------------------------------------------------------------
+// Sending ---------------------------------------------------------------------------------------------------------
 
 void TXAuloraWhiteBoards::SendPointer(int boardIndex, int x, int y, bool show, int pointerIndex) {
     if (!maySend() || !m_tdm.connected() || !hasBoardPermission())
@@ -125,7 +125,7 @@ void TXAuloraWhiteBoards::SendReorder(int boardIndex, int objectId, int moveTo, 
     m_tdm.send(code(Msg::ReorderObject), {r.raw()});
 }
 
-// The boards' announcements -----------------------------------------------------------------------------------------
+// The boards' announcements ---------------------------------------------------------------------------------------
 
 void TXAuloraWhiteBoards::objectPainted(TPaintObject* object, TMode mode) {
     if (!object)

@@ -38,7 +38,6 @@ public:
     ~TXAuloraWhiteBoards() override;
 
     protocol::TDM& tdm() { return m_tdm; }
-    TBoardView* view() const { return m_view.get(); }
 
     // The boards.
     /// The board shown, or none.

@@ -116,7 +116,7 @@ TEST(BotEndToEnd, ItsLinesStrokeAndVoiceReachAnotherClient) {
     const whiteboard::TPaintObject& stroke = *ann.boards.board(1)->Objects().front();
     EXPECT_EQ(stroke.UserId(), botId);
     EXPECT_EQ(stroke.Kind(), whiteboard::TPaintObjectKind::pkPencil);
-    EXPECT_EQ(stroke.Points().back(), QPoint(200, 50));
+    EXPECT_EQ(stroke.Points(), (std::vector<QPoint>{{10, 10}, {100, 100}, {200, 50}})) << "the script's points";
     EXPECT_TRUE(waitUntil([&] { return ann.loudest() > 4000; })) << bot.output.toStdString();
 }
 

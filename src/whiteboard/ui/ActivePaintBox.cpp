@@ -53,7 +53,7 @@ void TActivePaintBox::SetNamedCursor(int number, const QCursor& cursor) {
     namedCursors().insert(number, cursor);
 }
 
-// The board ----------------------------------------------------------------------------------------------------
+// The board -------------------------------------------------------------------------------------------------------
 
 void TActivePaintBox::connectBoard() {
     TBoardModel* b = m_board.get();
@@ -155,7 +155,7 @@ void TActivePaintBox::SetUpdateLock(bool on) {
         Redraw();
 }
 
-// Modes ---------------------------------------------------------------------------------------------------------
+// Modes -----------------------------------------------------------------------------------------------------------
 
 void TActivePaintBox::updateCursor() {
     using K = TPaintObjectKind;

@@ -200,7 +200,7 @@ TActivePaintBox* TBoardArea::current() const {
     return m_boxes ? m_boxes->Current() : nullptr;
 }
 
-// Boards come and go ---------------------------------------------------------------------------------------------
+// Boards come and go ----------------------------------------------------------------------------------------------
 
 void TBoardArea::onBoardAdded(TActivePaintBox* board) {
     const QSignalBlocker block(m_list);

@@ -26,7 +26,7 @@ void TWhiteBoardBoxes::setPanel(QWidget* panel) {
     }
 }
 
-// The boxes ------------------------------------------------------------------------------------------------------
+// The boxes -------------------------------------------------------------------------------------------------------
 
 QList<TActivePaintBox*> TWhiteBoardBoxes::Boards() const {
     QList<TActivePaintBox*> boxes;

@@ -32,8 +32,6 @@ public:
 
     /// Moves every box to another panel (the board area's, once it exists).
     void setPanel(QWidget* panel);
-    /// The collection whose boards are shown; null before it attaches and once it has gone.
-    TXAuloraWhiteBoards* collection() const { return m_collection; }
 
     /// The box of the current board.
     TActivePaintBox* Current() const { return m_current; }
