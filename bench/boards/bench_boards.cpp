@@ -3,7 +3,8 @@
 //   ApplyChange/<board>: code 158 type 1 for one stroke (a different one each time, spread over the drawing
 //     order); on board 2 the message path alone, on board 1 with the redraw of the area the stroke covered;
 //   ApplyChangeAndPaint: on board 1, with the paint event that follows;
-//   ApplyNewThenDelete/<board>: a new stroke on top (type 0), then its deletion (type 2): two messages.
+//   ApplyNewThenDelete/<board>: a new stroke on top (type 0), then its deletion (type 2): two messages;
+//   ApplyChangeWithoutView: ApplyChange on board 1 of a client whose boards nothing shows (aulora-bot, an exporter).
 
 #include "protocol/MessageCatalogue.h"
 #include "support/SessionClient.h"
@@ -66,17 +67,21 @@ Frame objectFrame(int type, int board, int objectId, const wire::Bytes& stream) 
     return frame(Msg::PaintObjectUpdate, w.buffer());
 }
 
-// One client whose shown board holds the strokes, made once for all benchmarks.
+// One client whose current board holds the strokes, shown in paint boxes or by nothing; each made once for all
+// benchmarks.
 struct Room {
     testing_support::SessionClient client{QString()};
     QWidget panel;
     TXAuloraWhiteBoards* boards = nullptr;
 
-    Room() {
-        panel.resize(1100, 800);
-        panel.show();
-        boards = &client.tdm().addSubsystem<TXAuloraWhiteBoards>(client.tdm(),
-                                                                 std::make_unique<ui::TWhiteBoardBoxes>(&panel));
+    explicit Room(bool shown) {
+        std::unique_ptr<ui::TWhiteBoardBoxes> view;
+        if (shown) {
+            panel.resize(1100, 800);
+            panel.show();
+            view = std::make_unique<ui::TWhiteBoardBoxes>(&panel);
+        }
+        boards = &client.tdm().addSubsystem<TXAuloraWhiteBoards>(client.tdm(), std::move(view));
         for (int board : {1, 2}) {
             std::mt19937 rng(1);
             wire::BoardStateHead head;
@@ -101,7 +106,12 @@ struct Room {
 };
 
 Room& room() {
-    static Room* r = new Room;
+    static Room* r = new Room(true);
+    return *r;
+}
+
+Room& roomWithoutView() {
+    static Room* r = new Room(false);
     return *r;
 }
 
@@ -119,8 +129,7 @@ std::vector<Frame> changes(int board) {
     return frames;
 }
 
-void runChanges(benchmark::State& state, int board, bool paint) {
-    Room& r = room();
+void runChanges(benchmark::State& state, Room& r, int board, bool paint) {
     const std::vector<Frame> frames = changes(board);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -133,12 +142,12 @@ void runChanges(benchmark::State& state, int board, bool paint) {
 }
 
 void ApplyChange(benchmark::State& state) {
-    runChanges(state, static_cast<int>(state.range(0)), false);
+    runChanges(state, room(), static_cast<int>(state.range(0)), false);
 }
 BENCHMARK(ApplyChange)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void ApplyChangeAndPaint(benchmark::State& state) {
-    runChanges(state, 1, true);
+    runChanges(state, room(), 1, true);
 }
 BENCHMARK(ApplyChangeAndPaint)->Unit(benchmark::kMicrosecond);
 
@@ -156,5 +165,10 @@ void ApplyNewThenDelete(benchmark::State& state) {
         state.SkipWithError("the board lost or gained strokes");
 }
 BENCHMARK(ApplyNewThenDelete)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void ApplyChangeWithoutView(benchmark::State& state) {
+    runChanges(state, roomWithoutView(), 1, false);
+}
+BENCHMARK(ApplyChangeWithoutView)->Unit(benchmark::kMicrosecond);
 
 } // namespace
