@@ -11,9 +11,7 @@ namespace {
 
 using Kind = TPaintObjectKind;
 
-constexpr int kHighlighterAlpha = 100;
 constexpr int kStrokeMargin = 10;
-constexpr int kGridCell = 25;
 constexpr QRgb kGridLineColor = 0xE8E8E8;
 
 enum StrokeStyle { kPlain, kEdge, kThinSegments, kFilledOutline };

@@ -20,6 +20,11 @@ inline constexpr int kScreenLimit = 1 << 21;
 /// rasteriser or the font engine work on absurd sizes.
 inline constexpr int kMaxPenPixels = 4096;
 
+/// Opacity (of 255) of highlighter strokes, drawn or being drawn.
+inline constexpr int kHighlighterAlpha = 100;
+/// The cell of a coordinate system, in board units.
+inline constexpr int kGridCell = 25;
+
 /// round(s × penWidth) within [0, kMaxPenPixels].
 int penPixels(int penWidth, double s);
 /// round((offset + v) × s), bounded by kScreenLimit.

@@ -16,8 +16,6 @@ namespace {
 using Kind = TPaintObjectKind;
 
 constexpr int kBandCorner = 15;
-constexpr int kGridCell = 25;
-constexpr int kHighlighterAlpha = 100;
 constexpr int kDragMargin = 4;
 
 double roundTo4Places(double v) {
