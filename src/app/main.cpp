@@ -1,13 +1,19 @@
-// Start-up order: the application, the main window, then the session hub, then the message loop.
+// Start-up order: the application, the main window, then the session hub, then the message loop. The connection
+// check from the command line needs no display, so it runs before any window system is touched.
 
 #include "app/MainWindow.h"
 #include "app/RoomSession.h"
 #include "platform/TerminationSignals.h"
+#include "protocol/CheckConnectionCommand.h"
+#include "protocol/SettingsStore.h"
 #include "protocol/TDM.h"
 #include "protocol/ui/WidgetPrompt.h"
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTextStream>
+
+#include <cstring>
 
 namespace {
 
@@ -22,9 +28,21 @@ void closeOnSignals(app::TfAuloraMain& window) {
     });
 }
 
+// `aulora --check-connection [HOST[:PORT] | JOIN-LINK]`: the table on standard output; exit 0 when a route
+// reaches the server.
+int checkConnection(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Aulora Live Virtual Room"));
+    protocol::SettingsStore store(protocol::SettingsStore::defaultLocations());
+    QTextStream out(stdout);
+    return protocol::runCheckConnectionCommand(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(), store, out);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--check-connection") == 0)
+        return checkConnection(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Aulora Live Virtual Room"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -42,8 +42,14 @@ void TBotPrompt::showConnectionSettings(bool) {
 }
 
 std::optional<protocol::LoginFormResult> TBotPrompt::runLoginForm(const protocol::LoginFormResult&, bool,
-                                                                  const std::function<void(bool)>&, const QString&) {
+                                                                  const std::function<void(bool)>&, const QString&,
+                                                                  const std::function<QString(const QString&)>&) {
     m_log << "sign-in form cancelled: start the bot with a join link" << Qt::endl;
+    return std::nullopt;
+}
+
+std::optional<protocol::RecommendedSettings> TBotPrompt::runConnectionCheck(const protocol::CheckTarget&) {
+    m_log << "connection check window not shown: the script's \"check\" action runs the check" << Qt::endl;
     return std::nullopt;
 }
 

@@ -20,7 +20,9 @@ public:
     void showConnectionSettings(bool lockedToPage) override;
     std::optional<protocol::LoginFormResult> runLoginForm(const protocol::LoginFormResult& initial, bool remember,
                                                           const std::function<void(bool)>& rememberChanged,
-                                                          const QString& helpUrl) override;
+                                                          const QString& helpUrl,
+                                                          const std::function<QString(const QString&)>&) override;
+    std::optional<protocol::RecommendedSettings> runConnectionCheck(const protocol::CheckTarget& target) override;
     int runRoomList(const protocol::RoomListContent& content) override;
 
     /// Called each time the progress window would close: the last step of signing in and of room entry.

@@ -52,6 +52,12 @@ ProxyFailure proxyFailureCode(const TcpClient& client, const ProxySettings& prox
     return {status, handler->proxyReason()};
 }
 
+NetFailure httpProxyFailure(int status) {
+    if (status == 401 || status == 407)
+        return NetFailure::ProxyAuthentication;
+    return status < 0 ? NetFailure::ProxyProtocol : NetFailure::ProxyRefusedTarget;
+}
+
 std::unique_ptr<IOHandler> makeDirectHandler() {
     return std::make_unique<TDirectIOHandler>();
 }

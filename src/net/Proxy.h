@@ -8,6 +8,7 @@ namespace net {
 
 class IOHandler;
 class TcpClient;
+enum class NetFailure;
 
 /// SocksVersion values of the settings: 0 none, 1 SOCKS 4, 2 SOCKS 4A, 3 SOCKS 5, 4 or more the HTTP tunnel.
 struct ProxySettings {
@@ -35,6 +36,9 @@ struct ProxyFailure {
     std::string reason;
 };
 ProxyFailure proxyFailureCode(const TcpClient& client, const ProxySettings& proxy);
+/// What an HTTP proxy's refusal status means: 401 and 407 ask for credentials, -1 is no HTTP answer at all,
+/// anything else refuses the target.
+NetFailure httpProxyFailure(int status);
 
 /// The handlers themselves, for tests and for the HTTP client. They use the settings as given (credentials
 /// when authentication is on); makeSocksHandler takes versions 0 (direct) to 3 and throws

@@ -63,6 +63,20 @@ struct Lookup {
     }
 };
 
+NetFailure connectFailure(int err) {
+    switch (err) {
+    case ECONNREFUSED:
+        return NetFailure::Refused;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+        return NetFailure::Unreachable;
+    case ETIMEDOUT:
+        return NetFailure::TimedOut;
+    default:
+        return NetFailure::Other;
+    }
+}
+
 void report(const StatusCallback& status, const std::string& text) {
     if (status)
         status(text);
@@ -117,7 +131,7 @@ void Socket::sendAll(const void* data, std::size_t n, const Deadline& deadline) 
             continue;
         } else if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (pollUntil(m_fd, POLLOUT, deadline) == 0)
-                throw NetError("Timed out while sending.");
+                throw NetError("Timed out while sending.", NetFailure::TimedOut);
         } else {
             throw NetError("Send failed: " + errnoText(errno));
         }
@@ -132,14 +146,15 @@ void Socket::recvExact(void* data, std::size_t n, const Deadline& deadline) {
         if (r > 0) {
             got += static_cast<std::size_t>(r);
         } else if (r == 0) {
-            throw NetError("Connection closed by the peer.");
+            throw NetError("Connection closed by the peer.", NetFailure::Closed);
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             if (pollUntil(m_fd, POLLIN, deadline) == 0)
-                throw NetError("Timed out while receiving.");
+                throw NetError("Timed out while receiving.", NetFailure::TimedOut);
         } else {
-            throw NetError("Receive failed: " + errnoText(errno));
+            throw NetError("Receive failed: " + errnoText(errno),
+                           errno == ECONNRESET ? NetFailure::Closed : NetFailure::Other);
         }
     }
 }
@@ -206,12 +221,13 @@ std::vector<Address> resolve(const std::string& host, int port, int family, cons
     if (!deadline.bounded())
         lookup->done.wait(guard, finished);
     else if (!lookup->done.wait_until(guard, deadline.at(), finished))
-        throw NetError("Timed out resolving host name " + host + ".");
+        throw NetError("Timed out resolving host name " + host + ".", NetFailure::TimedOut);
     if (lookup->rc != 0)
-        throw NetError("Cannot resolve host name " + host + ": " + ::gai_strerror(lookup->rc));
+        throw NetError("Cannot resolve host name " + host + ": " + ::gai_strerror(lookup->rc),
+                       NetFailure::NameNotFound);
     auto out = toAddresses(lookup->result);
     if (out.empty())
-        throw NetError("Host name " + host + " has no address.");
+        throw NetError("Host name " + host + " has no address.", NetFailure::NameNotFound);
     return out;
 }
 
@@ -222,31 +238,32 @@ Socket connectTcp(const std::string& host, int port, const Deadline& deadline, c
     report(status, "Resolving hostname " + host + ".");
     const auto addresses = resolve(host, port, AF_UNSPEC, deadline);
     const std::string where = host + ":" + std::to_string(port);
-    std::string lastError = "no address";
+    int lastErrno = 0;
     for (const Address& a : addresses) {
         report(status, "Connecting to " + a.text() + ".");
         Socket s(::socket(a.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
         if (s.fd() < 0) {
-            lastError = errnoText(errno);
+            lastErrno = errno;
             continue;
         }
         if (::connect(s.fd(), reinterpret_cast<const sockaddr*>(&a.addr), a.length) == 0)
             return s;
         if (errno != EINPROGRESS) {
-            lastError = errnoText(errno);
+            lastErrno = errno;
             continue;
         }
         if (pollUntil(s.fd(), POLLOUT, deadline) == 0)
-            throw NetError("Connect to " + where + " timed out.");
+            throw NetError("Connect to " + where + " timed out.", NetFailure::TimedOut);
         int err = 0;
         socklen_t len = sizeof err;
         if (::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &err, &len) < 0)
             err = errno;
         if (err == 0)
             return s;
-        lastError = errnoText(err);
+        lastErrno = err;
     }
-    throw NetError("Cannot connect to " + where + ": " + lastError + ".");
+    throw NetError("Cannot connect to " + where + ": " + (lastErrno ? errnoText(lastErrno) : "no address") + ".",
+                   connectFailure(lastErrno));
 }
 
 } // namespace net

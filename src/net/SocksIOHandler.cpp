@@ -45,6 +45,13 @@ std::string socks4ReplyText(std::uint8_t code) {
     }
 }
 
+// 91 is a plain refusal; 92 and 93 are the identd check of the user id, the SOCKS 4 form of a login.
+NetFailure socks4Failure(std::uint8_t code) {
+    if (code == 91)
+        return NetFailure::ProxyRefusedTarget;
+    return code == 92 || code == 93 ? NetFailure::ProxyAuthentication : NetFailure::ProxyProtocol;
+}
+
 std::string socks5ReplyText(std::uint8_t code) {
     static const char* const kTexts[] = {"succeeded",
                                          "general SOCKS server failure",
@@ -105,7 +112,8 @@ void TSocksIOHandler::socks4Reply(Socket& socket, const Deadline& deadline) cons
     std::uint8_t reply[8];
     socket.recvExact(reply, sizeof reply, deadline);
     if (reply[1] != kSocks4Granted)
-        throw NetError("The SOCKS 4 proxy refused the connection: " + socks4ReplyText(reply[1]) + ".");
+        throw NetError("The SOCKS 4 proxy refused the connection: " + socks4ReplyText(reply[1]) + ".",
+                       socks4Failure(reply[1]));
 }
 
 void TSocksIOHandler::socks5(Socket& socket, const std::string& host, int port, const Deadline& deadline) const {
@@ -118,13 +126,13 @@ void TSocksIOHandler::socks5(Socket& socket, const std::string& host, int port, 
     std::uint8_t choice[2];
     socket.recvExact(choice, sizeof choice, deadline);
     if (choice[0] != 5)
-        throw NetError("The proxy does not speak SOCKS 5.");
+        throw NetError("The proxy does not speak SOCKS 5.", NetFailure::ProxyProtocol);
     if (choice[1] == kMethodLogin && m_proxy.authentication)
         socks5Login(socket, deadline);
     else if (choice[1] != kMethodNone)
-        throw NetError(choice[1] == kMethodRefused || choice[1] == kMethodLogin
-                           ? "The SOCKS 5 proxy requires authentication."
-                           : "The SOCKS 5 proxy chose an unknown authentication method.");
+        throw choice[1] == kMethodRefused || choice[1] == kMethodLogin
+            ? NetError("The SOCKS 5 proxy requires authentication.", NetFailure::ProxyAuthentication)
+            : NetError("The SOCKS 5 proxy chose an unknown authentication method.", NetFailure::ProxyProtocol);
 
     std::string request{5, 1, 0};
     std::uint8_t raw[16];
@@ -144,9 +152,10 @@ void TSocksIOHandler::socks5(Socket& socket, const std::string& host, int port, 
     std::uint8_t head[4];
     socket.recvExact(head, sizeof head, deadline);
     if (head[0] != 5)
-        throw NetError("The proxy does not speak SOCKS 5.");
+        throw NetError("The proxy does not speak SOCKS 5.", NetFailure::ProxyProtocol);
     if (head[1] != 0)
-        throw NetError("The SOCKS 5 proxy refused the connection: " + socks5ReplyText(head[1]) + ".");
+        throw NetError("The SOCKS 5 proxy refused the connection: " + socks5ReplyText(head[1]) + ".",
+                       NetFailure::ProxyRefusedTarget);
     // The bound address that follows is of no use here, but must be taken off the stream.
     std::size_t rest = 2;
     if (head[3] == kAtypIPv4) {
@@ -158,7 +167,7 @@ void TSocksIOHandler::socks5(Socket& socket, const std::string& host, int port, 
         socket.recvExact(&length, 1, deadline);
         rest += length;
     } else {
-        throw NetError("The SOCKS 5 proxy answered with an unknown address type.");
+        throw NetError("The SOCKS 5 proxy answered with an unknown address type.", NetFailure::ProxyProtocol);
     }
     std::uint8_t skip[255 + 2];
     socket.recvExact(skip, rest, deadline);
@@ -172,7 +181,7 @@ void TSocksIOHandler::socks5Login(Socket& socket, const Deadline& deadline) cons
     std::uint8_t reply[2];
     socket.recvExact(reply, sizeof reply, deadline);
     if (reply[1] != 0)
-        throw NetError("The SOCKS 5 proxy refused the user name or password.");
+        throw NetError("The SOCKS 5 proxy refused the user name or password.", NetFailure::ProxyAuthentication);
 }
 
 } // namespace net

@@ -146,12 +146,12 @@ void TcpClient::disconnect() {
         reportStatus("Disconnected.");
 }
 
-void TcpClient::fail(const FdUse& use, const std::string& why) {
+void TcpClient::fail(const FdUse& use, const std::string& why, NetFailure failure) {
     // Only the connection the call used: a connect() since then has a new one that must stay.
     if (!shutDown(use.connection()))
         throw NetError("Disconnected."); // another thread's disconnect() ended the call
     reportStatus("Disconnected.");
-    throw NetError(why);
+    throw NetError(why, failure);
 }
 
 void TcpClient::readExact(void* buf, std::size_t n) {
@@ -166,7 +166,7 @@ void TcpClient::readExact(void* buf, std::size_t n) {
         if (r > 0)
             got += static_cast<std::size_t>(r);
         else if (r == 0)
-            fail(use, "Connection closed gracefully.");
+            fail(use, "Connection closed gracefully.", NetFailure::Closed);
         else if (errno != EINTR)
             fail(use, std::string("Receive failed: ") + std::strerror(errno));
     }

@@ -16,17 +16,36 @@
 
 namespace net {
 
+/// Which step of a connection failed, for callers that explain a failure in their own words (the
+/// connection check). Other covers everything without a word of its own.
+enum class NetFailure {
+    Other = 0,
+    NameNotFound,        ///< the host name has no address
+    Refused,             ///< nothing listens on that port (or a firewall answers for it)
+    Unreachable,         ///< no route to the host or its network
+    TimedOut,            ///< no answer within the time allowed
+    Closed,              ///< the peer closed the connection
+    ProxyAuthentication, ///< the proxy wants other (or any) credentials
+    ProxyRefusedTarget,  ///< the proxy will not or cannot connect to the target
+    ProxyProtocol,       ///< the proxy does not speak the protocol it was configured for
+};
+
 /// Any failure of a connection: refused, timed out, closed by the peer, closed by disconnect().
 class NetError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit NetError(const std::string& what, NetFailure failure = NetFailure::Other)
+        : std::runtime_error(what), m_failure(failure) {}
+    NetFailure failure() const { return m_failure; }
+
+private:
+    NetFailure m_failure;
 };
 
 /// A read that waited longer than the read time-out. The connection stays open, but the bytes of a partly
 /// read message are lost: a caller that needs framing disconnects.
 class NetTimeoutError : public NetError {
 public:
-    using NetError::NetError;
+    explicit NetTimeoutError(const std::string& what) : NetError(what, NetFailure::TimedOut) {}
 };
 
 /// Receives socket state texts for the status line. Runs on whichever thread changed the state.
@@ -103,7 +122,7 @@ private:
     /// leaves, so that its number cannot be reused under a blocked call. True when this call shut it.
     bool shutDown(Connection* connection);
     /// Ends the connection a failed read or write used, and throws.
-    [[noreturn]] void fail(const FdUse& use, const std::string& why);
+    [[noreturn]] void fail(const FdUse& use, const std::string& why, NetFailure failure = NetFailure::Other);
 
     std::string m_host;
     int m_port = 0;

@@ -5,6 +5,7 @@
 #include "protocol/ReaderThread.h"
 #include "protocol/StatusTexts.h"
 #include "protocol/TDM.h"
+#include "protocol/VersionCheck.h"
 #include "protocol/WriterThread.h"
 #include "wire/OleDate.h"
 
@@ -24,13 +25,6 @@ constexpr int kStartupFileMax = 64 * 1024 * 1024;
 const QString kProxyFailedText = QStringLiteral(
     "The connection to the Proxy server failed.\r\nSome proxies may require additional username/password "
     "authentication.\r\nPlease check your proxy settings and try again.");
-
-wire::Bytes readBytes(net::TcpClient& c, std::size_t n) {
-    wire::Bytes b(n);
-    if (n)
-        c.readExact(b.data(), n);
-    return b;
-}
 
 } // namespace
 
@@ -83,7 +77,15 @@ int TDM::connectToServer(const QString& host, int port, int fallback1, int fallb
                    .arg(code)
                    .arg(QString::fromStdString(reason));
     m_prompt.hideProgress();
-    m_prompt.messageBox(text, BoxKind::Error, OK);
+    if (m_prompt.messageBox(text, BoxKind::Error, OK | CheckConnection) == CheckConnection) {
+        if (const auto applied = checkConnection(host, port, fallback1, fallback2)) {
+            // The user took a route that the check saw working: try it now instead of closing.
+            std::vector<int> others = checkPorts({port, fallback1, fallback2});
+            std::erase(others, applied->port);
+            others.resize(2, 0);
+            return connectToServer(host, applied->port, others[0], others[1]);
+        }
+    }
     m_prompt.showConnectionSettings(false);
     m_prompt.messageBox(QStringLiteral("Aulora Live will now close. The setting will take effect the next time you "
                                        "try to log in."),
@@ -91,24 +93,28 @@ int TDM::connectToServer(const QString& host, int port, int fallback1, int fallb
     return code;
 }
 
+std::optional<RecommendedSettings> TDM::checkConnection(const QString& host, int port, int fallback1, int fallback2) {
+    const CheckTarget target =
+        checkTarget(host, checkPorts({port, fallback1, fallback2, kDefaultFallback1, kDefaultFallback2}), m_settings);
+    const auto applied = m_prompt.runConnectionCheck(target);
+    if (applied)
+        applyRecommendedSettings(*applied, m_settings, *m_store);
+    return applied;
+}
+
+CheckTarget TDM::connectionCheckTarget() const {
+    return checkTarget(m_host, checkPorts({m_port, m_fallback1, m_fallback2, kDefaultFallback1, kDefaultFallback2}),
+                       m_settings);
+}
+
 std::uint16_t TDM::checkVersion(net::TcpClient& c, std::uint32_t marker, bool silent) {
     std::uint16_t result = 33;
     std::string serverVersion = "unknown";
     try {
-        wire::VersionRecord mine;
-        mine.setVersion(kProductVersion);
-        mine.setReleaseDate(kReleaseDate);
-        c.writeAll(mine.raw().data(), mine.raw().size());
-        c.setReadTimeout(kVersionReadTimeoutMs);
-        const auto header = wire::MessageHeader::parse(readBytes(c, wire::MessageHeader::kSize));
-        if (header.length > 0) {
-            const wire::Bytes body = readBytes(c, wire::VersionRecord::kSize);
-            wire::VersionRecord theirs;
-            wire::ByteReader r(body);
-            theirs.read(r);
-            serverVersion = theirs.version();
-        }
-        result = header.status;
+        const VersionAnswer answer = exchangeVersion(c, kVersionReadTimeoutMs);
+        serverVersion = answer.serverVersion;
+        // A peer that is no room server gets no marker, and never the login record that would follow it.
+        result = answer.fromRoomServer ? answer.header.status : 33;
         if (result == 0) {
             wire::ByteWriter w(4);
             w.u32be(marker);
@@ -117,13 +123,12 @@ std::uint16_t TDM::checkVersion(net::TcpClient& c, std::uint32_t marker, bool si
     } catch (...) {
         result = 33;
     }
-    c.setReadTimeout(0);
     if (silent || result == 0)
         return result;
 
     const QString version = QString::fromStdString(wire::cp1252ToUtf8(serverVersion));
     m_prompt.hideProgress();
-    if (result == 21) {
+    if (result == kVersionMismatchStatus) {
         const QString text =
             QStringLiteral("The server you are trying to connect to runs a different Aulora Live version. \r\nThe "
                            "server version is %1. Your plug-in version is %2\r\nClick the OK button to open a "

@@ -9,7 +9,6 @@
 namespace protocol {
 namespace {
 
-constexpr int kDefaultPort = 9910;
 constexpr int kNameMaxBytes = 50;
 
 } // namespace
@@ -48,7 +47,7 @@ QString cutToBytes(const QString& text, int n) {
 
 void TDM::applySignInDefaults() {
     m_host.clear();
-    m_port = kDefaultPort;
+    m_port = kDefaultServerPort;
     m_fallback1 = 0;
     m_fallback2 = 0;
     m_linkRoom = 0;
@@ -70,7 +69,7 @@ bool TDM::startSession() {
         initial.userName = m_settings.UserName.trimmed();
         initial.password = m_settings.Password;
         initial.serverText = m_settings.ServerIP + u':' +
-                             QString::number(m_settings.ServerPort > 0 ? m_settings.ServerPort : kDefaultPort);
+                             QString::number(m_settings.ServerPort > 0 ? m_settings.ServerPort : kDefaultServerPort);
         for (;;) {
             const QString help = m_settings.HelpURL.isEmpty() ? m_settings.DefaultHelpURL : m_settings.HelpURL;
             auto form = m_prompt.runLoginForm(
@@ -79,17 +78,19 @@ bool TDM::startSession() {
                     m_settings.RememberMe = remember;
                     writeSettingNow(*m_store, "RememberMe", remember);
                 },
-                help);
+                help,
+                [this](const QString& serverText) {
+                    const ServerAddress server = parseServerText(serverText);
+                    if (server.host.isEmpty())
+                        return serverText;
+                    const auto applied = checkConnection(server.host, server.port);
+                    return applied ? QStringLiteral("%1:%2").arg(server.host).arg(applied->port) : serverText;
+                });
             if (!form)
                 return false;
-            QString server = form->serverText;
-            const int scheme = static_cast<int>(server.indexOf(QStringLiteral("://")));
-            if (scheme >= 0)
-                server = server.mid(scheme + 3);
-            const int colon = static_cast<int>(server.indexOf(u':'));
-            m_host = (colon >= 0 ? server.left(colon) : server).trimmed();
-            const int port = colon >= 0 ? server.mid(colon + 1).trimmed().toInt() : 0;
-            m_port = port > 0 ? port : kDefaultPort;
+            const ServerAddress server = parseServerText(form->serverText);
+            m_host = server.host;
+            m_port = server.port;
             m_userName = cutToBytes(form->userName.trimmed(), kNameMaxBytes);
             m_password = cutToBytes(form->password, kNameMaxBytes);
             if (!m_host.isEmpty() && !m_userName.isEmpty() && !m_password.isEmpty())

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <optional>
 
 namespace protocol {
@@ -152,21 +153,30 @@ void loadSessionsFolder(SettingsStore& store, Settings& s, const QString& progra
     }
 }
 
-} // namespace
-
-Settings loadSettings(SettingsStore& store, const QString& programFolder) {
-    Settings s;
+// The integer, flag and text values whose names pass the filter, each with its rule.
+void loadTableValues(SettingsStore& store, Settings& s, const std::function<bool(const char*)>& wanted) {
     for (const auto& v : kIntValues)
-        s.*v.field = v.fix(readInt(store, v.name));
+        if (wanted(v.name))
+            s.*v.field = v.fix(readInt(store, v.name));
     for (const auto& v : kFlagValues)
-        s.*v.field = store.readSetting(kSettingsKey, v.name, SettingKind::Flag).toBool();
-    s.ShowModeratorTips = !store.settingExists(kSettingsKey, "ShowModeratorTips") ||
-                          store.readSetting(kSettingsKey, "ShowModeratorTips", SettingKind::Flag).toBool();
+        if (wanted(v.name))
+            s.*v.field = store.readSetting(kSettingsKey, v.name, SettingKind::Flag).toBool();
     for (const auto& v : kTextValues) {
+        if (!wanted(v.name))
+            continue;
         s.*v.field = store.readSetting(kSettingsKey, v.name, SettingKind::Text).toString();
         if (v.whenEmpty && (s.*v.field).trimmed().isEmpty())
             s.*v.field = QString::fromUtf8(v.whenEmpty);
     }
+}
+
+} // namespace
+
+Settings loadSettings(SettingsStore& store, const QString& programFolder) {
+    Settings s;
+    loadTableValues(store, s, [](const char*) { return true; });
+    s.ShowModeratorTips = !store.settingExists(kSettingsKey, "ShowModeratorTips") ||
+                          store.readSetting(kSettingsKey, "ShowModeratorTips", SettingKind::Flag).toBool();
     s.RecorderUserName = store.readSetting(kSettingsKey, "RecorderUserName", SettingKind::Text).toString();
     if (s.RecorderUserName.trimmed().isEmpty())
         s.RecorderUserName = QStringLiteral("Session Recorder (Robot)");
@@ -187,6 +197,19 @@ Settings loadSettings(SettingsStore& store, const QString& programFolder) {
     loadSessionsFolder(store, s, programFolder);
     s.DebugLevel = std::max(0, store.readSetting(kSettingsKey, "DebugLevel", SettingKind::Integer, false).toInt());
     store.sync(); // values corrected while loading are written back
+    return s;
+}
+
+Settings loadConnectionSettings(SettingsStore& store) {
+    static const QStringList kConnectionValues = {
+        QStringLiteral("UseProxy"),  QStringLiteral("SocksVersion"),        QStringLiteral("ProxyHost"),
+        QStringLiteral("ProxyPort"), QStringLiteral("ProxyAuthentication"), QStringLiteral("ProxyUserName"),
+        QStringLiteral("ServerIP"),  QStringLiteral("ServerPort")};
+    Settings s;
+    loadTableValues(store, s, [](const char* name) { return kConnectionValues.contains(QLatin1String(name)); });
+    // The keyring is asked only when there is a proxy whose password could matter.
+    if (!s.ProxyHost.isEmpty())
+        s.ProxyPassword = store.readSecret(QStringLiteral("ProxyPassword"));
     return s;
 }
 

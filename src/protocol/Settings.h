@@ -101,6 +101,9 @@ struct Settings {
 
 /// Applies every default and limit; RecSessionsFolder falls back to programFolder + "Sessions" (created).
 Settings loadSettings(SettingsStore& store, const QString& programFolder);
+/// Only what a connection needs (the proxy values, ServerIP and ServerPort), with the same rules and without
+/// the side effects of a full load: for the connection check run from the command line.
+Settings loadConnectionSettings(SettingsStore& store);
 /// Writes the values saved at shutdown, and InputAudioBuffer and PencilWidthDisabled.
 void saveSettings(SettingsStore& store, const Settings& s);
 

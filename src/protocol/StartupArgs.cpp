@@ -57,6 +57,19 @@ JoinLink parseJoinLink(const QString& normalisedLink) {
     return link;
 }
 
+ServerAddress parseServerText(const QString& text) {
+    QString server = text;
+    const int scheme = static_cast<int>(server.indexOf(QStringLiteral("://")));
+    if (scheme >= 0)
+        server = server.mid(scheme + 3);
+    const int colon = static_cast<int>(server.indexOf(u':'));
+    ServerAddress address;
+    address.host = (colon >= 0 ? server.left(colon) : server).trimmed();
+    const int port = colon >= 0 ? server.mid(colon + 1).trimmed().toInt() : 0;
+    address.port = port > 0 ? port : kDefaultServerPort;
+    return address;
+}
+
 StartupArgs classifyArgument(const QString& rawArgument) {
     StartupArgs args;
     args.argument = QUrl::fromPercentEncoding(rawArgument.toUtf8()).trimmed();

@@ -114,6 +114,12 @@ public:
     /// The unframed version check and channel marker on a freshly connected socket; returns the result code.
     std::uint16_t checkVersion(net::TcpClient& connection, std::uint32_t marker, bool silent);
     bool connectAndLogin();
+    /// The connection check window for a server: its ports, then the default fallbacks it does not list.
+    /// Applies the settings the user chose there and returns them; nullopt when none were applied.
+    std::optional<RecommendedSettings> checkConnection(const QString& host, int port, int fallback1 = 0,
+                                                       int fallback2 = 0);
+    /// The check's target for the server of this session, with the proxy of the settings.
+    CheckTarget connectionCheckTarget() const;
     /// Classifies the command line, signs in and asks for the rooms or the linked room. False: end the program.
     bool startSession();
     void requestRoomList();

@@ -3,6 +3,7 @@
 // browser and the sign-in windows. The windows implement it; tests use a scripted implementation.
 // Main thread only.
 
+#include "protocol/ConnectionAdvice.h"
 #include "wire/LoginRecords.h"
 
 #include <QString>
@@ -30,6 +31,7 @@ enum Button : unsigned {
     NoToAll = 1u << 8,
     YesToAll = 1u << 9,
     Help = 1u << 10,
+    CheckConnection = 1u << 11, ///< "Check Connection", offered by the failed-connection message
 };
 
 /// What the login form returns.
@@ -66,10 +68,16 @@ public:
     virtual void showConnectionSettings(bool lockedToPage) = 0;
 
     /// The login form, prefilled; nullopt when cancelled. rememberChanged is called at once on every change
-    /// of the remember box. helpUrl is the page behind "What is this?".
-    virtual std::optional<LoginFormResult> runLoginForm(const LoginFormResult& initial, bool remember,
-                                                        const std::function<void(bool)>& rememberChanged,
-                                                        const QString& helpUrl) = 0;
+    /// of the remember box. helpUrl is the page behind "What is this?". checkConnection runs the connection
+    /// check for the server text as typed and returns the text the field shows afterwards (another port when
+    /// the user applied the recommended settings).
+    virtual std::optional<LoginFormResult>
+    runLoginForm(const LoginFormResult& initial, bool remember, const std::function<void(bool)>& rememberChanged,
+                 const QString& helpUrl, const std::function<QString(const QString&)>& checkConnection) = 0;
+
+    /// The connection check window for a target, modal; it starts checking at once. Returns the recommended
+    /// settings when the user applied them, nullopt when the window was closed without.
+    virtual std::optional<RecommendedSettings> runConnectionCheck(const CheckTarget& target) = 0;
 
     /// The room list, modal; returns the chosen room number, or 0 for "Sign Out" or the time-out.
     virtual int runRoomList(const RoomListContent& content) = 0;

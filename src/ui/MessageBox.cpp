@@ -17,7 +17,7 @@ using protocol::Button;
 
 constexpr Button kOrder[] = {protocol::Yes,     protocol::No,       protocol::OK,     protocol::Cancel,
                              protocol::Abort,   protocol::Retry,    protocol::Ignore, protocol::All,
-                             protocol::NoToAll, protocol::YesToAll, protocol::Help};
+                             protocol::NoToAll, protocol::YesToAll, protocol::Help,   protocol::CheckConnection};
 constexpr QSize kMinimumClient(375, 180);
 
 QStyle::StandardPixmap iconFor(protocol::BoxKind kind) {
@@ -130,6 +130,8 @@ QString TMessageBox::caption(Button button) {
         return QStringLiteral("Yes to &All");
     case protocol::Help:
         return QStringLiteral("&Help");
+    case protocol::CheckConnection:
+        return QStringLiteral("&Check Connection");
     default:
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/filter.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -185,6 +186,22 @@ std::vector<std::string> HttpFiles::requests() const {
     return m_requests;
 }
 
+bool admitOnlyFrom(int listenFd, const char* sourceAddress) {
+    in_addr source{};
+    if (::inet_pton(AF_INET, sourceAddress, &source) != 1)
+        return false;
+    // A classic socket filter sees the IPv4 header at SKF_NET_OFF: keep the packet when its source address
+    // (offset 12) matches, drop it otherwise. On a listening socket that drops the SYN, so the connect times out.
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(SKF_NET_OFF) + 12),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ntohl(source.s_addr), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFF),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+    return ::setsockopt(listenFd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
+}
+
 int freePort() {
     LoopbackServer probe([](int) {});
     return probe.port();
@@ -325,12 +342,16 @@ std::string Proxies::startDante() {
         "danted");
 }
 
-std::string Proxies::startMicrosocks(const std::string& user, const std::string& password) {
-    return start(microsocks, "microsocks", {"-i", "127.0.0.1", "-p", "{port}", "-u", user, "-P", password}, {},
-                 "microsocks");
+std::string Proxies::startMicrosocks(const std::string& user, const std::string& password,
+                                     const std::string& outgoing) {
+    std::vector<std::string> args{"-i", "127.0.0.1", "-p", "{port}", "-u", user, "-P", password};
+    if (!outgoing.empty())
+        args.insert(args.end(), {"-b", outgoing});
+    return start(microsocks, "microsocks", args, {}, "microsocks");
 }
 
-std::string Proxies::startTinyproxy(int connectPort, const std::string& user, const std::string& password) {
+std::string Proxies::startTinyproxy(int connectPort, const std::string& user, const std::string& password,
+                                    const std::string& outgoing) {
     return start(
         tinyproxy, "tinyproxy", {"-d", "-c", "{config}"},
         [=](int port) {
@@ -340,6 +361,8 @@ std::string Proxies::startTinyproxy(int connectPort, const std::string& user, co
                                std::to_string(connectPort) + "\n";
             if (!user.empty())
                 text += "BasicAuth " + user + " " + password + "\n";
+            if (!outgoing.empty())
+                text += "Bind " + outgoing + "\n";
             return text;
         },
         "tinyproxy");

@@ -66,6 +66,14 @@ private:
     std::vector<std::string> m_requests;
 };
 
+/// The loopback address the proxies of a "firewalled" test connect out from (their outgoing argument); a
+/// server that admits only this address is reachable through them and not directly.
+inline constexpr const char* kProxyOutgoingAddress = "127.0.0.2";
+
+/// Makes a listening socket drop every connection attempt that does not come from the source address, as a
+/// firewall that silently drops packets would: the others time out. True when the filter is attached.
+bool admitOnlyFrom(int listenFd, const char* sourceAddress);
+
 /// A port that was free a moment ago.
 int freePort();
 /// The path of an installed program, searched in PATH and the sbin folders.
@@ -109,11 +117,12 @@ class Proxies {
 public:
     /// danted: SOCKS 4 and 5, no authentication.
     std::string startDante();
-    /// microsocks: SOCKS 5 with a user name and password.
-    std::string startMicrosocks(const std::string& user, const std::string& password);
+    /// microsocks: SOCKS 5 with a user name and password. outgoing: the address its connections come from.
+    std::string startMicrosocks(const std::string& user, const std::string& password, const std::string& outgoing = {});
     /// tinyproxy: HTTP proxy whose CONNECT is allowed to connectPort; Basic credentials required when user
-    /// is not empty.
-    std::string startTinyproxy(int connectPort, const std::string& user = {}, const std::string& password = {});
+    /// is not empty. outgoing: the address its connections come from.
+    std::string startTinyproxy(int connectPort, const std::string& user = {}, const std::string& password = {},
+                               const std::string& outgoing = {});
     /// A SOCKS 4/4A server built on Perl's IO::Socket::Socks (dante does not resolve 4A names); logs each
     /// request as "CONNECT host:port".
     std::string startSocks4a();

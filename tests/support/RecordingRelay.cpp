@@ -1,5 +1,7 @@
 #include "support/RecordingRelay.h"
 
+#include "support/NetTestSupport.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,7 +11,7 @@
 
 namespace testing_support {
 
-RecordingRelay::RecordingRelay(int targetPort) : m_targetPort(targetPort) {
+RecordingRelay::RecordingRelay(int targetPort, const char* onlyFrom) : m_targetPort(targetPort) {
     m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -18,6 +20,8 @@ RecordingRelay::RecordingRelay(int targetPort) : m_targetPort(targetPort) {
     if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listenFd, 16) != 0 ||
         ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         throw std::runtime_error("relay cannot listen");
+    if (onlyFrom && !nettest::admitOnlyFrom(m_listenFd, onlyFrom))
+        throw std::runtime_error("relay cannot filter its connections");
     m_port = ntohs(addr.sin_port);
     m_acceptor = std::thread([this] { acceptLoop(); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A loopback TCP relay between a client and a server that records what the client sent, so a test can check
-// the exact bytes and their order.
+// the exact bytes and their order; optionally a firewall in front of the server that only proxies get through.
 
 #include <atomic>
 #include <cstdint>
@@ -12,7 +12,9 @@ namespace testing_support {
 
 class RecordingRelay {
 public:
-    explicit RecordingRelay(int targetPort);
+    /// onlyFrom: admit connections from this loopback address alone (nettest::admitOnlyFrom); the others
+    /// time out as behind a firewall.
+    explicit RecordingRelay(int targetPort, const char* onlyFrom = nullptr);
     ~RecordingRelay();
 
     int port() const { return m_port; }

@@ -1,5 +1,7 @@
 #include "support/ScriptedPrompt.h"
 
+#include <QEventLoop>
+
 namespace testing_support {
 
 protocol::Button ScriptedPrompt::messageBox(const QString& text, protocol::BoxKind kind, unsigned buttons) {
@@ -16,12 +18,37 @@ protocol::Button ScriptedPrompt::messageBox(const QString& text, protocol::BoxKi
 }
 
 std::optional<protocol::LoginFormResult>
-ScriptedPrompt::runLoginForm(const protocol::LoginFormResult&, bool, const std::function<void(bool)>&, const QString&) {
+ScriptedPrompt::runLoginForm(const protocol::LoginFormResult&, bool, const std::function<void(bool)>&, const QString&,
+                             const std::function<QString(const QString&)>& checkConnection) {
     ++loginFormsShown;
+    for (; !loginChecks.empty(); loginChecks.pop_front())
+        serverTextsAfterChecks << checkConnection(loginChecks.front());
     std::optional<protocol::LoginFormResult> answer;
     if (!loginAnswers.empty()) {
         answer = std::move(loginAnswers.front());
         loginAnswers.pop_front();
+    }
+    return answer;
+}
+
+std::optional<protocol::RecommendedSettings> ScriptedPrompt::runConnectionCheck(const protocol::CheckTarget& target) {
+    connectionChecks.push_back(target);
+    if (realChecks) {
+        protocol::TConnectionCheck check(target, *realChecks);
+        QEventLoop loop;
+        QObject::connect(&check, &protocol::TConnectionCheck::finished, &loop, &QEventLoop::quit);
+        check.start();
+        if (!check.done())
+            loop.exec();
+        checkAdvice.push_back(protocol::adviseConnection(target, check.attempts()));
+        if (checkFinished)
+            checkFinished(checkAdvice.back());
+        return checkAdvice.back().settings;
+    }
+    std::optional<protocol::RecommendedSettings> answer;
+    if (!checkAnswers.empty()) {
+        answer = checkAnswers.front();
+        checkAnswers.pop_front();
     }
     return answer;
 }

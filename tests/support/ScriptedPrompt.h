@@ -21,6 +21,7 @@ public:
     int settingsShown = 0;
     int loginFormsShown = 0;
     std::vector<protocol::RoomListContent> roomLists;
+    std::vector<protocol::CheckTarget> connectionChecks;
 
     /// Answers for message boxes, in order; when empty the default button answers.
     std::deque<protocol::Button> answers;
@@ -28,6 +29,19 @@ public:
     std::deque<std::optional<protocol::LoginFormResult>> loginAnswers;
     /// Rooms chosen in the room list; when empty, none.
     std::deque<int> roomChoices;
+    /// What the connection check window answers, in order; when empty it is closed without applying.
+    std::deque<std::optional<protocol::RecommendedSettings>> checkAnswers;
+    /// When set, the connection check window runs the real check with these time-outs, and its Apply button is
+    /// pressed whenever it offers one (checkAnswers are then not used).
+    std::optional<protocol::CheckTimeouts> realChecks;
+    /// The advice each real check ended with.
+    std::vector<protocol::ConnectionAdvice> checkAdvice;
+    /// Called as each real check ends, before its answer goes back.
+    std::function<void(const protocol::ConnectionAdvice&)> checkFinished;
+    /// Server texts the login form asks the connection check about before it answers, in order.
+    std::deque<QString> loginChecks;
+    /// What the login form's field showed after each of those checks.
+    QStringList serverTextsAfterChecks;
 
     protocol::Button messageBox(const QString& text, protocol::BoxKind kind, unsigned buttons) override;
     void showProgress(const QString& text) override {
@@ -37,9 +51,11 @@ public:
     void hideProgress() override { m_progressVisible = false; }
     void openUrl(const QString& url) override { openedUrls << url; }
     void showConnectionSettings(bool) override { ++settingsShown; }
-    std::optional<protocol::LoginFormResult> runLoginForm(const protocol::LoginFormResult& initial, bool remember,
-                                                          const std::function<void(bool)>& rememberChanged,
-                                                          const QString& helpUrl) override;
+    std::optional<protocol::LoginFormResult>
+    runLoginForm(const protocol::LoginFormResult& initial, bool remember,
+                 const std::function<void(bool)>& rememberChanged, const QString& helpUrl,
+                 const std::function<QString(const QString&)>& checkConnection) override;
+    std::optional<protocol::RecommendedSettings> runConnectionCheck(const protocol::CheckTarget& target) override;
     int runRoomList(const protocol::RoomListContent& content) override;
 
     bool progressVisible() const { return m_progressVisible; }

@@ -46,6 +46,13 @@ TfrmLogin::TfrmLogin(const LoginFormResult& initial, bool remember, QStringList 
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     auto* settings = buttons->addButton(QStringLiteral("Connection Settings"), QDialogButtonBox::ActionRole);
     connect(settings, &QPushButton::clicked, this, &TfrmLogin::connectionSettingsRequested);
+    auto* check = buttons->addButton(QStringLiteral("Check Connection"), QDialogButtonBox::ActionRole);
+    check->setObjectName(QStringLiteral("checkConnection"));
+    connect(check, &QPushButton::clicked, this, [this] { emit connectionCheckRequested(m_server->currentText()); });
+    // A check needs a server to check.
+    const auto enableCheck = [check](const QString& text) { check->setEnabled(!text.trimmed().isEmpty()); };
+    connect(m_server, &QComboBox::editTextChanged, check, enableCheck);
+    enableCheck(m_server->currentText());
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -56,6 +63,10 @@ TfrmLogin::TfrmLogin(const LoginFormResult& initial, bool remember, QStringList 
 
 LoginFormResult TfrmLogin::values() const {
     return {m_server->currentText(), m_user->text(), m_password->text()};
+}
+
+void TfrmLogin::setServerText(const QString& text) {
+    m_server->setEditText(text);
 }
 
 void TfrmLogin::showEvent(QShowEvent* event) {

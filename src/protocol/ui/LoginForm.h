@@ -19,10 +19,14 @@ public:
               QWidget* parent = nullptr);
 
     LoginFormResult values() const;
+    /// The server field, as after a connection check that changed the port.
+    void setServerText(const QString& text);
 
 signals:
     void rememberChanged(bool remember);
     void connectionSettingsRequested();
+    /// "Check Connection" for the server as typed.
+    void connectionCheckRequested(const QString& serverText);
     void openUrlRequested(const QString& url);
 
 protected:

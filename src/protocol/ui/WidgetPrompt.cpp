@@ -1,10 +1,12 @@
 #include "protocol/ui/WidgetPrompt.h"
 
+#include "protocol/ui/ConnectionCheckWindow.h"
 #include "protocol/ui/LoginForm.h"
 #include "protocol/ui/ProgressWindow.h"
 #include "protocol/ui/RoomListWindow.h"
 #include "ui/MessageBox.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -48,16 +50,27 @@ void WidgetPrompt::showConnectionSettings(bool lockedToPage) {
                BoxKind::Information, OK);
 }
 
-std::optional<LoginFormResult> WidgetPrompt::runLoginForm(const LoginFormResult& initial, bool remember,
-                                                          const std::function<void(bool)>& rememberChanged,
-                                                          const QString& helpUrl) {
+std::optional<LoginFormResult>
+WidgetPrompt::runLoginForm(const LoginFormResult& initial, bool remember,
+                           const std::function<void(bool)>& rememberChanged, const QString& helpUrl,
+                           const std::function<QString(const QString&)>& checkConnection) {
     TfrmLogin form(initial, remember, kServerHosts, helpUrl, m_parent);
+    QObject::connect(&form, &TfrmLogin::connectionCheckRequested, &form,
+                     [&form, &checkConnection](const QString& text) { form.setServerText(checkConnection(text)); });
     QObject::connect(&form, &TfrmLogin::rememberChanged, &form, rememberChanged);
     QObject::connect(&form, &TfrmLogin::connectionSettingsRequested, &form, [this] { showConnectionSettings(true); });
     QObject::connect(&form, &TfrmLogin::openUrlRequested, &form, [this](const QString& url) { openUrl(url); });
     if (form.exec() != QDialog::Accepted)
         return std::nullopt;
     return form.values();
+}
+
+std::optional<RecommendedSettings> WidgetPrompt::runConnectionCheck(const CheckTarget& target) {
+    // Over the login form or the main window, whichever is in front.
+    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_parent.data();
+    TfrmConnectionCheck window(target, parent);
+    window.exec();
+    return window.applied();
 }
 
 int WidgetPrompt::runRoomList(const RoomListContent& content) {

@@ -30,7 +30,9 @@ public:
     void showConnectionSettings(bool lockedToPage) override;
     std::optional<LoginFormResult> runLoginForm(const LoginFormResult& initial, bool remember,
                                                 const std::function<void(bool)>& rememberChanged,
-                                                const QString& helpUrl) override;
+                                                const QString& helpUrl,
+                                                const std::function<QString(const QString&)>& checkConnection) override;
+    std::optional<RecommendedSettings> runConnectionCheck(const CheckTarget& target) override;
     int runRoomList(const RoomListContent& content) override;
 
 private:
