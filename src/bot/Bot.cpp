@@ -37,6 +37,10 @@ void TBot::runNext() {
             m_wait.start(action.number);
             return;
         }
+        if (action.kind == BotActionKind::Check) {
+            checkConnection();
+            return;
+        }
         if (action.kind == BotActionKind::Quit) {
             m_log << "quit" << Qt::endl;
             emit finished(0);
@@ -51,6 +55,19 @@ void TBot::run(const BotAction& action) {
         if (part->run(action))
             return;
     }
+}
+
+void TBot::checkConnection() {
+    auto* check = new protocol::TConnectionCheck(m_tdm.connectionCheckTarget(), {}, this);
+    connect(check, &protocol::TConnectionCheck::finished, this, [this, check] {
+        for (const protocol::CheckAttempt& attempt : check->attempts())
+            m_log << "check: " << protocol::attemptLine(attempt, check->target()) << Qt::endl;
+        m_log << "check: Recommended: " << protocol::adviseConnection(check->target(), check->attempts()).text
+              << Qt::endl;
+        check->deleteLater();
+        runNext();
+    });
+    check->start();
 }
 
 } // namespace bot

@@ -1,8 +1,9 @@
 #pragma once
 // TBot: a session without windows, driven by a script. It creates the subsystems' cores on the hub through its
 // parts (BotParts.h) and the voice channel with a WAV-file microphone, starts the script once the room entry has
-// run its course, and runs one action after the other: waits and quitting itself, everything else through the part
-// whose verb it is. What it does and what the room says go to its log. Main thread only.
+// run its course, and runs one action after the other: waits, the connection check and quitting itself (they hold
+// the script up or end it), everything else through the part whose verb it is. What it does and what the room says go
+// to its log. Main thread only.
 
 #include "bot/BotParts.h"
 #include "bot/BotScript.h"
@@ -40,6 +41,8 @@ signals:
 private:
     void runNext();
     void run(const BotAction& action);
+    /// Runs the connection check, logs its table and recommendation, and goes on with the script once it ends.
+    void checkConnection();
 
     protocol::TDM& m_tdm;
     std::vector<BotAction> m_script;

@@ -22,6 +22,7 @@ constexpr BotVerb kVerbs[] = {
     {"say", BotActionKind::Say, BotArgs::Text},           {"tell", BotActionKind::Tell, BotArgs::UserAndText},
     {"note", BotActionKind::Note, BotArgs::UserAndText},  {"hand", BotActionKind::Hand, BotArgs::None},
     {"speak", BotActionKind::Speak, BotArgs::None},       {"draw", BotActionKind::Draw, BotArgs::Points},
+    {"check", BotActionKind::Check, BotArgs::None},
 };
 
 std::optional<int> number(const QString& word, int low, int high) {

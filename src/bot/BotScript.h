@@ -7,6 +7,7 @@
 //   hand               raise the hand, or lower it again
 //   speak              "Speak": take the microphone, or give it back
 //   draw X,Y X,Y ...   a pencil stroke through these points of the board shown (board units)
+//   check              the connection check of the bot's server: the table and the recommendation in the log
 //   quit               leave the room and end
 // The verbs are one table in BotScript.cpp; a subsystem's verbs are rows there, run by its part (BotParts.h).
 
@@ -18,7 +19,7 @@
 
 namespace bot {
 
-enum class BotActionKind { Wait, Say, Tell, Note, Hand, Speak, Draw, Quit };
+enum class BotActionKind { Wait, Say, Tell, Note, Hand, Speak, Draw, Check, Quit };
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;

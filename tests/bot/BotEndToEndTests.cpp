@@ -100,12 +100,20 @@ TEST(BotEndToEnd, ItsLinesStrokeAndVoiceReachAnotherClient) {
                              "draw 10,10 100,100 200,50\n"
                              "speak\n"
                              "wait 2500\n"
+                             "check\n"
                              "quit\n")
                   .arg(ann.boards.id()),
               {QStringLiteral("--wav"), toneFile(dir), QStringLiteral("--loop")});
     ASSERT_TRUE(waitUntil([&] { return bot.finished(); }, 30000)) << bot.output.toStdString();
     EXPECT_EQ(bot.process.exitCode(), 0) << bot.output.toStdString();
     EXPECT_TRUE(bot.output.contains(QStringLiteral("\nquit\n"))) << bot.output.toStdString();
+    // The check names the route the bot came in by, and leaves the settings as they are.
+    EXPECT_TRUE(bot.output.contains(
+        QRegularExpression(QStringLiteral("\ncheck: Direct +%1  reaches the room server ").arg(server.port()))))
+        << bot.output.toStdString();
+    EXPECT_TRUE(bot.output.contains(
+        QStringLiteral("check: Recommended: Your settings work: direct connections reach the server on port %1.\n")
+            .arg(server.port())));
 
     const auto entered = QRegularExpression(QStringLiteral("in room 1001 as user (\\d+)")).match(bot.output);
     ASSERT_TRUE(entered.hasMatch());

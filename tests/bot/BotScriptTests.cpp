@@ -15,6 +15,7 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "hand\n"
                                                       "speak\n"
                                                       "draw 10,20 -5,300\n"
+                                                      "check\n"
                                                       "quit"));
     ASSERT_EQ(s.error, "");
     const std::vector<BotAction> expected{{K::Wait, 250},
@@ -24,6 +25,7 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                           {K::Hand},
                                           {K::Speak},
                                           {K::Draw, 0, {}, {QPoint(10, 20), QPoint(-5, 300)}},
+                                          {K::Check},
                                           {K::Quit}};
     EXPECT_EQ(s.actions, expected);
 }
@@ -43,6 +45,7 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"draw a,b", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
         {"draw 40000,1", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
         {"hand now", "line 2: \"hand\" takes nothing after it"},
+        {"check 9910", "line 2: \"check\" takes nothing after it"},
         {"jump 3", "line 2: unknown action \"jump\""},
     };
     for (const auto& [line, error] : cases) {

@@ -56,7 +56,7 @@ QString headingText(const CheckTarget& target) {
         text +=
             QStringLiteral(" and through the %1 proxy at %2")
                 .arg(proxyKindName(proxyRouteKind(target.proxy.socksVersion)), proxyAddress(target).toHtmlEscaped());
-    return text + QStringLiteral(". Your password is never sent.");
+    return text + QStringLiteral(". The check stops before signing in: your sign-in password is never sent.");
 }
 
 } // namespace
