@@ -26,6 +26,14 @@ const QString kProxyFailedText = QStringLiteral(
     "The connection to the Proxy server failed.\r\nSome proxies may require additional username/password "
     "authentication.\r\nPlease check your proxy settings and try again.");
 
+// The ports a connection tries; when it has no fallbacks (the login form), also the ones a join link has by
+// default, so the check can point to them.
+std::vector<int> portsToCheck(int port, int fallback1, int fallback2) {
+    if (fallback1 <= 0 && fallback2 <= 0)
+        return checkPorts({port, kDefaultFallback1, kDefaultFallback2});
+    return checkPorts({port, fallback1, fallback2});
+}
+
 } // namespace
 
 int TDM::connectToServer(const QString& host, int port, int fallback1, int fallback2) {
@@ -94,17 +102,15 @@ int TDM::connectToServer(const QString& host, int port, int fallback1, int fallb
 }
 
 std::optional<RecommendedSettings> TDM::checkConnection(const QString& host, int port, int fallback1, int fallback2) {
-    const CheckTarget target =
-        checkTarget(host, checkPorts({port, fallback1, fallback2, kDefaultFallback1, kDefaultFallback2}), m_settings);
-    const auto applied = m_prompt.runConnectionCheck(target);
+    const auto applied =
+        m_prompt.runConnectionCheck(checkTarget(host, portsToCheck(port, fallback1, fallback2), m_settings));
     if (applied)
         applyRecommendedSettings(*applied, m_settings, *m_store);
     return applied;
 }
 
 CheckTarget TDM::connectionCheckTarget() const {
-    return checkTarget(m_host, checkPorts({m_port, m_fallback1, m_fallback2, kDefaultFallback1, kDefaultFallback2}),
-                       m_settings);
+    return checkTarget(m_host, portsToCheck(m_port, m_fallback1, m_fallback2), m_settings);
 }
 
 std::uint16_t TDM::checkVersion(net::TcpClient& c, std::uint32_t marker, bool silent) {

@@ -27,13 +27,6 @@ bool anyProxyRow(const Rows& rows, CheckResult result) {
     return firstWhere(rows, [&](const CheckAttempt& a) { return isProxy(a) && a.result == result; });
 }
 
-QString portList(const CheckTarget& target) {
-    QStringList ports;
-    for (const int p : target.ports)
-        ports << QString::number(p);
-    return ports.join(QStringLiteral(", "));
-}
-
 // "the HTTP proxy at proxy.example:3128"
 QString theProxy(const CheckTarget& target) {
     return QStringLiteral("the %1 proxy at %2")

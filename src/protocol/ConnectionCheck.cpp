@@ -31,6 +31,16 @@ QString fromStd(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The proxy kinds in the order of the SocksVersion setting that selects them (1 to 4 and more).
+struct ProxyKind {
+    RouteKind kind;
+    const char* name;
+};
+constexpr ProxyKind kProxyKinds[] = {{RouteKind::Socks4, "SOCKS 4"},
+                                     {RouteKind::Socks4A, "SOCKS 4A"},
+                                     {RouteKind::Socks5, "SOCKS 5"},
+                                     {RouteKind::HttpTunnel, "HTTP"}};
+
 // The settings a route's client is given: no proxy for Direct, else the configured proxy as that kind, with
 // or without its credentials.
 net::ProxySettings routeProxy(const CheckTarget& target, const CheckRoute& route) {
@@ -39,20 +49,7 @@ net::ProxySettings routeProxy(const CheckTarget& target, const CheckRoute& route
     net::ProxySettings proxy = target.proxy;
     proxy.useProxy = true;
     proxy.authentication = route.credentials;
-    switch (route.kind) {
-    case RouteKind::Socks4:
-        proxy.socksVersion = 1;
-        break;
-    case RouteKind::Socks4A:
-        proxy.socksVersion = 2;
-        break;
-    case RouteKind::Socks5:
-        proxy.socksVersion = 3;
-        break;
-    default:
-        proxy.socksVersion = std::max(4, target.proxy.socksVersion);
-    }
-    return proxy;
+    return proxy; // its kind is the configured one, which the route was planned from
 }
 
 CheckResult resultFor(net::NetFailure failure) {
@@ -172,16 +169,7 @@ CheckAttempt tryRoute(const CheckTarget& target, CheckAttempt a, const CheckTime
 } // namespace
 
 RouteKind proxyRouteKind(int socksVersion) {
-    switch (socksVersion) {
-    case 1:
-        return RouteKind::Socks4;
-    case 2:
-        return RouteKind::Socks4A;
-    case 3:
-        return RouteKind::Socks5;
-    default:
-        return RouteKind::HttpTunnel;
-    }
+    return kProxyKinds[std::clamp(socksVersion, 1, 4) - 1].kind;
 }
 
 std::vector<int> checkPorts(std::initializer_list<int> candidates) {
@@ -225,18 +213,17 @@ std::vector<CheckAttempt> planAttempts(const CheckTarget& target) {
 }
 
 QString proxyKindName(RouteKind kind) {
-    switch (kind) {
-    case RouteKind::Socks4:
-        return QStringLiteral("SOCKS 4");
-    case RouteKind::Socks4A:
-        return QStringLiteral("SOCKS 4A");
-    case RouteKind::Socks5:
-        return QStringLiteral("SOCKS 5");
-    case RouteKind::HttpTunnel:
-        return QStringLiteral("HTTP");
-    default:
-        return {};
-    }
+    for (const ProxyKind& k : kProxyKinds)
+        if (k.kind == kind)
+            return QString::fromLatin1(k.name);
+    return {};
+}
+
+QString portList(const CheckTarget& target) {
+    QStringList ports;
+    for (const int p : target.ports)
+        ports << QString::number(p);
+    return ports.join(QStringLiteral(", "));
 }
 
 QString proxyAddress(const CheckTarget& target) {

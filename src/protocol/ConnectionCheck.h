@@ -79,6 +79,8 @@ QString routeText(const CheckRoute& route, const CheckTarget& target);
 RouteKind proxyRouteKind(int socksVersion);
 /// "SOCKS 5", "HTTP"; empty for the name lookup and Direct.
 QString proxyKindName(RouteKind kind);
+/// "9910, 3301, 443".
+QString portList(const CheckTarget& target);
 /// "proxy.example:3128".
 QString proxyAddress(const CheckTarget& target);
 /// "reaches the room server", "refused", "proxy refused authentication", ...

@@ -114,7 +114,7 @@ public:
     /// The unframed version check and channel marker on a freshly connected socket; returns the result code.
     std::uint16_t checkVersion(net::TcpClient& connection, std::uint32_t marker, bool silent);
     bool connectAndLogin();
-    /// The connection check window for a server: its ports, then the default fallbacks it does not list.
+    /// The connection check window for a server and its ports (with the default fallbacks when it has none).
     /// Applies the settings the user chose there and returns them; nullopt when none were applied.
     std::optional<RecommendedSettings> checkConnection(const QString& host, int port, int fallback1 = 0,
                                                        int fallback2 = 0);

@@ -271,3 +271,41 @@ TEST(ConnectionCheckWindow, FillsTheTableAndAppliesTheRecommendation) {
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(window.applied(), (RecommendedSettings{false, false, server.port()}));
 }
+
+// The login form's check is asked about the server as typed, with the default fallbacks, and what it applies
+// shows in the form's field and the settings.
+TEST(ConnectionCheckFlow, TheLoginFormShowsThePortTheCheckApplied) {
+    SessionClient client{QString()};
+    client.tdm().settings().ProxyHost = QStringLiteral("proxy.example");
+    client.tdm().settings().SocksVersion = 4;
+    client.prompt().loginChecks = {QStringLiteral("rooms.example:9911"), QStringLiteral(" ")};
+    client.prompt().checkAnswers = {RecommendedSettings{true, false, 443}};
+    EXPECT_FALSE(client.tdm().startSession()); // the form is cancelled after the checks
+
+    ASSERT_EQ(client.prompt().connectionChecks.size(), 1u) << "an empty server is not checked";
+    const CheckTarget& asked = client.prompt().connectionChecks[0];
+    EXPECT_EQ(asked.host, "rooms.example");
+    EXPECT_EQ(asked.ports, (std::vector<int>{9911, 3301, 443}));
+    EXPECT_EQ(asked.proxy.host, "proxy.example");
+    EXPECT_EQ(client.prompt().serverTextsAfterChecks, (QStringList{"rooms.example:443", " "}));
+    EXPECT_TRUE(client.tdm().settings().UseProxy);
+    EXPECT_EQ(client.tdm().settings().ServerPort, 443);
+}
+
+// Closing the check without applying leaves the failed connection as it was: the settings, then the notice that
+// the program closes.
+TEST(ConnectionCheckFlow, TheFailedConnectionMessageOffersTheCheck) {
+    const int closed = nettest::freePort();
+    const int closed2 = nettest::freePort();
+    SessionClient client(QStringLiteral("AUR7JOIN://127.0.0.1,%1,u,p,1001,,%2,0/").arg(closed).arg(closed2));
+    client.prompt().answers = {CheckConnection};
+    EXPECT_FALSE(client.tdm().startSession());
+
+    ASSERT_EQ(client.prompt().connectionChecks.size(), 1u);
+    EXPECT_EQ(client.prompt().connectionChecks[0].ports, (std::vector<int>{closed, closed2}));
+    ASSERT_EQ(client.prompt().boxes.size(), 2u);
+    EXPECT_EQ(client.prompt().boxes[0].buttons, unsigned(OK | CheckConnection));
+    EXPECT_TRUE(client.prompt().boxes[0].text.startsWith(QStringLiteral("Unable to establish a connection")));
+    EXPECT_EQ(client.prompt().settingsShown, 1);
+    EXPECT_TRUE(client.prompt().boxes[1].text.startsWith(QStringLiteral("Aulora Live will now close.")));
+}

@@ -42,13 +42,6 @@ QIcon resultIcon(CheckResult result) {
     });
 }
 
-QString portList(const CheckTarget& target) {
-    QStringList ports;
-    for (const int p : target.ports)
-        ports << QString::number(p);
-    return ports.join(QStringLiteral(", "));
-}
-
 QString headingText(const CheckTarget& target) {
     QString text = QStringLiteral("Checking which route reaches the room server <b>%1</b> on ports %2: directly")
                        .arg(target.host.toHtmlEscaped(), portList(target));
