@@ -41,15 +41,15 @@ constexpr ProxyKind kProxyKinds[] = {{RouteKind::Socks4, "SOCKS 4"},
                                      {RouteKind::Socks5, "SOCKS 5"},
                                      {RouteKind::HttpTunnel, "HTTP"}};
 
-// The settings a route's client is given: no proxy for Direct, else the configured proxy as that kind, with
-// or without its credentials.
+// The settings a route's client is given: no proxy for Direct, else the configured proxy (whose kind the route
+// was planned from), with or without its credentials.
 net::ProxySettings routeProxy(const CheckTarget& target, const CheckRoute& route) {
     if (route.kind == RouteKind::Direct || route.kind == RouteKind::NameLookup)
         return {};
     net::ProxySettings proxy = target.proxy;
     proxy.useProxy = true;
     proxy.authentication = route.credentials;
-    return proxy; // its kind is the configured one, which the route was planned from
+    return proxy;
 }
 
 CheckResult resultFor(net::NetFailure failure) {
