@@ -41,4 +41,17 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+bool TLogThrottle::allow(std::size_t& held) {
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(m_lock);
+    if (m_last != std::chrono::steady_clock::time_point{} && now - m_last < m_interval) {
+        ++m_held;
+        return false;
+    }
+    m_last = now;
+    held = m_held;
+    m_held = 0;
+    return true;
+}
+
 } // namespace roomd
