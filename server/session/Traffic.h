@@ -41,7 +41,7 @@ struct TTrafficLimits {
     std::array<TRate, kTrafficClasses> rates{{
         {20, 60, 64 * 1024, 256 * 1024},    // Control
         {20, 60, 64 * 1024, 256 * 1024},    // Query
-        {10, 30, 64 * 1024, 256 * 1024},    // Chat
+        {30, 60, 64 * 1024, 256 * 1024},    // Chat
         {50, 400, 192 * 1024, 4608 * 1024}, // Board
         {30, 30, 16 * 1024, 16 * 1024},     // Superseding
     }};
