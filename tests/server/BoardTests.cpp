@@ -208,6 +208,10 @@ TEST(Boards, TheShownBoardAndPointersGoToTheOthers) {
     EXPECT_EQ(expectFrame(*c.ann, 56, c.mod->userId()).payload, recordPayload(pointer));
     EXPECT_EQ(expectFrame(*c.ben, 56, c.mod->userId()).payload, recordPayload(pointer));
     expectNothingPending(*c.mod);
+    // From a member without the board permission a pointer goes nowhere, and nothing is said about it.
+    c.ann->sendFrame(56, recordPayload(pointer));
+    expectNothingPending(*c.ann);
+    expectNothingPending(*c.mod);
 }
 
 // A server of its own: two boards at most, and a queue bound that makes boards over 32 KiB refused and a board
