@@ -173,17 +173,18 @@ void TRoomServer::acceptNext(TListener& listener) {
 }
 
 void TRoomServer::onAccepted(asio::ip::tcp::socket socket) {
+    const std::string address = peerAddress(socket);
+    if (!m_admission.admit(address)) {
+        if (std::size_t held = 0; m_refusedLog.allow(held))
+            logLine("connection from %s refused: too many connections (%zu more)", address.c_str(), held);
+        asio::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
     const std::uint64_t id = m_nextConnectionId++;
     auto connection = std::make_shared<TConnection>(
         std::move(socket), id,
         TConnectionLimits{m_config.maxQueueBytes, m_config.handshakeTimeout, m_config.frameTimeout});
-    if (!m_admission.admit(connection->address())) {
-        if (std::size_t held = 0; m_refusedLog.allow(held))
-            logLine("conn %llu from %s refused: too many connections (%zu more)", static_cast<unsigned long long>(id),
-                    connection->peer().c_str(), held);
-        connection->close("too many connections");
-        return;
-    }
     logLine("conn %llu accepted from %s", static_cast<unsigned long long>(id), connection->peer().c_str());
     m_connections[id] = {connection, false};
     connection->setClosedHandler([this](TConnection& c) { onClosed(c); });

@@ -1,6 +1,7 @@
 #include "server/http/HttpEndpoint.h"
 
 #include "server/http/HttpRequest.h"
+#include "server/net/Connection.h"
 
 #include <array>
 #include <stdexcept>
@@ -18,16 +19,6 @@ constexpr auto kRequestTimeout = 10s;
 constexpr auto kWriteTimeout = 30s;
 constexpr int kRequestsPerConnection = 100;
 constexpr auto kAcceptRetry = 100ms;
-
-std::string addressOf(const asio::ip::tcp::socket& socket) {
-    asio::error_code ec;
-    auto a = socket.remote_endpoint(ec).address();
-    if (ec)
-        return "?";
-    if (a.is_v6() && a.to_v6().is_v4_mapped())
-        a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
-    return a.to_string();
-}
 
 } // namespace
 
@@ -175,7 +166,7 @@ void THttpEndpoint::acceptNext() {
 }
 
 void THttpEndpoint::onAccepted(asio::ip::tcp::socket socket) {
-    std::string address = addressOf(socket);
+    std::string address = peerAddress(socket);
     std::size_t& fromAddress = m_perAddress[address];
     if (m_sessions >= m_limits.maxConnections || fromAddress >= m_limits.maxPerAddress) {
         if (fromAddress == 0)

@@ -30,7 +30,6 @@ public:
 
     std::size_t connections() const { return m_connections; }
     std::size_t unauthenticated() const { return m_unauthenticated; }
-    const TLimits& limits() const { return m_limits; }
 
 private:
     struct TCount {

@@ -28,6 +28,12 @@ asio::ip::address plainAddress(asio::ip::address a) {
 
 } // namespace
 
+std::string peerAddress(const asio::ip::tcp::socket& socket) {
+    asio::error_code ec;
+    const auto remote = socket.remote_endpoint(ec);
+    return ec ? std::string("?") : plainAddress(remote.address()).to_string();
+}
+
 TConnection::TConnection(asio::ip::tcp::socket socket, std::uint64_t id, TConnectionLimits limits)
     : m_socket(std::move(socket)), m_pauseTimer(m_socket.get_executor()), m_id(id), m_limits(limits),
       m_lastFrame(Clock::now()) {
@@ -35,8 +41,8 @@ TConnection::TConnection(asio::ip::tcp::socket socket, std::uint64_t id, TConnec
     m_socket.set_option(asio::ip::tcp::no_delay(true), ec);
     // Reads happen only once the socket is readable, and must never block the io thread.
     m_socket.non_blocking(true, ec);
+    m_address = peerAddress(m_socket);
     const auto remote = m_socket.remote_endpoint(ec);
-    m_address = ec ? std::string("?") : plainAddress(remote.address()).to_string();
     m_peer = ec ? m_address : m_address + ":" + std::to_string(remote.port());
 }
 

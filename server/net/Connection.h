@@ -21,6 +21,10 @@
 
 namespace roomd {
 
+/// The address of a socket's peer, IPv4-mapped addresses as IPv4 ("?" when unknown): what per-address limits
+/// count.
+std::string peerAddress(const asio::ip::tcp::socket& socket);
+
 struct TConnectionLimits {
     /// Unsent bytes of frames that must arrive; a connection whose backlog would pass this is closed.
     std::size_t maxQueueBytes = 8 * 1024 * 1024;
@@ -85,8 +89,6 @@ public:
     void checkTimers(Clock::time_point now);
 
     bool isOpen() const { return m_open; }
-    /// Bytes held for this connection's input and output.
-    std::size_t bufferedBytes() const { return m_in.capacity() + m_out.queuedBytes(); }
 
 private:
     enum class Mode { Idle, Raw, Frames, Draining };

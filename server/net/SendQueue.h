@@ -35,7 +35,6 @@ public:
     /// Bytes of the frames that must arrive, those being written included.
     std::size_t backlogBytes() const { return m_backlogBytes; }
     std::size_t queuedBytes() const { return m_queuedBytes; }
-    std::size_t frames() const { return m_entries.size(); }
 
     /// Hands out the buffers of the next frames (at least one, then up to maxFrames while under maxBytes) and
     /// marks them as being written: they can no longer be replaced or dropped. Only when nothing is in flight.

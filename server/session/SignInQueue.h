@@ -36,7 +36,6 @@ public:
     /// Queues a check of the account's password for the connection. False when the queue or the address's
     /// share of it is full: the caller refuses the sign-in at once.
     bool submit(TConnection& connection, std::string account, TCheck check, TDone done);
-    std::size_t waiting() const { return m_waiting; }
 
 private:
     struct TEntry {
