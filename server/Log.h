@@ -8,7 +8,8 @@
 
 namespace roomd {
 
-/// Writes a time-stamped line to stderr. Never pass a password or a hash.
+/// Writes a time-stamped line to stderr, at most 500 a second (a count of the others follows). Never pass a
+/// password or a hash.
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /// A peer-supplied text made safe for one log line: control bytes become '?', cut to 64 bytes.

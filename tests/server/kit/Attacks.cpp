@@ -202,7 +202,8 @@ TConnectionsResult openIdleConnections(const THostileServer& server, int count) 
         }
     }
     result.honestSignInMs = timeSignIn(server);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Time for the server to have taken (and refused) every connection the kernel queued for it.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     for (const auto& c : idle) {
         pollfd p{c->fd(), POLLIN, 0};
         char byte;
