@@ -19,6 +19,12 @@ namespace {
 // The honest members' 99th percentile must stay under 100 ms; four times that leaves room for a busy machine.
 constexpr double kLatencyBoundMs = 400;
 constexpr std::size_t kMemorySlack = 20u << 20;
+// AddressSanitizer keeps freed memory in quarantine, so a server built with it never gives memory back.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryComesBack = false;
+#else
+constexpr bool kMemoryComesBack = true;
+#endif
 
 void expectHonestUnharmed(const TAttackResult& r) {
     SCOPED_TRACE(r.honest.summary());
@@ -26,8 +32,10 @@ void expectHonestUnharmed(const TAttackResult& r) {
     EXPECT_GT(r.honest.sent, 20);
     EXPECT_EQ(r.honest.lost(), 0);
     EXPECT_LT(r.honest.p99Ms, kLatencyBoundMs);
-    EXPECT_LE(r.residentAfter, r.residentBefore + kMemorySlack)
-        << "before " << (r.residentBefore >> 20) << " MiB, peak " << (r.residentPeak >> 20) << " MiB";
+    if (kMemoryComesBack) {
+        EXPECT_LE(r.residentAfter, r.residentBefore + kMemorySlack)
+            << "before " << (r.residentBefore >> 20) << " MiB, peak " << (r.residentPeak >> 20) << " MiB";
+    }
 }
 
 TAttackResult attack(const THostileServer& server, const std::function<void()>& run) {
