@@ -133,7 +133,7 @@ void TMainChannel::handleKeptStates() {
             }
             return;
         }
-        const TKeptState state = std::move(m_keptStates.front());
+        TKeptState state = std::move(m_keptStates.front());
         m_keptStates.erase(m_keptStates.begin());
         m_server.dispatch(*this, TFrame{state.header, state.payload});
     }
