@@ -9,8 +9,34 @@
 namespace roomd {
 
 namespace {
+
 std::mutex g_logLock;
+// However many events a flood of connections makes, the log grows by at most this many lines a second; the
+// others are counted and the count is written once the second is over.
+constexpr int kLinesPerSecond = 500;
+std::chrono::steady_clock::time_point g_windowStart;
+int g_linesInWindow = 0;
+std::size_t g_dropped = 0;
+
+// Under g_logLock: whether this line fits the current second.
+bool withinBudget(const char* stamp, int ms) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - g_windowStart >= std::chrono::seconds(1)) {
+        if (g_dropped > 0)
+            std::fprintf(stderr, "%s.%03d %zu log lines dropped\n", stamp, ms, g_dropped);
+        g_windowStart = now;
+        g_linesInWindow = 0;
+        g_dropped = 0;
+    }
+    if (g_linesInWindow == kLinesPerSecond) {
+        ++g_dropped;
+        return false;
+    }
+    ++g_linesInWindow;
+    return true;
 }
+
+} // namespace
 
 void logLine(const char* format, ...) {
     char text[1024];
@@ -28,7 +54,8 @@ void logLine(const char* format, ...) {
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
 
     const std::lock_guard lock(g_logLock);
-    std::fprintf(stderr, "%s.%03d %s\n", stamp, static_cast<int>(ms), text);
+    if (withinBudget(stamp, static_cast<int>(ms)))
+        std::fprintf(stderr, "%s.%03d %s\n", stamp, static_cast<int>(ms), text);
 }
 
 std::string printable(std::string_view text) {
@@ -39,6 +66,19 @@ std::string printable(std::string_view text) {
     if (text.size() > kMax)
         out += "...";
     return out;
+}
+
+bool TLogThrottle::allow(std::size_t& held) {
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(m_lock);
+    if (m_last != std::chrono::steady_clock::time_point{} && now - m_last < m_interval) {
+        ++m_held;
+        return false;
+    }
+    m_last = now;
+    held = m_held;
+    m_held = 0;
+    return true;
 }
 
 } // namespace roomd

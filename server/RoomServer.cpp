@@ -1,6 +1,5 @@
 #include "server/RoomServer.h"
 
-#include "server/Log.h"
 #include "server/net/Handshake.h"
 #include "server/room/Room.h"
 #include "server/voice/VoiceChannel.h"
@@ -9,6 +8,10 @@
 #include "wire/OleDate.h"
 
 #include <sodium.h>
+#include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
@@ -18,23 +21,46 @@ namespace roomd {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // Password checks are memory-hard (64 MiB each): a couple at a time is plenty.
 constexpr std::size_t kPasswordWorkers = 2;
+// Descriptors kept for everything but room connections: the database, the listeners, the log, the event loop.
+constexpr std::size_t kReservedDescriptors = 64;
+// How often deadlines, idle members and empty rooms are looked at, and how long accepting rests after an error.
+constexpr auto kSweepInterval = 1s;
+constexpr auto kAcceptRetry = 100ms;
+// Freed memory goes back to the system at most this often.
+constexpr std::uint64_t kTrimEverySweeps = 2;
+// Failed sign-ins of quiet addresses are forgotten about this often.
+constexpr std::uint64_t kPruneEverySweeps = 60;
 
 // A board state and a board list go out as single frames, which must fit a client's outgoing queue.
 TBoardLimits boardLimits(const TServerConfig& config) {
     TBoardLimits limits;
     limits.maxBoards = config.maxBoards;
     limits.maxBoardBytes = config.maxQueueBytes / 2;
+    limits.maxRoomBytes = config.roomMaxBoardBytes;
+    limits.maxRoomObjects = config.roomMaxObjects;
     limits.listBudgetBytes = std::min(limits.listBudgetBytes, config.maxQueueBytes / 4);
     return limits;
+}
+
+// Returns freed memory to the system, so a flood that has passed does not leave the server large.
+void trimMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
 
 TRoomServer::TRoomServer(asio::io_context& io, std::filesystem::path dataDir, TServerConfig config)
     : m_io(io), m_dataDir(std::move(dataDir)), m_config(std::move(config)), m_workers(kPasswordWorkers),
-      m_http(m_dataDir / m_config.userImages), m_boardLimits(boardLimits(m_config)), m_pingTimer(io) {
+      m_boardLimits(boardLimits(m_config)), m_dispatcher(m_boardLimits),
+      m_http(m_dataDir / m_config.userImages, {m_config.httpMaxConnections, m_config.httpMaxConnectionsPerAddress}),
+      m_signIns(io, m_workers, m_backoff, {kPasswordWorkers, m_config.signInQueue, m_config.signInQueuePerAddress}),
+      m_admission(m_config.admission), m_pingTimer(io), m_sweepTimer(io) {
     crypto_generichash_keygen(m_passwordKey.data());
     m_channels[wire::MainChannel] = [this](TConnection& c) { return std::make_unique<TMainChannel>(*this, c); };
     m_channels[wire::VoiceChannel] = [this](TConnection& c) { return std::make_unique<TVoiceChannel>(*this, c); };
@@ -49,20 +75,46 @@ TRoomServer::~TRoomServer() {
 }
 
 void TRoomServer::start() {
+    fitDescriptorLimit();
     m_store = std::make_unique<TStore>(m_dataDir / m_config.database);
+    m_storeWriter = std::make_unique<TStoreWriter>(m_dataDir / m_config.database);
     loadStartupFile();
     for (const auto port : m_config.ports)
         listen(port);
     m_httpPort = m_http.start(m_config.listenAddress, m_config.httpPort);
     schedulePing();
+    scheduleSweep();
+}
+
+// Raises the descriptor limit as far as the system allows, then keeps the connection caps below it, so the
+// server refuses connections itself instead of failing to accept them.
+void TRoomServer::fitDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const std::size_t reserved = kReservedDescriptors + m_config.httpMaxConnections;
+    const std::size_t usable = limit.rlim_cur > reserved ? static_cast<std::size_t>(limit.rlim_cur) - reserved : 16;
+    TAdmission::TLimits caps = m_config.admission;
+    caps.maxConnections = std::min(caps.maxConnections, usable);
+    caps.maxUnauthenticated = std::min(caps.maxUnauthenticated, caps.maxConnections);
+    m_admission = TAdmission(caps);
+    logLine("connections: at most %zu, %zu not signed in; %zu and %zu from one address", caps.maxConnections,
+            caps.maxUnauthenticated, caps.maxPerAddress, caps.maxUnauthenticatedPerAddress);
 }
 
 void TRoomServer::listen(std::uint16_t port) {
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(m_config.listenAddress), port);
-    auto acceptor = std::make_unique<asio::ip::tcp::acceptor>(m_io, endpoint); // reuse_address is on by default
-    m_ports.push_back(acceptor->local_endpoint().port());
-    acceptNext(*acceptor);
-    m_acceptors.push_back(std::move(acceptor));
+    // reuse_address is on by default
+    auto listener =
+        std::make_unique<TListener>(TListener{asio::ip::tcp::acceptor(m_io, endpoint), asio::steady_timer(m_io)});
+    m_ports.push_back(listener->acceptor.local_endpoint().port());
+    acceptNext(*listener);
+    m_listeners.push_back(std::move(listener));
 }
 
 void TRoomServer::loadStartupFile() {
@@ -84,37 +136,77 @@ void TRoomServer::stop() {
         return;
     m_stopping = true;
     asio::error_code ignored;
-    for (auto& a : m_acceptors)
-        a->close(ignored);
+    for (auto& l : m_listeners) {
+        l->acceptor.close(ignored);
+        l->retry.cancel();
+    }
     m_pingTimer.cancel();
+    m_sweepTimer.cancel();
     const auto connections = m_connections;
-    for (const auto& [id, weak] : connections)
-        if (const auto c = weak.lock())
+    for (const auto& [id, live] : connections)
+        if (const auto c = live.connection.lock())
             c->close("server stopping");
+    if (m_storeWriter)
+        m_storeWriter->flush();
     m_http.stop();
 }
 
-void TRoomServer::acceptNext(asio::ip::tcp::acceptor& acceptor) {
-    acceptor.async_accept([this, &acceptor](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+void TRoomServer::acceptNext(TListener& listener) {
+    listener.acceptor.async_accept([this, &listener](const asio::error_code& ec, asio::ip::tcp::socket socket) {
         if (m_stopping || ec == asio::error::operation_aborted)
             return;
-        if (!ec)
+        if (!ec) {
             onAccepted(std::move(socket));
-        else
-            logLine("accept failed: %s", ec.message().c_str());
-        acceptNext(acceptor);
+            acceptNext(listener);
+            return;
+        }
+        // Out of descriptors or memory: the same error would come back at once. Rest a little instead, and
+        // say so at most once a second.
+        if (std::size_t held = 0; m_acceptLog.allow(held))
+            logLine("accept failed: %s (%zu more)", ec.message().c_str(), held);
+        listener.retry.expires_after(kAcceptRetry);
+        listener.retry.async_wait([this, &listener](const asio::error_code& waited) {
+            if (!waited && !m_stopping)
+                acceptNext(listener);
+        });
     });
 }
 
 void TRoomServer::onAccepted(asio::ip::tcp::socket socket) {
+    const std::string address = peerAddress(socket);
+    if (!m_admission.admit(address)) {
+        if (std::size_t held = 0; m_refusedLog.allow(held))
+            logLine("connection from %s refused: too many connections (%zu more)", address.c_str(), held);
+        asio::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
     const std::uint64_t id = m_nextConnectionId++;
     auto connection = std::make_shared<TConnection>(
-        std::move(socket), id, TConnectionLimits{m_config.maxQueueBytes, m_config.handshakeTimeout});
+        std::move(socket), id,
+        TConnectionLimits{m_config.maxQueueBytes, m_config.handshakeTimeout, m_config.frameTimeout});
     logLine("conn %llu accepted from %s", static_cast<unsigned long long>(id), connection->peer().c_str());
-    m_connections[id] = connection;
-    connection->setClosedHandler([this](TConnection& c) { m_connections.erase(c.id()); });
+    m_connections[id] = {connection, false};
+    connection->setClosedHandler([this](TConnection& c) { onClosed(c); });
     connection->startDeadline(m_config.handshakeTimeout, "no login in time");
     startHandshake(*connection, [this](TConnection& c, std::uint32_t marker) { onMarker(c, marker); });
+}
+
+void TRoomServer::onClosed(TConnection& connection) {
+    const auto it = m_connections.find(connection.id());
+    if (it == m_connections.end())
+        return;
+    m_admission.released(connection.address(), it->second.authenticated);
+    m_connections.erase(it);
+    m_freed = true;
+}
+
+void TRoomServer::authenticated(TConnection& connection) {
+    const auto it = m_connections.find(connection.id());
+    if (it == m_connections.end() || it->second.authenticated)
+        return;
+    it->second.authenticated = true;
+    m_admission.authenticated(connection.address());
 }
 
 void TRoomServer::onMarker(TConnection& connection, std::uint32_t marker) {
@@ -152,7 +244,7 @@ void TRoomServer::removeClient(TMainChannel& client) {
         m_users.erase(it);
 }
 
-void TRoomServer::enterRoom(TMainChannel& client, const TRoomInfo& info, std::int32_t roomRole) {
+TRoom& TRoomServer::enterRoom(TMainChannel& client, const TRoomInfo& info, std::int32_t roomRole) {
     leaveRoom(client);
     auto& room = m_rooms[info.number];
     if (!room) {
@@ -163,6 +255,7 @@ void TRoomServer::enterRoom(TMainChannel& client, const TRoomInfo& info, std::in
     }
     TParticipant& p = room->add(client, client.participantRecord(roomRole));
     client.setRoom(room.get(), &p);
+    return *room;
 }
 
 void TRoomServer::leaveRoom(TMainChannel& client) {
@@ -209,6 +302,50 @@ void TRoomServer::schedulePing() {
             client->send(frame);
         schedulePing();
     });
+}
+
+void TRoomServer::scheduleSweep() {
+    m_sweepTimer.expires_after(kSweepInterval);
+    m_sweepTimer.async_wait([this](const asio::error_code& ec) {
+        if (ec || m_stopping)
+            return;
+        sweep();
+        scheduleSweep();
+    });
+}
+
+// Once a second: deadlines and idle members of every connection, rooms empty for long enough, and memory
+// freed since the last time.
+void TRoomServer::sweep() {
+    const auto now = TConnection::Clock::now();
+    // Closing a connection takes it out of m_connections, so walk a copy.
+    m_sweepList.clear();
+    for (const auto& [id, live] : m_connections)
+        m_sweepList.push_back(live.connection);
+    for (const auto& weak : m_sweepList)
+        if (const auto c = weak.lock())
+            c->checkTimers(now);
+    m_sweepList.clear();
+    freeEmptyRooms(now);
+    if (++m_sweeps % kPruneEverySweeps == 0)
+        m_backoff.prune(now);
+    if (m_freed && m_sweeps % kTrimEverySweeps == 0) {
+        m_freed = false;
+        trimMemory();
+    }
+}
+
+void TRoomServer::freeEmptyRooms(TConnection::Clock::time_point now) {
+    for (auto it = m_rooms.begin(); it != m_rooms.end();) {
+        const auto since = it->second->emptySince();
+        if (since && now - *since >= m_config.emptyRoomTimeout) {
+            logLine("room %d freed after standing empty", it->first);
+            it = m_rooms.erase(it);
+            m_freed = true;
+        } else {
+            ++it;
+        }
+    }
 }
 
 } // namespace roomd

@@ -2,17 +2,23 @@
 // The room server: listeners, the logged-in users, the live rooms, the dispatch table and the HTTP endpoint.
 //
 // Threads: one io thread runs every connection, handler and room, so room state needs no locks; a room's
-// messages keep their order because one thread queues them. Password checks run on the worker pool and come
-// back through the io thread. The HTTP endpoint has its own threads and shares nothing but the data folder.
+// messages keep their order because one thread queues them. Password checks wait in the sign-in queue, run on
+// the worker pool and come back through the io thread. Configuration writes go to the store writer's thread.
+// The HTTP endpoint has its own thread and shares nothing but the data folder.
 // Should one thread stop being enough, rooms would each get an asio strand and the io context more threads.
 
+#include "server/Log.h"
 #include "server/config/ServerConfig.h"
 #include "server/handlers/Dispatcher.h"
 #include "server/http/HttpEndpoint.h"
+#include "server/net/Admission.h"
 #include "server/net/Connection.h"
 #include "server/room/Boards.h"
 #include "server/session/MainChannel.h"
+#include "server/session/SignInBackoff.h"
+#include "server/session/SignInQueue.h"
 #include "server/store/Store.h"
+#include "server/store/StoreWriter.h"
 
 #include <asio.hpp>
 
@@ -50,18 +56,27 @@ public:
     const std::vector<std::uint16_t>& ports() const { return m_ports; }
     std::uint16_t httpPort() const { return m_httpPort; }
 
+    const TServerConfig& config() const { return m_config; }
     TStore& store() { return *m_store; }
-    asio::thread_pool& workers() { return m_workers; }
+    /// Writes that can wait (a room's audio settings) go here, off the io thread.
+    TStoreWriter& storeWriter() { return *m_storeWriter; }
+    TSignInQueue& signIns() { return m_signIns; }
+    TSignInBackoff& signInBackoff() { return m_backoff; }
     const TStartupFile& startupFile() const { return m_startupFile; }
+    /// The rule of a code the main channel handles; null for the others.
+    const TCodeRule* codeRule(std::uint16_t code) const { return m_dispatcher.rule(code); }
 
+    /// A connection signed in (main) or joined (voice): it no longer counts against the caps on those that
+    /// have not.
+    void authenticated(TConnection& connection);
     /// Registers a user that just logged in; an older main connection of the same user gets code 33 and is
     /// closed.
     void addLoggedIn(TMainChannel& client);
     /// A logged-in client's connection closed: it leaves its room and the user registry.
     void removeClient(TMainChannel& client);
     /// Moves the client from its current room (if any) into the live room of that stored room, as a
-    /// participant with the given room role. The live room is made on first entry.
-    void enterRoom(TMainChannel& client, const TRoomInfo& info, std::int32_t roomRole);
+    /// participant with the given room role. The live room is made on first entry. Returns the room.
+    TRoom& enterRoom(TMainChannel& client, const TRoomInfo& info, std::int32_t roomRole);
     /// Takes the client out of its room, if it is in one (the others are told).
     void leaveRoom(TMainChannel& client);
     /// A moderator's removal: the target leaves its room at once, gets the notice and is disconnected.
@@ -75,34 +90,59 @@ public:
 
 private:
     using TChannelFactory = std::function<std::unique_ptr<TChannel>(TConnection&)>;
+    struct TListener {
+        asio::ip::tcp::acceptor acceptor;
+        /// Accepting again after an error waits on this, so a lack of descriptors cannot spin the thread.
+        asio::steady_timer retry;
+    };
+    struct TLiveConnection {
+        std::weak_ptr<TConnection> connection;
+        bool authenticated = false;
+    };
 
     void listen(std::uint16_t port);
-    void acceptNext(asio::ip::tcp::acceptor& acceptor);
+    void acceptNext(TListener& listener);
     void onAccepted(asio::ip::tcp::socket socket);
+    void onClosed(TConnection& connection);
     void onMarker(TConnection& connection, std::uint32_t marker);
     void loadStartupFile();
+    void fitDescriptorLimit();
     void schedulePing();
+    void scheduleSweep();
+    void sweep();
+    void freeEmptyRooms(TConnection::Clock::time_point now);
 
     asio::io_context& m_io;
     const std::filesystem::path m_dataDir;
-    const TServerConfig m_config;
+    TServerConfig m_config;
     asio::thread_pool m_workers;
     std::unique_ptr<TStore> m_store;
+    std::unique_ptr<TStoreWriter> m_storeWriter;
+    TBoardLimits m_boardLimits;
     TDispatcher m_dispatcher;
     THttpEndpoint m_http;
     TStartupFile m_startupFile;
     std::map<std::uint32_t, TChannelFactory> m_channels;
-    TBoardLimits m_boardLimits;
     std::array<std::uint8_t, 32> m_passwordKey{};
+    TSignInBackoff m_backoff;
+    TSignInQueue m_signIns;
+    TAdmission m_admission;
+    TLogThrottle m_acceptLog;
+    TLogThrottle m_refusedLog;
 
-    std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> m_acceptors;
+    std::vector<std::unique_ptr<TListener>> m_listeners;
     std::vector<std::uint16_t> m_ports;
     std::uint16_t m_httpPort = 0;
     asio::steady_timer m_pingTimer;
+    asio::steady_timer m_sweepTimer;
     std::uint64_t m_nextConnectionId = 1;
+    std::uint64_t m_sweeps = 0;
+    /// Something large was freed since the last sweep: its memory can go back to the system.
+    bool m_freed = false;
     bool m_stopping = false;
 
-    std::unordered_map<std::uint64_t, std::weak_ptr<TConnection>> m_connections;
+    std::unordered_map<std::uint64_t, TLiveConnection> m_connections;
+    std::vector<std::weak_ptr<TConnection>> m_sweepList;
     std::unordered_map<std::int32_t, TMainChannel*> m_users;
     std::map<std::int32_t, std::unique_ptr<TRoom>> m_rooms;
 };

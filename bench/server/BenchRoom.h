@@ -19,7 +19,7 @@ namespace roomdbench {
 /// The demo room every benchmark uses.
 inline constexpr std::int32_t kRoom = 1001;
 
-/// A server whose first `moderators` accounts have moderator rights, the rest none.
+/// A server whose first `moderators` accounts have moderator rights, the rest none, and no sender rates.
 struct TBenchServer {
     roomdtest::TDemoFolder folder;
     std::vector<std::string> names;

@@ -1,5 +1,6 @@
 // Whiteboards on the real server: a change to one object of a board holding 10 000 freehand strokes, applied
-// and relayed to 10 listeners; a late joiner fetching that board; and the apply step alone, in process.
+// and relayed to 10 listeners; a late joiner fetching that board; and, in process, the apply step alone and a
+// reorder on a board of 100 000 objects.
 
 #include "BenchRoom.h"
 
@@ -101,7 +102,7 @@ void BM_ApplyChangeInProcess(benchmark::State& state) {
         const auto payload = roomdtest::paintObject(type, 1, stroke(7, id, shift));
         wire::ByteReader r(payload);
         const auto u = wire::PaintObjectUpdate::read(r);
-        benchmark::DoNotOptimize(board.apply(u.record, u.stream, limits));
+        benchmark::DoNotOptimize(board.apply(u.record, u.stream, limits, SIZE_MAX, SIZE_MAX));
     };
     for (std::int32_t id = 1; id <= kObjects; ++id)
         apply(0, id, 0);
@@ -113,6 +114,29 @@ void BM_ApplyChangeInProcess(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ApplyChangeInProcess)->Unit(benchmark::kMicrosecond);
+
+// A member's reorder (code 161) on a board of n objects, without sockets: it must not grow with the board.
+void BM_ReorderInProcess(benchmark::State& state) {
+    const auto objects = static_cast<std::int32_t>(state.range(0));
+    roomd::TBoardLimits limits;
+    limits.maxBoardBytes = std::size_t(1) << 30;
+    limits.maxObjects = static_cast<std::size_t>(objects);
+    roomd::TBoard board({});
+    for (std::int32_t id = 1; id <= objects; ++id) {
+        const auto payload = roomdtest::paintObject(0, 1, {.objectId = id, .userId = 7, .text = ""});
+        wire::ByteReader r(payload);
+        const auto u = wire::PaintObjectUpdate::read(r);
+        board.apply(u.record, u.stream, limits, SIZE_MAX, SIZE_MAX);
+    }
+    std::uint32_t seed = 1;
+    for (auto _ : state) {
+        seed = seed * 1664525u + 1013904223u;
+        benchmark::DoNotOptimize(board.reorder(7, static_cast<std::int32_t>(seed % objects) + 1,
+                                               static_cast<std::int32_t>((seed >> 8) % objects)));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReorderInProcess)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

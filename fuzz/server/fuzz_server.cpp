@@ -55,7 +55,7 @@ void applyToBoards(roomd::TBoardSet& boards, std::span<const std::uint8_t> paylo
             if (u.record.updateType() == wire::ObjectRecord::Deleted)
                 b->remove(u.record.userId(), u.record.objectId());
             else
-                b->apply(u.record, u.stream, boards.limits());
+                boards.apply(*b, u.record, u.stream);
         }
         break;
     }
@@ -108,8 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     roomd::TBoardSet boards(fuzzLimits());
     roomd::TChatHistory history(4096);
-    // A small bound makes the out-of-bounds path reachable with short inputs.
-    roomd::TReceiveBuffer buf(4096);
+    roomd::TReceiveBuffer buf;
+    // Small bounds make the refusals reachable with short inputs; some codes are skipped, some refused.
+    const roomd::TFrameRules rules = [](std::uint16_t code) {
+        return roomd::TFrameRule{static_cast<std::int32_t>(code % 7 == 0 ? 64 : 4096), code % 5 == 0, code % 3 == 0};
+    };
     bool handshakeDone = false;
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -133,8 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         roomd::TFrame frame;
         roomd::TReceiveBuffer::TCut cut;
-        while ((cut = buf.nextFrame(frame)) == roomd::TReceiveBuffer::TCut::Frame)
-            readPayload(frame.payload, boards, history);
+        while ((cut = buf.peekFrame(frame, rules)) != roomd::TReceiveBuffer::TCut::NeedMore &&
+               cut != roomd::TReceiveBuffer::TCut::Broken) {
+            if (cut == roomd::TReceiveBuffer::TCut::Frame) {
+                readPayload(frame.payload, boards, history);
+                buf.consume(frame);
+            }
+        }
         if (cut == roomd::TReceiveBuffer::TCut::Broken)
             break;
     }

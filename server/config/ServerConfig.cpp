@@ -1,5 +1,6 @@
 #include "server/config/ServerConfig.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <limits>
@@ -29,13 +30,23 @@ std::uint64_t number(std::string_view value, std::uint64_t max, int line) {
     return v;
 }
 
+// Whitespace- or comma-separated parts of a value.
+std::vector<std::string_view> parts(std::string_view value) {
+    std::vector<std::string_view> out;
+    while (!value.empty()) {
+        const auto end = value.find_first_of(", \t");
+        const auto part = trim(value.substr(0, end));
+        if (!part.empty())
+            out.push_back(part);
+        value = end == std::string_view::npos ? std::string_view() : value.substr(end + 1);
+    }
+    return out;
+}
+
 std::vector<std::uint16_t> portList(std::string_view value, int line) {
     std::vector<std::uint16_t> ports;
-    while (!value.empty()) {
-        const auto comma = value.find(',');
-        ports.push_back(static_cast<std::uint16_t>(number(trim(value.substr(0, comma)), 65535, line)));
-        value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
-    }
+    for (const auto part : parts(value))
+        ports.push_back(static_cast<std::uint16_t>(number(part, 65535, line)));
     if (ports.empty())
         fail(line, "at least one port is needed");
     return ports;
@@ -46,6 +57,67 @@ std::string fileName(std::string_view value, int line, bool mayBeEmpty) {
         return std::string(value);
     fail(line, "'" + std::string(value) + "' is not a plain file name inside the data folder");
 }
+
+// "messages/s burst bytes/s burst-bytes", each at least 1.
+TRate rate(std::string_view value, int line) {
+    const auto p = parts(value);
+    if (p.size() != 4)
+        fail(line, "expected four numbers: messages per second, burst, bytes per second, burst bytes");
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+    TRate r;
+    double* fields[] = {&r.messagesPerSecond, &r.burstMessages, &r.bytesPerSecond, &r.burstBytes};
+    for (std::size_t i = 0; i < 4; ++i) {
+        *fields[i] = static_cast<double>(number(p[i], kMax, line));
+        if (*fields[i] < 1)
+            fail(line, "rates and bursts must be at least 1");
+    }
+    return r;
+}
+
+constexpr auto kMaxSeconds = std::uint64_t(24) * 3600;
+
+// Every plain number of the file: its key, its bounds, and the field it sets.
+struct TNumberKey {
+    const char* name;
+    std::uint64_t min;
+    std::uint64_t max;
+    std::uint64_t (*get)(const TServerConfig&);
+    void (*set)(TServerConfig&, std::uint64_t);
+};
+
+#define AULORA_COUNT_KEY(key, lo, hi, field)                                                                           \
+    TNumberKey {                                                                                                       \
+        key, lo, hi, [](const TServerConfig& c) -> std::uint64_t { return c.field; },                                  \
+            [](TServerConfig& c, std::uint64_t v) { c.field = v; }                                                     \
+    }
+#define AULORA_SECONDS_KEY(key, hi, field)                                                                             \
+    TNumberKey {                                                                                                       \
+        key, 1, hi, [](const TServerConfig& c) -> std::uint64_t { return c.field.count(); },                           \
+            [](TServerConfig& c, std::uint64_t v) { c.field = std::chrono::seconds(v); }                               \
+    }
+
+constexpr std::uint64_t kMaxCount = 100000000;
+const TNumberKey kNumberKeys[] = {
+    AULORA_COUNT_KEY("max_queue_bytes", 64 * 1024, std::numeric_limits<std::uint32_t>::max(), maxQueueBytes),
+    AULORA_COUNT_KEY("max_boards", 1, 10000, maxBoards),
+    AULORA_COUNT_KEY("room_max_objects", 1, kMaxCount, roomMaxObjects),
+    AULORA_COUNT_KEY("room_max_board_bytes", 64 * 1024, std::uint64_t(1) << 40, roomMaxBoardBytes),
+    AULORA_SECONDS_KEY("ping_interval_seconds", kMaxSeconds, pingInterval),
+    AULORA_SECONDS_KEY("handshake_timeout_seconds", kMaxSeconds, handshakeTimeout),
+    AULORA_SECONDS_KEY("frame_timeout_seconds", kMaxSeconds, frameTimeout),
+    AULORA_SECONDS_KEY("empty_room_seconds", 365 * kMaxSeconds, emptyRoomTimeout),
+    AULORA_COUNT_KEY("max_connections", 1, kMaxCount, admission.maxConnections),
+    AULORA_COUNT_KEY("max_connections_per_address", 1, kMaxCount, admission.maxPerAddress),
+    AULORA_COUNT_KEY("max_unauthenticated", 1, kMaxCount, admission.maxUnauthenticated),
+    AULORA_COUNT_KEY("max_unauthenticated_per_address", 1, kMaxCount, admission.maxUnauthenticatedPerAddress),
+    AULORA_COUNT_KEY("sign_in_queue", 1, kMaxCount, signInQueue),
+    AULORA_COUNT_KEY("sign_in_queue_per_address", 1, kMaxCount, signInQueuePerAddress),
+    AULORA_COUNT_KEY("http_max_connections", 1, kMaxCount, httpMaxConnections),
+    AULORA_COUNT_KEY("http_max_connections_per_address", 1, kMaxCount, httpMaxConnectionsPerAddress),
+};
+
+#undef AULORA_COUNT_KEY
+#undef AULORA_SECONDS_KEY
 
 } // namespace
 
@@ -70,36 +142,32 @@ TServerConfig TServerConfig::parse(std::string_view text) {
             fail(lineNo, "expected key = value");
         const std::string_view key = trim(line.substr(0, eq));
         const std::string_view value = trim(line.substr(eq + 1));
-        constexpr auto kMaxSeconds = std::uint64_t(24) * 3600;
-        if (key == "ports")
+        const auto numeric = std::find_if(std::begin(kNumberKeys), std::end(kNumberKeys),
+                                          [&](const TNumberKey& k) { return key == k.name; });
+        TTraffic traffic{};
+        if (numeric != std::end(kNumberKeys)) {
+            const std::uint64_t v = number(value, numeric->max, lineNo);
+            if (v < numeric->min)
+                fail(lineNo, std::string(key) + " must be at least " + std::to_string(numeric->min));
+            numeric->set(c, v);
+        } else if (key.starts_with("limit_") && trafficFromName(key.substr(6), traffic)) {
+            c.traffic[traffic] = rate(value, lineNo);
+        } else if (key == "ports") {
             c.ports = portList(value, lineNo);
-        else if (key == "http_port")
+        } else if (key == "http_port") {
             c.httpPort = static_cast<std::uint16_t>(number(value, 65535, lineNo));
-        else if (key == "listen_address")
+        } else if (key == "listen_address") {
             c.listenAddress = std::string(value);
-        else if (key == "max_queue_bytes")
-            c.maxQueueBytes = number(value, std::numeric_limits<std::uint32_t>::max(), lineNo);
-        else if (key == "max_boards")
-            c.maxBoards = number(value, 10000, lineNo);
-        else if (key == "ping_interval_seconds")
-            c.pingInterval = std::chrono::seconds(number(value, kMaxSeconds, lineNo));
-        else if (key == "handshake_timeout_seconds")
-            c.handshakeTimeout = std::chrono::seconds(number(value, kMaxSeconds, lineNo));
-        else if (key == "database")
+        } else if (key == "database") {
             c.database = fileName(value, lineNo, false);
-        else if (key == "user_images")
+        } else if (key == "user_images") {
             c.userImages = fileName(value, lineNo, false);
-        else if (key == "startup_file")
+        } else if (key == "startup_file") {
             c.startupFile = fileName(value, lineNo, true);
-        else
+        } else {
             fail(lineNo, "unknown key '" + std::string(key) + "'");
+        }
     }
-    if (c.maxQueueBytes < 64 * 1024)
-        throw TConfigError("max_queue_bytes must be at least 65536");
-    if (c.maxBoards == 0)
-        throw TConfigError("max_boards must be at least 1");
-    if (c.pingInterval.count() == 0 || c.handshakeTimeout.count() == 0)
-        throw TConfigError("intervals must be at least one second");
     return c;
 }
 
@@ -118,15 +186,21 @@ TServerConfig TServerConfig::load(const std::filesystem::path& file) {
 
 std::string TServerConfig::toText() const {
     std::ostringstream out;
-    out << "# aulora-roomd configuration. File names are inside the data folder.\n";
+    out << "# aulora-roomd configuration (see server/README.md). File names are inside the data folder.\n";
     out << "ports = ";
     for (std::size_t i = 0; i < ports.size(); ++i)
         out << (i ? ", " : "") << ports[i];
-    out << "\nhttp_port = " << httpPort << "\nlisten_address = " << listenAddress
-        << "\nmax_queue_bytes = " << maxQueueBytes << "\nmax_boards = " << maxBoards
-        << "\nping_interval_seconds = " << pingInterval.count()
-        << "\nhandshake_timeout_seconds = " << handshakeTimeout.count() << "\ndatabase = " << database
+    out << "\nhttp_port = " << httpPort << "\nlisten_address = " << listenAddress << "\ndatabase = " << database
         << "\nuser_images = " << userImages << "\nstartup_file = " << startupFile << "\n";
+    for (const auto& key : kNumberKeys)
+        out << key.name << " = " << key.get(*this) << "\n";
+    out << "# limit_<class> = messages per second, burst, bytes per second, burst bytes\n";
+    for (std::size_t i = 0; i < kTrafficClasses; ++i) {
+        const TRate& r = traffic.rates[i];
+        const auto whole = [](double v) { return static_cast<std::uint64_t>(v); };
+        out << "limit_" << trafficName(static_cast<TTraffic>(i)) << " = " << whole(r.messagesPerSecond) << " "
+            << whole(r.burstMessages) << " " << whole(r.bytesPerSecond) << " " << whole(r.burstBytes) << "\n";
+    }
     return out.str();
 }
 

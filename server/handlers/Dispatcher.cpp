@@ -7,20 +7,20 @@
 
 namespace roomd {
 
-TDispatcher::TDispatcher() {
+TDispatcher::TDispatcher(const TBoardLimits& boards) {
     addLoginHandlers(*this);
     addRoomHandlers(*this);
     addChatHandlers(*this);
     addParticipantHandlers(*this);
     addModerationHandlers(*this);
-    addBoardHandlers(*this);
+    addBoardHandlers(*this, boards);
 }
 
-void TDispatcher::add(wire::Msg code, THandler handler) {
+void TDispatcher::add(wire::Msg code, THandler handler, TCodeRule rule) {
     const auto c = wire::code(code);
-    if (c >= m_handlers.size() || m_handlers[c])
+    if (c >= m_entries.size() || m_entries[c].handler)
         throw std::logic_error("handler for code " + std::to_string(c) + " added twice or out of range");
-    m_handlers[c] = handler;
+    m_entries[c] = {handler, rule};
 }
 
 void TDispatcher::dispatch(TRequest& request) const {
@@ -28,7 +28,7 @@ void TDispatcher::dispatch(TRequest& request) const {
     if (!handles(code))
         return;
     try {
-        m_handlers[code](request);
+        m_entries[code].handler(request);
     } catch (const std::exception& e) {
         logLine("%s code %u dropped: %s", request.client.describe().c_str(), code, e.what());
     }

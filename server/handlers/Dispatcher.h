@@ -2,6 +2,8 @@
 // The one table from message code to handler for the main connection. Handlers live in files by area
 // (Handlers_Login.cpp, Handlers_Room.cpp, Handlers_Chat.cpp, ...), each adding its codes here.
 
+#include "server/room/Boards.h"
+#include "server/session/Traffic.h"
 #include "wire/MessageCodes.h"
 #include "wire/MessageHeader.h"
 
@@ -23,21 +25,37 @@ struct TRequest {
 
 using THandler = void (*)(TRequest&);
 
+/// What frames of a code may carry and which of the sender's rates they count against. The bound is the
+/// largest payload a client ever sends with the code (the sizes of its records): a longer frame is refused
+/// before its payload is kept, and ends the sender's connection.
+struct TCodeRule {
+    std::size_t maxPayload = 0;
+    TTraffic traffic = TTraffic::Control;
+    /// A longer frame is thrown away and answered with status 33 (the room cannot take it) instead.
+    bool refuseLonger = false;
+};
+
 class TDispatcher {
 public:
-    /// Builds the table from every area.
-    TDispatcher();
+    /// Builds the table from every area; board payloads are bounded by what a board may hold.
+    explicit TDispatcher(const TBoardLimits& boards);
 
     /// Throws std::logic_error when the code has a handler already or is outside the catalogue.
-    void add(wire::Msg code, THandler handler);
-    bool handles(std::uint16_t code) const { return code < m_handlers.size() && m_handlers[code]; }
+    void add(wire::Msg code, THandler handler, TCodeRule rule);
+    bool handles(std::uint16_t code) const { return code < m_entries.size() && m_entries[code].handler; }
+    /// The rule of a code that has a handler; null for every other code, whose frames are skipped unread.
+    const TCodeRule* rule(std::uint16_t code) const { return handles(code) ? &m_entries[code].rule : nullptr; }
 
     /// Runs the handler of the frame's code. Codes without a handler are dropped (never relayed). A handler that
     /// fails (a payload too short, a store error) drops that frame only; the session goes on.
     void dispatch(TRequest& request) const;
 
 private:
-    std::array<THandler, wire::kMaxMessageCode + 1> m_handlers{};
+    struct TEntry {
+        THandler handler = nullptr;
+        TCodeRule rule;
+    };
+    std::array<TEntry, wire::kMaxMessageCode + 1> m_entries{};
 };
 
 void addLoginHandlers(TDispatcher& dispatcher);
@@ -45,6 +63,6 @@ void addRoomHandlers(TDispatcher& dispatcher);
 void addChatHandlers(TDispatcher& dispatcher);
 void addParticipantHandlers(TDispatcher& dispatcher);
 void addModerationHandlers(TDispatcher& dispatcher);
-void addBoardHandlers(TDispatcher& dispatcher);
+void addBoardHandlers(TDispatcher& dispatcher, const TBoardLimits& limits);
 
 } // namespace roomd

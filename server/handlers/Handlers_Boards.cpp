@@ -64,7 +64,9 @@ void onRemoveBoards(TRequest& r) {
     roomOf(r).relay(r.client, r.header, leading(r.payload, wire::RemoveBoardsRecord::kSize), TAudience::Everyone);
 }
 
-// Code 158. A new object must carry the sender's own user id, as every client gives its new objects.
+// Code 158. An object that the update creates (a new one, or a change to one the board does not hold) is
+// credited to its sender: one carrying another user's id is refused and reaches nobody. Changes and removals
+// of objects the board holds may come from anybody with the board permission.
 void onPaintObject(TRequest& r) {
     if (!boardWriter(r))
         return;
@@ -72,17 +74,22 @@ void onPaintObject(TRequest& r) {
     const auto update = wire::PaintObjectUpdate::read(in);
     const auto& rec = update.record;
     TBoard* board = boards(r).find(rec.boardIndex());
-    if (!board || (rec.updateType() == wire::ObjectRecord::New && rec.userId() != r.client.userId()))
+    if (!board)
         return;
     switch (rec.updateType()) {
     case wire::ObjectRecord::New:
-    case wire::ObjectRecord::Changed:
-        if (board->apply(rec, update.stream, boards(r).limits()) != TObjectResult::Applied) {
-            logLine("%s board %d is full", r.client.describe().c_str(), rec.boardIndex());
+    case wire::ObjectRecord::Changed: {
+        const bool creates = rec.updateType() == wire::ObjectRecord::New || !board->holds(rec.userId(), rec.objectId());
+        if (creates && rec.userId() != r.client.userId()) {
+            refuse(r, kStatusNoBoardPermission);
+            return;
+        }
+        if (boards(r).apply(*board, rec, update.stream) != TObjectResult::Applied) {
             refuse(r, kStatusOperationFailed);
             return;
         }
         break;
+    }
     case wire::ObjectRecord::Deleted:
         if (!board->remove(rec.userId(), rec.objectId()))
             return;
@@ -151,26 +158,35 @@ void onBoardState(TRequest& r) {
     r.client.reply(r.header.command, kStatusOk, w.buffer());
 }
 
+// Code 56, many a second while a pointer moves: from a member without the board permission it is dropped
+// without an answer. Only the newest position of each sender matters to a receiver that falls behind.
 void onPointer(TRequest& r) {
-    if (member(r)) {
-        const auto rec = readRecord<wire::BoardPointerRecord>(r.payload);
-        roomOf(r).relay(r.client, r.header, rec.raw(), TAudience::AllButSender);
-    }
+    TParticipant* p = member(r);
+    if (!p || (!p->isModerator() && !p->mayWriteOnBoards()))
+        return;
+    const auto rec = readRecord<wire::BoardPointerRecord>(r.payload);
+    roomOf(r).relay(r.client, r.header, rec.raw(), TAudience::AllButSender, 0, TDelivery::Superseding);
+}
+
+// A board picture, in a new board or in an object, may be as large as a board may hold. A client may offer a
+// larger one: it is thrown away as it arrives and refused like a full board.
+TCodeRule pictureRule(std::size_t fixedBytes, const TBoardLimits& limits) {
+    return {fixedBytes + limits.maxBoardBytes, TTraffic::Board, true};
 }
 
 } // namespace
 
-void addBoardHandlers(TDispatcher& d) {
-    d.add(Msg::msgBoardList, onBoardList);
-    d.add(Msg::BoardMarkup, onMarkup);
-    d.add(Msg::BoardSync, onBoardSync);
-    d.add(Msg::ShowBoard, onShowBoard);
-    d.add(Msg::NewBoard, onNewBoard);
-    d.add(Msg::RemoveBoards, onRemoveBoards);
-    d.add(Msg::PaintObjectUpdate, onPaintObject);
-    d.add(Msg::BoardState, onBoardState);
-    d.add(Msg::ReorderObject, onReorder);
-    d.add(Msg::BoardPointer, onPointer);
+void addBoardHandlers(TDispatcher& d, const TBoardLimits& limits) {
+    d.add(Msg::msgBoardList, onBoardList, {1, TTraffic::Query});
+    d.add(Msg::BoardMarkup, onMarkup, {wire::BoardMarkupRecord::kSize, TTraffic::Board});
+    d.add(Msg::BoardSync, onBoardSync, {0, TTraffic::Query});
+    d.add(Msg::ShowBoard, onShowBoard, {4, TTraffic::Board});
+    d.add(Msg::NewBoard, onNewBoard, pictureRule(wire::NewBoardRecord::kFixedBytes, limits));
+    d.add(Msg::RemoveBoards, onRemoveBoards, {wire::RemoveBoardsRecord::kSize, TTraffic::Board});
+    d.add(Msg::PaintObjectUpdate, onPaintObject, pictureRule(wire::ObjectRecord::kSize, limits));
+    d.add(Msg::BoardState, onBoardState, {4, TTraffic::Query});
+    d.add(Msg::ReorderObject, onReorder, {wire::ReorderObjectRecord::kSize, TTraffic::Board});
+    d.add(Msg::BoardPointer, onPointer, {wire::BoardPointerRecord::kSize, TTraffic::Superseding});
 }
 
 } // namespace roomd

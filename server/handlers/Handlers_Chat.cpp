@@ -1,8 +1,10 @@
 // Chat lines, session notes, the chat history, and the room's chat and notes switches. The server relays a text
-// record exactly as it came; it only reads the addressing, drops lines claiming another author and applies the
-// chat permission:
-//   mode 1 (public only): private lines are dropped;
-//   mode 3 (disabled): lines from participants without moderator rights are dropped.
+// record exactly as it came, and nothing after it; it only reads the addressing, drops lines claiming another
+// author and applies the room's switches:
+//   chat mode 1 (public only): private lines are dropped;
+//   chat mode 3 (disabled): lines from participants without moderator rights are dropped;
+//   notes disabled (138 = 1): notes from participants without moderator rights are dropped. Chat modes govern
+//   chat lines only, so notes pass in mode 3.
 // Public lines go to everybody, the sender included, and into the history; private lines to the addressee and
 // back to the sender; notes to the addressee (everybody for addressee 0) and the sender.
 
@@ -33,10 +35,14 @@ bool mayChat(TRequest& r, const TParticipant& p) {
     return roomOf(r).settings().chatMode != kChatDisabled || p.isModerator();
 }
 
+bool mayNote(TRequest& r, const TParticipant& p) {
+    return !roomOf(r).settings().notesDisabled || p.isModerator();
+}
+
 // To one addressee in the room and back to the sender.
-void sendToOne(TRequest& r, std::int32_t toId) {
-    const auto frame = roomOf(r).relay(r.client, r.header, r.payload, TAudience::OneUser, toId);
-    if (toId != r.client.userId())
+void sendToOne(TRequest& r, const TChatLine& line) {
+    const auto frame = roomOf(r).relay(r.client, r.header, line.record, TAudience::OneUser, line.toId);
+    if (line.toId != r.client.userId())
         r.client.send(frame);
 }
 
@@ -55,14 +61,16 @@ void onText(TRequest& r) {
     if (line.kind == wire::TextRecord::Public) {
         if (!mayChat(r, *p))
             return;
-        const auto frame = roomOf(r).relay(r.client, r.header, r.payload, TAudience::Everyone);
+        const auto frame = roomOf(r).relay(r.client, r.header, line.record, TAudience::Everyone);
         const auto header = wire::MessageHeader::parse(std::span(*frame).first(wire::MessageHeader::kSize));
-        roomOf(r).chatHistory().add(historyName(*p), header, r.payload);
+        roomOf(r).chatHistory().add(historyName(*p), header, line.record);
     } else if (line.kind == wire::TextRecord::Note) {
+        if (!mayNote(r, *p))
+            return;
         if (line.toId == 0)
-            roomOf(r).relay(r.client, r.header, r.payload, TAudience::Everyone);
+            roomOf(r).relay(r.client, r.header, line.record, TAudience::Everyone);
         else
-            sendToOne(r, line.toId);
+            sendToOne(r, line);
     }
 }
 
@@ -72,7 +80,7 @@ void onPrivateText(TRequest& r) {
     TParticipant* p = author(r, line);
     if (!p || roomOf(r).settings().chatMode == kChatPublicOnly || !mayChat(r, *p))
         return;
-    sendToOne(r, line.toId);
+    sendToOne(r, line);
 }
 
 // Code 162: the newest public lines that fit in the amount asked for, oldest first.
@@ -126,22 +134,22 @@ void onClearNotes(TRequest& r) {
 
 void onTyping(TRequest& r) {
     if (member(r))
-        roomOf(r).relay(r.client, r.header, leading(r.payload, 4), TAudience::AllButSender);
+        roomOf(r).relay(r.client, r.header, leading(r.payload, 4), TAudience::AllButSender, 0, TDelivery::Superseding);
 }
 
 } // namespace
 
 void addChatHandlers(TDispatcher& d) {
-    d.add(Msg::msgText, onText);
-    d.add(Msg::msgPrivateText, onPrivateText);
-    d.add(Msg::msgChatHistory, onChatHistory);
-    d.add(Msg::msgChatClear, onChatClear);
-    d.add(Msg::msgChatPermQuery, onChatPermQuery);
-    d.add(Msg::msgChatPermSet, onChatPermSet);
-    d.add(Msg::msgNotesSwitchSet, onNotesSwitchSet);
-    d.add(Msg::msgNotesSwitchQuery, onNotesSwitchQuery);
-    d.add(Msg::msgClearNotes, onClearNotes);
-    d.add(Msg::msgTyping, onTyping);
+    d.add(Msg::msgText, onText, {wire::TextRecord::kMaxWireSize, TTraffic::Chat});
+    d.add(Msg::msgPrivateText, onPrivateText, {wire::TextRecord::kMaxWireSize, TTraffic::Chat});
+    d.add(Msg::msgChatHistory, onChatHistory, {4, TTraffic::Query});
+    d.add(Msg::msgChatClear, onChatClear, {0, TTraffic::Control});
+    d.add(Msg::msgChatPermQuery, onChatPermQuery, {0, TTraffic::Query});
+    d.add(Msg::msgChatPermSet, onChatPermSet, {4, TTraffic::Control});
+    d.add(Msg::msgNotesSwitchSet, onNotesSwitchSet, {4, TTraffic::Control});
+    d.add(Msg::msgNotesSwitchQuery, onNotesSwitchQuery, {0, TTraffic::Query});
+    d.add(Msg::msgClearNotes, onClearNotes, {0, TTraffic::Control});
+    d.add(Msg::msgTyping, onTyping, {4, TTraffic::Superseding});
 }
 
 } // namespace roomd

@@ -51,11 +51,11 @@ void onConnectionSpeed(TRequest& r) {
 } // namespace
 
 void addLoginHandlers(TDispatcher& d) {
-    d.add(Msg::msgStartupInfo, onStartupInfo);
-    d.add(Msg::msgKeepAlive, onKeepAlive);
-    d.add(Msg::msgClientHello, onClientHello);
-    d.add(Msg::msgTimeZone, onTimeZone);
-    d.add(Msg::msgConnectionSpeed, onConnectionSpeed);
+    d.add(Msg::msgStartupInfo, onStartupInfo, {0, TTraffic::Query});
+    d.add(Msg::msgKeepAlive, onKeepAlive, {0, TTraffic::Control});
+    d.add(Msg::msgClientHello, onClientHello, {0, TTraffic::Query});
+    d.add(Msg::msgTimeZone, onTimeZone, {4, TTraffic::Control});
+    d.add(Msg::msgConnectionSpeed, onConnectionSpeed, {8, TTraffic::Control});
 }
 
 } // namespace roomd

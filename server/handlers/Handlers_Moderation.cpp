@@ -97,13 +97,13 @@ void onKick(TRequest& r) {
 } // namespace
 
 void addModerationHandlers(TDispatcher& d) {
-    d.add(Msg::msgMicGive, onMicGive);
-    d.add(Msg::msgMicDeprive, onMicDeprive);
-    d.add(Msg::msgBoardGive, onBoardGive);
-    d.add(Msg::msgBoardDeprive, onBoardDeprive);
-    d.add(Msg::msgClearMotions, onClearMotions);
-    d.add(Msg::msgSetRole, onSetRole);
-    d.add(Msg::msgKick, onKick);
+    d.add(Msg::msgMicGive, onMicGive, {4, TTraffic::Control});
+    d.add(Msg::msgMicDeprive, onMicDeprive, {4, TTraffic::Control});
+    d.add(Msg::msgBoardGive, onBoardGive, {4, TTraffic::Control});
+    d.add(Msg::msgBoardDeprive, onBoardDeprive, {4, TTraffic::Control});
+    d.add(Msg::msgClearMotions, onClearMotions, {0, TTraffic::Control});
+    d.add(Msg::msgSetRole, onSetRole, {8, TTraffic::Control});
+    d.add(Msg::msgKick, onKick, {TKickRequest::kSize, TTraffic::Control});
 }
 
 } // namespace roomd

@@ -82,14 +82,14 @@ void onRequest(TRequest& r) {
 void onMotion(TRequest& r) {
     if (TParticipant* p = member(r)) {
         p->setMotion(readI32(r.payload));
-        roomOf(r).relay(r.client, r.header, leading(r.payload, 4), TAudience::Everyone);
+        roomOf(r).relay(r.client, r.header, leading(r.payload, 4), TAudience::Everyone, 0, TDelivery::Superseding);
     }
 }
 
 void onStepOut(TRequest& r) {
     if (TParticipant* p = member(r)) {
         p->setAwayState(readAwayState(r.payload));
-        roomOf(r).relay(r.client, r.header, leading(r.payload, 1), TAudience::Everyone);
+        roomOf(r).relay(r.client, r.header, leading(r.payload, 1), TAudience::Everyone, 0, TDelivery::Superseding);
     }
 }
 
@@ -105,10 +105,11 @@ void onViewQuery(TRequest& r) {
         replyI32(r, roomOf(r).settings().view);
 }
 
-// The audio settings are kept with the stored room too, so later room entries carry them.
+// The audio settings are kept with the stored room too, so later room entries carry them. The write waits for
+// the store writer's thread, so a moderator changing them again and again costs the io thread nothing.
 void storeAudio(TRequest& r) {
     const TRoomSettings& s = roomOf(r).settings();
-    r.server.store().setRoomAudio(roomOf(r).number(), s.codecIndex, s.talkerLimit);
+    r.server.storeWriter().setRoomAudio(roomOf(r).number(), s.codecIndex, s.talkerLimit);
 }
 
 // Code 124: the room's voice codec. Clients reopen their voice connection on it, so the sender gets it too.
@@ -141,17 +142,17 @@ void onTalkerLimit(TRequest& r) {
 } // namespace
 
 void addParticipantHandlers(TDispatcher& d) {
-    d.add(Msg::msgParticipantList, onParticipantList);
-    d.add(Msg::msgStatusList, onStatusList);
-    d.add(Msg::msgMicTake, onMicTake);
-    d.add(Msg::msgMicRelease, onMicRelease);
-    d.add(Msg::msgRequest, onRequest);
-    d.add(Msg::msgMotion, onMotion);
-    d.add(Msg::msgStepOut, onStepOut);
-    d.add(Msg::msgViewSwitch, onViewSwitch);
-    d.add(Msg::msgViewQuery, onViewQuery);
-    d.add(Msg::msgAudioSettings124, onCodecIndex);
-    d.add(Msg::msgAudioSettings125, onTalkerLimit);
+    d.add(Msg::msgParticipantList, onParticipantList, {0, TTraffic::Query});
+    d.add(Msg::msgStatusList, onStatusList, {0, TTraffic::Query});
+    d.add(Msg::msgMicTake, onMicTake, {0, TTraffic::Control});
+    d.add(Msg::msgMicRelease, onMicRelease, {0, TTraffic::Control});
+    d.add(Msg::msgRequest, onRequest, {wire::RequestRecord::kSize, TTraffic::Control});
+    d.add(Msg::msgMotion, onMotion, {4, TTraffic::Superseding});
+    d.add(Msg::msgStepOut, onStepOut, {1, TTraffic::Superseding});
+    d.add(Msg::msgViewSwitch, onViewSwitch, {4, TTraffic::Control});
+    d.add(Msg::msgViewQuery, onViewQuery, {4, TTraffic::Query});
+    d.add(Msg::msgAudioSettings124, onCodecIndex, {4, TTraffic::Control});
+    d.add(Msg::msgAudioSettings125, onTalkerLimit, {4, TTraffic::Control});
 }
 
 } // namespace roomd

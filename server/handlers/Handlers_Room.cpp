@@ -2,6 +2,7 @@
 
 #include "server/RoomServer.h"
 #include "server/handlers/Dispatcher.h"
+#include "server/room/Room.h"
 #include "server/session/MainChannel.h"
 
 namespace roomd {
@@ -52,10 +53,14 @@ void onRoomEnter(TRequest& r) {
         r.client.reply(r.header.command, kStatusNoPermission);
         return;
     }
-    r.server.enterRoom(r.client, *info, role.value_or(0));
+    const TRoom& room = r.server.enterRoom(r.client, *info, role.value_or(0));
+    // A live room's audio settings are newer than the stored ones, whose write may still be on its way.
+    TRoomInfo live = *info;
+    live.codecIndex = room.settings().codecIndex;
+    live.talkerLimit = room.settings().talkerLimit;
     wire::ByteWriter w(wire::kRoomEntryPrefixSize + wire::RoomRecord::kSize + wire::UserRecord::kSize);
     w.zeros(wire::kRoomEntryPrefixSize);
-    roomRecord(*info).write(w);
+    roomRecord(live).write(w);
     r.client.userRecord(role.value_or(0)).write(w);
     r.client.reply(r.header.command, kStatusOk, w.buffer());
 }
@@ -73,9 +78,9 @@ void onServiceRecord(TRequest& r) {
 } // namespace
 
 void addRoomHandlers(TDispatcher& d) {
-    d.add(Msg::msgRoomList, onRoomList);
-    d.add(Msg::msgRoomEnter, onRoomEnter);
-    d.add(Msg::msgServiceRecord, onServiceRecord);
+    d.add(Msg::msgRoomList, onRoomList, {0, TTraffic::Query});
+    d.add(Msg::msgRoomEnter, onRoomEnter, {4, TTraffic::Query});
+    d.add(Msg::msgServiceRecord, onServiceRecord, {0, TTraffic::Query});
 }
 
 } // namespace roomd

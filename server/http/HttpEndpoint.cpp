@@ -1,66 +1,196 @@
 #include "server/http/HttpEndpoint.h"
 
-#include "server/Log.h"
+#include "server/http/HttpRequest.h"
+#include "server/net/Connection.h"
 
-#include <httplib.h>
-
-#include <chrono>
-#include <fstream>
-#include <iterator>
+#include <array>
 #include <stdexcept>
 
 namespace roomd {
 
 namespace {
-// Pictures are small; anything larger is not served rather than read into memory.
-constexpr std::uintmax_t kMaxPictureBytes = 16 * 1024 * 1024;
+
+using namespace std::chrono_literals;
+
+// A request head must be complete this long after the connection opened or the previous answer went out; an
+// idle kept-alive connection is closed after the same time.
+constexpr auto kRequestTimeout = 10s;
+// An answer must be taken by the client within this time.
+constexpr auto kWriteTimeout = 30s;
+constexpr int kRequestsPerConnection = 100;
+constexpr auto kAcceptRetry = 100ms;
+
 } // namespace
 
-THttpEndpoint::THttpEndpoint(std::filesystem::path userImages)
-    : m_userImages(std::move(userImages)), m_server(std::make_unique<httplib::Server>()) {
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(2); };
-    // Only digits reach the file name, so a request cannot name a file outside the pictures folder.
-    m_server->Get(R"(/userimages/(\d{1,10})\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
-        const auto file = m_userImages / (req.matches[1].str() + ".jpg");
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) > kMaxPictureBytes) {
-            res.status = 404;
+class THttpEndpoint::TSession : public std::enable_shared_from_this<TSession> {
+public:
+    TSession(THttpEndpoint& endpoint, asio::ip::tcp::socket socket, std::string address)
+        : m_endpoint(endpoint), m_socket(std::move(socket)), m_deadline(m_socket.get_executor()),
+          m_address(std::move(address)) {}
+
+    void start() {
+        armDeadline(kRequestTimeout);
+        read();
+    }
+
+private:
+    void armDeadline(std::chrono::steady_clock::duration after) {
+        m_deadline.expires_after(after);
+        m_deadline.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+            if (!ec)
+                self->finish();
+        });
+    }
+
+    void read() {
+        m_socket.async_read_some(asio::buffer(m_chunk),
+                                 [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+                                     if (ec) {
+                                         self->finish();
+                                         return;
+                                     }
+                                     self->m_in.append(self->m_chunk.data(), n);
+                                     self->handle();
+                                 });
+    }
+
+    // Answers the request whose head is complete, or reads on.
+    void handle() {
+        THttpRequest request;
+        std::size_t headBytes = 0;
+        switch (cutRequestHead(m_in, request, headBytes)) {
+        case THeadCut::NeedMore:
+            read();
             return;
+        case THeadCut::TooLarge:
+            reply({431, "text/plain", "Request Header Fields Too Large\n"}, false, false);
+            return;
+        case THeadCut::Bad:
+            reply({400, "text/plain", "Bad Request\n"}, false, false);
+            return;
+        case THeadCut::Request:
+            break;
         }
-        std::ifstream in(file, std::ios::binary);
-        std::string body((std::istreambuf_iterator<char>(in)), {});
-        res.set_content(std::move(body), "image/jpeg");
-    });
-    m_server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        logLine("http %s %s %s -> %d", req.remote_addr.c_str(), printable(req.method).c_str(),
-                printable(req.path).c_str(), res.status);
-    });
-}
+        m_in.erase(0, headBytes);
+        const THttpResponse response = answer(request, m_endpoint.m_userImages);
+        if (std::size_t held = 0; m_endpoint.m_requestLog.allow(held))
+            logLine("http %s %s %s -> %d (%zu more)", m_address.c_str(), printable(request.method).c_str(),
+                    printable(request.path).c_str(), response.status, held);
+        reply(response, request.method == "HEAD", request.keepAlive && ++m_served < kRequestsPerConnection);
+    }
+
+    void reply(const THttpResponse& response, bool headOnly, bool keepAlive) {
+        m_out = responseBytes(response, headOnly, keepAlive);
+        armDeadline(kWriteTimeout);
+        asio::async_write(m_socket, asio::buffer(m_out),
+                          [self = shared_from_this(), keepAlive](const asio::error_code& ec, std::size_t) {
+                              self->m_out.clear();
+                              if (ec || !keepAlive) {
+                                  self->finish();
+                                  return;
+                              }
+                              self->armDeadline(kRequestTimeout);
+                              self->handle();
+                          });
+    }
+
+    void finish() {
+        if (m_finished)
+            return;
+        m_finished = true;
+        asio::error_code ignored;
+        m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+        m_socket.close(ignored);
+        m_deadline.cancel();
+        m_endpoint.released(m_address);
+    }
+
+    THttpEndpoint& m_endpoint;
+    asio::ip::tcp::socket m_socket;
+    asio::steady_timer m_deadline;
+    const std::string m_address;
+    std::array<char, 1024> m_chunk{};
+    std::string m_in;
+    std::string m_out;
+    int m_served = 0;
+    bool m_finished = false;
+};
+
+THttpEndpoint::THttpEndpoint(std::filesystem::path userImages, TLimits limits)
+    : m_userImages(std::move(userImages)), m_limits(limits) {}
 
 THttpEndpoint::~THttpEndpoint() {
     stop();
 }
 
 std::uint16_t THttpEndpoint::start(const std::string& address, std::uint16_t port) {
-    int bound = port;
-    if (port == 0)
-        bound = m_server->bind_to_any_port(address);
-    else if (!m_server->bind_to_port(address, port))
-        bound = -1;
-    if (bound <= 0)
-        throw std::runtime_error("cannot listen for HTTP on " + address + ":" + std::to_string(port));
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    // stop() only reaches a server that is already running: wait for it, so an early stop cannot be lost.
-    for (int i = 0; i < 2000 && !m_server->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return static_cast<std::uint16_t>(bound);
+    try {
+        const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(address), port);
+        m_acceptor.open(endpoint.protocol());
+        m_acceptor.set_option(asio::socket_base::reuse_address(true));
+        m_acceptor.bind(endpoint);
+        m_acceptor.listen();
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot listen for HTTP on " + address + ":" + std::to_string(port) + ": " + e.what());
+    }
+    const auto bound = m_acceptor.local_endpoint().port();
+    acceptNext();
+    m_thread = std::thread([this] { m_io.run(); });
+    return bound;
 }
 
 void THttpEndpoint::stop() {
-    if (m_thread.joinable()) {
-        m_server->stop();
-        m_thread.join();
+    if (!m_thread.joinable())
+        return;
+    m_io.stop();
+    m_thread.join();
+}
+
+void THttpEndpoint::acceptNext() {
+    m_acceptor.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+        if (ec == asio::error::operation_aborted)
+            return;
+        if (!ec) {
+            onAccepted(std::move(socket));
+            acceptNext();
+            return;
+        }
+        if (std::size_t held = 0; m_refusedLog.allow(held))
+            logLine("http accept failed: %s (%zu more)", ec.message().c_str(), held);
+        m_retry.expires_after(kAcceptRetry);
+        m_retry.async_wait([this](const asio::error_code& waited) {
+            if (!waited)
+                acceptNext();
+        });
+    });
+}
+
+void THttpEndpoint::onAccepted(asio::ip::tcp::socket socket) {
+    std::string address = peerAddress(socket);
+    std::size_t& fromAddress = m_perAddress[address];
+    if (m_sessions >= m_limits.maxConnections || fromAddress >= m_limits.maxPerAddress) {
+        if (fromAddress == 0)
+            m_perAddress.erase(address);
+        if (std::size_t held = 0; m_refusedLog.allow(held))
+            logLine("http connection from %s refused: too many connections (%zu more)", address.c_str(), held);
+        // A best-effort answer that never waits: the socket is closed right after.
+        static const std::string busy = responseBytes({503, "text/plain", "Service Unavailable\n"}, false, false);
+        asio::error_code ignored;
+        socket.non_blocking(true, ignored);
+        socket.write_some(asio::buffer(busy), ignored);
+        socket.close(ignored);
+        return;
     }
+    ++fromAddress;
+    ++m_sessions;
+    std::make_shared<TSession>(*this, std::move(socket), std::move(address))->start();
+}
+
+void THttpEndpoint::released(const std::string& address) {
+    --m_sessions;
+    const auto it = m_perAddress.find(address);
+    if (it != m_perAddress.end() && --it->second == 0)
+        m_perAddress.erase(it);
 }
 
 } // namespace roomd

@@ -1,22 +1,32 @@
 #pragma once
-// The small HTTP endpoint: participant pictures at /userimages/<digits>.jpg. Runs on threads of its own.
+// The small HTTP endpoint: participant pictures at /userimages/<digits>.jpg. Runs its own event loop on a thread
+// of its own, so connections cost only memory while they wait: no number of idle or trickling connections can
+// hold up another request. Every request head must arrive whole within a deadline; connections are capped in
+// all and per address.
+
+#include "server/Log.h"
+
+#include <asio.hpp>
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
-
-namespace httplib {
-class Server;
-}
+#include <unordered_map>
 
 namespace roomd {
 
 class THttpEndpoint {
 public:
-    explicit THttpEndpoint(std::filesystem::path userImages);
+    struct TLimits {
+        std::size_t maxConnections = 512;
+        std::size_t maxPerAddress = 32;
+    };
+
+    THttpEndpoint(std::filesystem::path userImages, TLimits limits);
     ~THttpEndpoint();
+    THttpEndpoint(const THttpEndpoint&) = delete;
+    THttpEndpoint& operator=(const THttpEndpoint&) = delete;
 
     /// Binds (port 0 = an ephemeral port) and serves on its own thread; returns the bound port. Throws
     /// std::runtime_error when the port cannot be bound.
@@ -25,8 +35,22 @@ public:
     void stop();
 
 private:
-    std::filesystem::path m_userImages;
-    std::unique_ptr<httplib::Server> m_server;
+    class TSession;
+
+    void acceptNext();
+    void onAccepted(asio::ip::tcp::socket socket);
+    /// A session ended; called on the endpoint's thread.
+    void released(const std::string& address);
+
+    const std::filesystem::path m_userImages;
+    const TLimits m_limits;
+    asio::io_context m_io{1};
+    asio::ip::tcp::acceptor m_acceptor{m_io};
+    asio::steady_timer m_retry{m_io};
+    std::unordered_map<std::string, std::size_t> m_perAddress;
+    std::size_t m_sessions = 0;
+    TLogThrottle m_requestLog{std::chrono::milliseconds(50)};
+    TLogThrottle m_refusedLog;
     std::thread m_thread;
 };
 

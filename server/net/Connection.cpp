@@ -5,6 +5,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <array>
+
 namespace roomd {
 
 namespace {
@@ -13,34 +15,48 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // One gathered write takes at most this much, so a long queue does not pin every buffer in one operation.
 constexpr std::size_t kWriteBatchBytes = 256 * 1024;
 constexpr std::size_t kWriteBatchFrames = 64;
+// Frames handled for one connection before the others get their turn.
+constexpr int kFramesPerTurn = 32;
+// Bytes a peer may send ahead while its handshake is being answered (a client waits for the answer).
+constexpr std::size_t kMaxUnaskedBytes = 64 * 1024;
 
-std::string endpointText(const asio::ip::tcp::socket& s) {
-    asio::error_code ec;
-    const auto ep = s.remote_endpoint(ec);
-    return ec ? std::string("?") : ep.address().to_string() + ":" + std::to_string(ep.port());
+asio::ip::address plainAddress(asio::ip::address a) {
+    if (a.is_v6() && a.to_v6().is_v4_mapped())
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+    return a;
 }
 
 } // namespace
 
+std::string peerAddress(const asio::ip::tcp::socket& socket) {
+    asio::error_code ec;
+    const auto remote = socket.remote_endpoint(ec);
+    return ec ? std::string("?") : plainAddress(remote.address()).to_string();
+}
+
 TConnection::TConnection(asio::ip::tcp::socket socket, std::uint64_t id, TConnectionLimits limits)
-    : m_socket(std::move(socket)), m_deadline(m_socket.get_executor()), m_id(id), m_limits(limits),
-      m_peer(endpointText(m_socket)) {
-    asio::error_code ignored;
-    m_socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+    : m_socket(std::move(socket)), m_pauseTimer(m_socket.get_executor()), m_id(id), m_limits(limits),
+      m_lastFrame(Clock::now()) {
+    asio::error_code ec;
+    m_socket.set_option(asio::ip::tcp::no_delay(true), ec);
+    // Reads happen only once the socket is readable, and must never block the io thread.
+    m_socket.non_blocking(true, ec);
+    m_address = peerAddress(m_socket);
+    const auto remote = m_socket.remote_endpoint(ec);
+    m_peer = ec ? m_address : m_address + ":" + std::to_string(remote.port());
 }
 
 std::string TConnection::localAddress() const {
     asio::error_code ec;
-    auto address = m_socket.local_endpoint(ec).address();
+    const auto address = plainAddress(m_socket.local_endpoint(ec).address());
     if (ec)
         return "127.0.0.1";
-    if (address.is_v6() && address.to_v6().is_v4_mapped())
-        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
     return address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
 }
 
 void TConnection::setChannel(std::unique_ptr<TChannel> channel) {
     m_channel = std::move(channel);
+    m_rules = [c = m_channel.get()](std::uint16_t code) { return c->frameRule(code); };
 }
 
 void TConnection::readExact(std::size_t n, RawHandler then) {
@@ -56,6 +72,7 @@ void TConnection::readFrames() {
     if (!m_open || m_mode == Mode::Draining || !m_channel)
         return;
     m_mode = Mode::Frames;
+    m_lastFrame = Clock::now();
     pump();
 }
 
@@ -66,7 +83,8 @@ void TConnection::pump() {
         return;
     const auto self = shared_from_this();
     m_pumping = true;
-    while (m_open) {
+    bool finished = true;
+    while (m_open && !m_failed && !m_paused) {
         if (m_mode == Mode::Raw) {
             const auto bytes = m_in.take(m_rawSize);
             if (!bytes)
@@ -76,15 +94,8 @@ void TConnection::pump() {
             m_rawHandler = nullptr;
             handler(*bytes);
         } else if (m_mode == Mode::Frames) {
-            TFrame frame;
-            const auto cut = m_in.nextFrame(frame);
-            if (cut == TReceiveBuffer::TCut::NeedMore)
-                break;
-            if (cut == TReceiveBuffer::TCut::Broken) {
-                close("frame length out of bounds");
-                break;
-            }
-            m_channel->onFrame(frame);
+            finished = handleFrames();
+            break;
         } else {
             if (m_mode == Mode::Draining)
                 m_in.take(m_in.size());
@@ -92,32 +103,100 @@ void TConnection::pump() {
         }
     }
     m_pumping = false;
-    if (m_open && m_mode != Mode::Idle && !m_reading)
+    if (!m_open || m_failed || m_paused)
+        return;
+    if (!finished)
+        asio::post(m_socket.get_executor(), [self] { self->pump(); });
+    else if (!m_reading)
+        // Also while idle (a sign-in being checked): the pending wait notices a peer that goes away, and keeps
+        // the connection alive until then.
         startRead();
+}
+
+bool TConnection::handleFrames() {
+    int handled = 0;
+    while (m_open && !m_failed && m_mode == Mode::Frames) {
+        if (handled == kFramesPerTurn)
+            return false;
+        TFrame frame;
+        const auto cut = m_in.peekFrame(frame, m_rules);
+        if (cut == TReceiveBuffer::TCut::NeedMore)
+            break;
+        if (cut == TReceiveBuffer::TCut::Broken) {
+            close("frame length out of bounds for its code");
+            return true;
+        }
+        ++handled;
+        if (cut == TReceiveBuffer::TCut::Refused) {
+            m_channel->onRefused(frame.header);
+            continue;
+        }
+        if (const auto wait = m_channel->admit(frame); wait.count() > 0) {
+            pauseFor(wait);
+            return true;
+        }
+        m_lastFrame = Clock::now();
+        m_channel->onFrame(frame);
+        m_in.consume(frame);
+    }
+    if (handled > 0 || !m_in.midFrame())
+        m_frameStarted.reset();
+    if (m_in.midFrame() && !m_frameStarted)
+        m_frameStarted = Clock::now();
+    return true;
+}
+
+void TConnection::pauseFor(std::chrono::milliseconds wait) {
+    m_paused = true;
+    m_frameStarted.reset();
+    m_pauseTimer.expires_after(wait);
+    m_pauseTimer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+        self->m_paused = false;
+        if (!ec && self->m_open)
+            self->pump();
+    });
 }
 
 void TConnection::startRead() {
     m_reading = true;
-    const auto area = m_in.prepare(kReadChunk);
-    m_socket.async_read_some(asio::buffer(area.data(), area.size()), [self = shared_from_this()](
-                                                                         const asio::error_code& ec, std::size_t n) {
+    m_socket.async_wait(asio::socket_base::wait_read, [self = shared_from_this()](const asio::error_code& ec) {
         self->m_reading = false;
         if (!self->m_open)
             return;
         if (ec) {
-            const bool eof = ec == asio::error::eof;
-            self->close(self->m_mode == Mode::Draining ? self->m_closeReason : eof ? "closed by peer" : ec.message());
+            self->close(ec.message());
             return;
         }
-        self->m_in.commit(n);
-        self->pump();
+        self->readAvailable();
     });
+}
+
+void TConnection::readAvailable() {
+    // One read buffer per io thread; only what cannot be handled at once is copied into the connection's own.
+    thread_local std::array<std::uint8_t, kReadChunk> scratch;
+    asio::error_code ec;
+    const std::size_t n = m_socket.read_some(asio::buffer(scratch), ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+        startRead();
+        return;
+    }
+    if (ec) {
+        const bool eof = ec == asio::error::eof;
+        close(m_mode == Mode::Draining ? m_closeReason : eof ? "closed by peer" : ec.message());
+        return;
+    }
+    m_in.append(std::span(scratch).first(n));
+    if (m_mode == Mode::Idle && m_in.size() > kMaxUnaskedBytes) {
+        close("sent more than a handshake before it was answered");
+        return;
+    }
+    pump();
 }
 
 bool TConnection::send(TSharedBytes frame) {
     if (!m_open || m_failed)
         return false;
-    if (m_queuedBytes + frame->size() > m_limits.maxQueueBytes) {
+    if (m_out.backlogBytes() + frame->size() > m_limits.maxQueueBytes) {
         // Closing here could change a room's member list while the caller walks it; close from the io loop.
         m_failed = true;
         logLine("conn %llu outgoing queue passed %zu bytes", static_cast<unsigned long long>(m_id),
@@ -125,28 +204,25 @@ bool TConnection::send(TSharedBytes frame) {
         asio::post(m_socket.get_executor(), [self = shared_from_this()] { self->close("client does not read"); });
         return false;
     }
-    m_queuedBytes += frame->size();
-    m_queue.push_back(std::move(frame));
-    if (!m_writing)
+    m_out.push(std::move(frame));
+    if (!m_out.writing())
         writeNext();
     return true;
+}
+
+void TConnection::sendSuperseding(TSharedBytes frame, std::uint64_t key) {
+    if (!m_open || m_failed)
+        return;
+    m_out.pushSuperseding(std::move(frame), key);
+    if (!m_out.writing())
+        writeNext();
 }
 
 void TConnection::sendLatest(TSharedBytes frame, std::size_t maxWaitingBytes) {
     if (!m_open || m_failed)
         return;
-    std::size_t waiting = 0;
-    for (std::size_t i = m_inFlight; i < m_queue.size(); ++i)
-        waiting += m_queue[i]->size();
-    auto oldest = m_queue.begin() + static_cast<std::ptrdiff_t>(m_inFlight);
-    while (oldest != m_queue.end() && waiting + frame->size() > maxWaitingBytes) {
-        waiting -= (*oldest)->size();
-        m_queuedBytes -= (*oldest)->size();
-        oldest = m_queue.erase(oldest);
-    }
-    m_queuedBytes += frame->size();
-    m_queue.push_back(std::move(frame));
-    if (!m_writing)
+    m_out.pushLatest(std::move(frame), maxWaitingBytes);
+    if (!m_out.writing())
         writeNext();
 }
 
@@ -157,33 +233,20 @@ void TConnection::limitUnsentBytes(int bytes) {
 
 void TConnection::writeNext() {
     std::vector<asio::const_buffer> batch;
-    std::size_t bytes = 0;
-    for (const auto& f : m_queue) {
-        if (batch.size() == kWriteBatchFrames || bytes >= kWriteBatchBytes)
-            break;
-        batch.push_back(asio::buffer(*f));
-        bytes += f->size();
-    }
-    m_writing = true;
-    m_inFlight = batch.size();
-    asio::async_write(
-        m_socket, batch,
-        [self = shared_from_this(), count = batch.size(), bytes](const asio::error_code& ec, std::size_t) {
-            self->m_writing = false;
-            self->m_inFlight = 0;
-            if (!self->m_open)
-                return;
-            if (ec) {
-                self->close("write failed: " + ec.message());
-                return;
-            }
-            self->m_queue.erase(self->m_queue.begin(), self->m_queue.begin() + count);
-            self->m_queuedBytes -= bytes;
-            if (!self->m_queue.empty())
-                self->writeNext();
-            else if (self->m_mode == Mode::Draining)
-                self->shutdownSending();
-        });
+    m_out.startBatch(batch, kWriteBatchFrames, kWriteBatchBytes);
+    asio::async_write(m_socket, batch, [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
+        if (!self->m_open)
+            return;
+        self->m_out.finishBatch();
+        if (ec) {
+            self->close("write failed: " + ec.message());
+            return;
+        }
+        if (!self->m_out.empty())
+            self->writeNext();
+        else if (self->m_mode == Mode::Draining)
+            self->shutdownSending();
+    });
 }
 
 void TConnection::closeAfterSending(std::string reason) {
@@ -194,7 +257,7 @@ void TConnection::closeAfterSending(std::string reason) {
     m_closeReason = std::move(reason);
     // A peer that neither reads nor closes must not hold the connection forever.
     startDeadline(m_limits.drainTimeout, m_closeReason);
-    if (!m_writing)
+    if (!m_out.writing())
         shutdownSending();
     pump();
 }
@@ -214,7 +277,7 @@ void TConnection::close(const std::string& reason) {
     logLine("conn %llu closed: %s", static_cast<unsigned long long>(m_id), reason.c_str());
     asio::error_code ignored;
     m_socket.close(ignored);
-    m_deadline.cancel();
+    m_pauseTimer.cancel();
     m_rawHandler = nullptr;
     if (m_channel)
         m_channel->onClosed();
@@ -226,15 +289,23 @@ void TConnection::close(const std::string& reason) {
 }
 
 void TConnection::startDeadline(std::chrono::seconds after, std::string reason) {
-    m_deadline.expires_after(after);
-    m_deadline.async_wait([self = shared_from_this(), reason = std::move(reason)](const asio::error_code& ec) {
-        if (!ec)
-            self->close(reason);
-    });
+    m_deadline = TDeadline{Clock::now() + after, std::move(reason)};
 }
 
-void TConnection::cancelDeadline() {
-    m_deadline.cancel();
+void TConnection::setIdleLimit(std::chrono::seconds limit) {
+    m_idleLimit = limit;
+    m_lastFrame = Clock::now();
+}
+
+void TConnection::checkTimers(Clock::time_point now) {
+    if (!m_open)
+        return;
+    if (m_deadline && now >= m_deadline->at)
+        close(m_deadline->reason);
+    else if (m_frameStarted && now - *m_frameStarted >= m_limits.frameTimeout)
+        close("a frame was not completed in time");
+    else if (m_idleLimit.count() > 0 && m_mode == Mode::Frames && !m_paused && now - m_lastFrame >= m_idleLimit)
+        close("silent for too long");
 }
 
 } // namespace roomd

@@ -1,33 +1,42 @@
 #pragma once
 // One accepted TCP connection: raw reads of the handshake, then frames, and a bounded outgoing queue.
 //
-// Threads: everything runs on the server's single io thread. Other threads (password checks) hand results
-// back with asio::post to executor(). Asynchronous operations hold a shared_ptr, so a connection lives until
-// its last callback has run.
+// Threads: everything runs on the server's io thread. Other threads (password checks) hand results back with
+// asio::post to executor(). Asynchronous operations hold a shared_ptr, so a connection lives until its last
+// callback has run.
+//
+// Memory: nothing is allocated for input while a connection is idle. It waits for the socket to become
+// readable, reads into a buffer of the io thread and keeps only the bytes it could not handle yet.
 
 #include "server/net/Channel.h"
+#include "server/net/SendQueue.h"
 
 #include <asio.hpp>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace roomd {
 
-/// Frames queued to several connections share one buffer.
-using TSharedBytes = std::shared_ptr<const wire::Bytes>;
+/// The address of a socket's peer, IPv4-mapped addresses as IPv4 ("?" when unknown): what per-address limits
+/// count.
+std::string peerAddress(const asio::ip::tcp::socket& socket);
 
 struct TConnectionLimits {
+    /// Unsent bytes of frames that must arrive; a connection whose backlog would pass this is closed.
     std::size_t maxQueueBytes = 8 * 1024 * 1024;
     std::chrono::seconds drainTimeout{30};
+    /// A frame that has begun to arrive must be complete within this time.
+    std::chrono::seconds frameTimeout{30};
 };
 
 class TConnection : public std::enable_shared_from_this<TConnection> {
 public:
     using Ptr = std::shared_ptr<TConnection>;
+    using Clock = std::chrono::steady_clock;
     /// Receives exactly the bytes asked for; the view is valid during the call only.
     using RawHandler = std::function<void(std::span<const std::uint8_t>)>;
     using ClosedHandler = std::function<void(TConnection&)>;
@@ -37,6 +46,8 @@ public:
     std::uint64_t id() const { return m_id; }
     /// "address:port" of the peer, for log lines.
     const std::string& peer() const { return m_peer; }
+    /// The peer's address alone (IPv4-mapped addresses as IPv4): what per-address limits count.
+    const std::string& address() const { return m_address; }
     /// The local address the peer connected to, as a URL host ("127.0.0.1", "[::1]").
     std::string localAddress() const;
     asio::any_io_executor executor() { return m_socket.get_executor(); }
@@ -47,29 +58,35 @@ public:
 
     /// Asks for the next n raw bytes (handshake records). One request at a time.
     void readExact(std::size_t n, RawHandler then);
-    /// From now on every complete frame goes to the channel; a frame length out of bounds closes.
+    /// From now on every complete frame goes to the channel, within the bounds of its frame rules.
     void readFrames();
 
-    /// Queues a frame. When the unsent bytes would pass the bound, the connection is closed instead (soon after,
-    /// never inside the caller's loop) and false is returned.
+    /// Queues a frame that must arrive. When the backlog would pass the bound, the connection is closed instead
+    /// (soon after, never inside the caller's loop), nothing more is read from it, and false is returned.
     bool send(TSharedBytes frame);
     bool send(wire::Bytes frame) { return send(std::make_shared<const wire::Bytes>(std::move(frame))); }
+    /// Queues a state where only the newest matters; a waiting frame with the same key is replaced. Never
+    /// counts towards the bound.
+    void sendSuperseding(TSharedBytes frame, std::uint64_t key);
     /// Queues a frame of live media, where only the newest matters: while the frames not yet being written would
     /// pass maxWaitingBytes with it, the oldest of them are dropped. The connection is never closed for it.
     void sendLatest(TSharedBytes frame, std::size_t maxWaitingBytes);
     /// Keeps the kernel from holding more than this many unsent bytes, so a slow peer's backlog stays in our
     /// queue, where sendLatest() can drop it.
     void limitUnsentBytes(int bytes);
-    /// Frames longer than this close the connection (the default is wire::kMaxFrameLength).
-    void setMaxFrameLength(std::int32_t bytes) { m_in.setMaxFrameLength(bytes); }
     /// Sends what is queued, then ends the connection gracefully; nothing more is read or handled.
     void closeAfterSending(std::string reason);
     /// Closes at once; the channel's onClosed runs before this returns.
     void close(const std::string& reason);
 
-    /// Closes with the reason unless cancelDeadline() comes first.
+    /// Closes with the reason at that time unless cancelDeadline() comes first (checked by checkTimers()).
     void startDeadline(std::chrono::seconds after, std::string reason);
-    void cancelDeadline();
+    void cancelDeadline() { m_deadline.reset(); }
+    /// A connection that delivers no frame for this long is closed; zero = never.
+    void setIdleLimit(std::chrono::seconds limit);
+    /// Applies the deadlines, the frame timeout and the idle limit. The server calls it about once a second,
+    /// which costs less than a timer per connection rearmed on every frame.
+    void checkTimers(Clock::time_point now);
 
     bool isOpen() const { return m_open; }
 
@@ -77,16 +94,22 @@ private:
     enum class Mode { Idle, Raw, Frames, Draining };
 
     void pump();
+    /// One turn of handling frames; false when it stopped for its budget and must go on later.
+    bool handleFrames();
     void startRead();
+    void readAvailable();
+    void pauseFor(std::chrono::milliseconds wait);
     void writeNext();
     void shutdownSending();
 
     asio::ip::tcp::socket m_socket;
-    asio::steady_timer m_deadline;
+    asio::steady_timer m_pauseTimer;
     const std::uint64_t m_id;
     const TConnectionLimits m_limits;
     std::string m_peer;
+    std::string m_address;
     std::unique_ptr<TChannel> m_channel;
+    TFrameRules m_rules;
     ClosedHandler m_onClosed;
 
     TReceiveBuffer m_in;
@@ -95,12 +118,19 @@ private:
     RawHandler m_rawHandler;
     bool m_reading = false;
     bool m_pumping = false;
+    bool m_paused = false;
 
-    std::deque<TSharedBytes> m_queue;
-    std::size_t m_queuedBytes = 0;
-    /// Frames at the front of m_queue that the running write holds; the rest may still be dropped.
-    std::size_t m_inFlight = 0;
-    bool m_writing = false;
+    struct TDeadline {
+        Clock::time_point at;
+        std::string reason;
+    };
+    std::optional<TDeadline> m_deadline;
+    /// When the frame now arriving began to arrive.
+    std::optional<Clock::time_point> m_frameStarted;
+    std::chrono::seconds m_idleLimit{0};
+    Clock::time_point m_lastFrame;
+
+    TSendQueue m_out;
     bool m_failed = false;
     std::string m_closeReason;
 

@@ -6,35 +6,48 @@
 namespace roomd {
 
 namespace {
-constexpr std::size_t kKeepBytes = 1024 * 1024;
-}
+// An empty buffer above this size is given back, so an idle connection holds next to nothing.
+constexpr std::size_t kKeepBytes = 4 * 1024;
+} // namespace
 
-std::span<std::uint8_t> TReceiveBuffer::prepare(std::size_t n) {
+void TReceiveBuffer::compact() {
     if (m_begin == m_end) {
         m_begin = m_end = 0;
-        // Give back the memory of an exceptionally large frame once it has been handled.
-        if (m_bytes.size() > kKeepBytes)
+        if (m_bytes.capacity() > kKeepBytes)
             wire::Bytes().swap(m_bytes);
+        else
+            m_bytes.clear();
+        return;
     }
-    // Move unconsumed bytes to the front before growing, so a long-lived connection reuses one allocation.
-    if (m_begin > 0 && m_bytes.size() - m_end < n) {
+    // Move unconsumed bytes to the front, so a long-lived connection reuses one allocation.
+    if (m_begin > 0) {
         std::memmove(m_bytes.data(), m_bytes.data() + m_begin, size());
         m_end -= m_begin;
         m_begin = 0;
+        m_bytes.resize(m_end);
     }
-    if (m_bytes.size() - m_end < n)
-        m_bytes.resize(m_end + n);
+}
+
+std::span<std::uint8_t> TReceiveBuffer::prepare(std::size_t n) {
+    compact();
+    m_bytes.resize(m_end + n);
     return std::span(m_bytes).subspan(m_end, n);
 }
 
 void TReceiveBuffer::commit(std::size_t n) {
     m_end = std::min(m_end + n, m_bytes.size());
+    m_bytes.resize(m_end);
 }
 
 void TReceiveBuffer::append(std::span<const std::uint8_t> bytes) {
-    auto area = prepare(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), area.begin());
-    commit(bytes.size());
+    const std::size_t skipped = std::min(m_skipBytes, bytes.size());
+    m_skipBytes -= skipped;
+    bytes = bytes.subspan(skipped);
+    if (bytes.empty())
+        return;
+    compact();
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    m_end = m_bytes.size();
 }
 
 std::optional<std::span<const std::uint8_t>> TReceiveBuffer::take(std::size_t n) {
@@ -45,19 +58,44 @@ std::optional<std::span<const std::uint8_t>> TReceiveBuffer::take(std::size_t n)
     return view;
 }
 
-TReceiveBuffer::TCut TReceiveBuffer::nextFrame(TFrame& frame) {
-    if (size() < wire::MessageHeader::kSize)
-        return TCut::NeedMore;
-    const auto header = wire::MessageHeader::parse(std::span(m_bytes).subspan(m_begin, wire::MessageHeader::kSize));
-    if (header.length < 0 || header.length > m_maxFrameLength)
-        return TCut::Broken;
-    const std::size_t total = wire::MessageHeader::kSize + static_cast<std::size_t>(header.length);
-    const auto bytes = take(total);
-    if (!bytes)
-        return TCut::NeedMore;
-    frame.header = header;
-    frame.payload = bytes->subspan(wire::MessageHeader::kSize);
-    return TCut::Frame;
+TReceiveBuffer::TCut TReceiveBuffer::peekFrame(TFrame& frame, const TFrameRules& rules) {
+    for (;;) {
+        if (m_skipBytes > 0 || size() < wire::MessageHeader::kSize)
+            return TCut::NeedMore;
+        const auto header = wire::MessageHeader::parse(std::span(m_bytes).subspan(m_begin, wire::MessageHeader::kSize));
+        const TFrameRule rule = rules(header.command);
+        const bool longer = !rule.skip && header.length > rule.maxPayload;
+        if (header.length < 0 || header.length > wire::kMaxFrameLength || (longer && !rule.refuseLonger))
+            return TCut::Broken;
+        const std::size_t total = wire::MessageHeader::kSize + static_cast<std::size_t>(header.length);
+        if (rule.skip || longer) {
+            const std::size_t here = std::min(total, size());
+            m_begin += here;
+            m_skipBytes = total - here;
+            if (rule.skip)
+                continue;
+            frame.header = header;
+            frame.payload = {};
+            return TCut::Refused;
+        }
+        if (size() < total)
+            return TCut::NeedMore;
+        frame.header = header;
+        frame.payload = std::span<const std::uint8_t>(m_bytes).subspan(m_begin + wire::MessageHeader::kSize,
+                                                                       static_cast<std::size_t>(header.length));
+        return TCut::Frame;
+    }
+}
+
+void TReceiveBuffer::consume(const TFrame& frame) {
+    m_begin += wire::MessageHeader::kSize + frame.payload.size();
+}
+
+TReceiveBuffer::TCut TReceiveBuffer::nextFrame(TFrame& frame, std::int32_t maxPayload) {
+    const auto cut = peekFrame(frame, [maxPayload](std::uint16_t) { return TFrameRule{maxPayload}; });
+    if (cut == TCut::Frame)
+        consume(frame);
+    return cut;
 }
 
 } // namespace roomd

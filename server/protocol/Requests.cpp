@@ -63,6 +63,7 @@ TChatLine readChatLine(std::span<const std::uint8_t> payload) {
     r.skip(4); // reserved
     if (textBytes > 0)
         r.skip(std::size_t(textBytes) + 1); // the text and its padding byte
+    line.record = payload.first(r.pos());
     return line;
 }
 

@@ -59,6 +59,8 @@ struct TChatLine {
     std::int32_t fromId = 0;
     std::int32_t toId = 0;
     std::uint16_t kind = 0;
+    /// The text record as it stands in the payload: what is relayed; bytes after it are not part of it.
+    std::span<const std::uint8_t> record;
 };
 TChatLine readChatLine(std::span<const std::uint8_t> payload);
 

@@ -17,6 +17,7 @@ enum TStatus : std::uint16_t {
     kStatusNotAllowed = 31,
     kStatusOperationFailed = 33,
     kStatusInvalidParameter = 46,
+    kStatusServerBusy = 53,
     kStatusNoFreeMicrophone = 54,
 };
 

@@ -32,16 +32,17 @@ std::size_t TBoard::contentBytes() const {
 }
 
 TObjectResult TBoard::apply(const wire::ObjectRecord& record, std::span<const std::uint8_t> stream,
-                            const TBoardLimits& limits) {
+                            const TBoardLimits& limits, std::size_t roomBytes, std::size_t roomObjects) {
     const auto found = m_byKey.find(key(record.userId(), record.objectId()));
     const bool exists = found != m_byKey.end();
     wire::Bytes kept = exists && record.updateType() == wire::ObjectRecord::Changed
-                           ? keepPicture(stream, found->second->stream)
+                           ? keepPicture(stream, found->second->value.stream)
                            : wire::Bytes(stream.begin(), stream.end());
-    const std::size_t oldBytes = exists ? wire::ObjectRecord::kSize + found->second->stream.size() : 0;
+    const std::size_t oldBytes = exists ? wire::ObjectRecord::kSize + found->second->value.stream.size() : 0;
     const std::size_t newBytes = wire::ObjectRecord::kSize + kept.size();
-    if (contentBytes() - oldBytes + newBytes > limits.maxBoardBytes ||
-        (!exists && m_objects.size() >= limits.maxObjects))
+    const std::size_t growth = newBytes > oldBytes ? newBytes - oldBytes : 0;
+    if (contentBytes() - oldBytes + newBytes > limits.maxBoardBytes || growth > roomBytes ||
+        (!exists && (m_objects.size() >= limits.maxObjects || roomObjects == 0)))
         return TObjectResult::TooLarge;
 
     wire::ObjectRecord stored = record;
@@ -50,11 +51,9 @@ TObjectResult TBoard::apply(const wire::ObjectRecord& record, std::span<const st
     stored.setStreamBytes(static_cast<std::int32_t>(kept.size()));
     m_objectBytes = m_objectBytes - oldBytes + newBytes;
     if (exists) {
-        found->second->record = stored;
-        found->second->stream = std::move(kept);
+        found->second->value = {stored, std::move(kept)};
     } else {
-        m_objects.push_back({stored, std::move(kept)});
-        m_byKey.emplace(key(record.userId(), record.objectId()), std::prev(m_objects.end()));
+        m_byKey.emplace(key(record.userId(), record.objectId()), m_objects.emplaceBack(stored, std::move(kept)));
     }
     return TObjectResult::Applied;
 }
@@ -63,7 +62,7 @@ bool TBoard::remove(std::int32_t userId, std::int32_t objectId) {
     const auto found = m_byKey.find(key(userId, objectId));
     if (found == m_byKey.end())
         return false;
-    m_objectBytes -= wire::ObjectRecord::kSize + found->second->stream.size();
+    m_objectBytes -= wire::ObjectRecord::kSize + found->second->value.stream.size();
     m_objects.erase(found->second);
     m_byKey.erase(found);
     return true;
@@ -73,16 +72,11 @@ bool TBoard::reorder(std::int32_t userId, std::int32_t objectId, std::int32_t mo
     const auto found = m_byKey.find(key(userId, objectId));
     if (found == m_byKey.end() || moveTo < wire::ReorderObjectRecord::kToFront)
         return false;
-    const auto object = found->second;
     // The position counts the other objects: the object ends up with moveTo of them before it.
-    auto to = moveTo == wire::ReorderObjectRecord::kToFront ? m_objects.end() : m_objects.begin();
-    std::int32_t before = 0;
-    while (to != m_objects.end() && (to == object || before < moveTo)) {
-        if (to != object)
-            ++before;
-        ++to;
-    }
-    m_objects.splice(to, m_objects, object);
+    const std::size_t others = m_objects.size() - 1;
+    const std::size_t position =
+        moveTo == wire::ReorderObjectRecord::kToFront ? others : std::min(others, static_cast<std::size_t>(moveTo));
+    m_objects.move(found->second, position);
     return true;
 }
 
@@ -117,8 +111,7 @@ void TBoard::writeState(wire::ByteWriter& w, bool deferred) const {
     h.write(w);
     if (deferred)
         return;
-    for (const auto& o : m_objects)
-        wire::writeBoardObject(w, o.record, o.stream);
+    m_objects.forEach([&](const TStoredObject& o) { wire::writeBoardObject(w, o.record, o.stream); });
 }
 
 std::size_t TBoard::stateBytes(bool deferred) const {
@@ -143,6 +136,28 @@ bool TBoardSet::show(std::int32_t index) {
     return true;
 }
 
+TObjectResult TBoardSet::apply(TBoard& board, const wire::ObjectRecord& record, std::span<const std::uint8_t> stream) {
+    const std::size_t bytes = contentBytes();
+    const std::size_t objects = objectCount();
+    const std::size_t roomBytes = bytes < m_limits.maxRoomBytes ? m_limits.maxRoomBytes - bytes : 0;
+    const std::size_t roomObjects = objects < m_limits.maxRoomObjects ? m_limits.maxRoomObjects - objects : 0;
+    return board.apply(record, stream, m_limits, roomBytes, roomObjects);
+}
+
+std::size_t TBoardSet::contentBytes() const {
+    std::size_t total = 0;
+    for (const auto& b : m_boards)
+        total += b->contentBytes();
+    return total;
+}
+
+std::size_t TBoardSet::objectCount() const {
+    std::size_t total = 0;
+    for (const auto& b : m_boards)
+        total += b->objectCount();
+    return total;
+}
+
 TBoard* TBoardSet::create(wire::NewBoardRecord request, std::int32_t creatorId) {
     request.index = m_nextIndex;
     request.presentationId = 0;
@@ -150,7 +165,9 @@ TBoard* TBoardSet::create(wire::NewBoardRecord request, std::int32_t creatorId) 
     request.creatorId = creatorId;
     if (!request.hasPicture)
         request.picture.clear();
-    if (m_boards.size() >= m_limits.maxBoards || request.picture.size() + request.title.size() > m_limits.maxBoardBytes)
+    const std::size_t bytes = request.picture.size() + request.title.size();
+    if (m_boards.size() >= m_limits.maxBoards || bytes > m_limits.maxBoardBytes ||
+        contentBytes() + bytes > m_limits.maxRoomBytes)
         return nullptr;
     ++m_nextIndex;
     m_active = request.index;

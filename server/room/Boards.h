@@ -1,11 +1,12 @@
 #pragma once
 // The whiteboards of a room as the server keeps them for late joiners: each board's description, its
 // background picture and its objects, stored as the opaque streams the clients sent, keyed by (user id,
-// object id) and kept in drawing order. Used on the io thread only.
+// object id) and kept in drawing order. Every change costs O(log n) or less, however large the board. Used on
+// the io thread only.
 
+#include "server/room/IndexedSequence.h"
 #include "wire/BoardRecords.h"
 
-#include <list>
 #include <memory>
 #include <unordered_map>
 
@@ -18,6 +19,9 @@ struct TBoardLimits {
     /// client's outgoing queue.
     std::size_t maxBoardBytes = 4 * 1024 * 1024;
     std::size_t maxObjects = 100000;
+    /// All boards of a room together.
+    std::size_t maxRoomBytes = 32 * 1024 * 1024;
+    std::size_t maxRoomObjects = 200000;
     /// A board list (code 79) carries whole boards other than the active one while it stays below this size;
     /// the rest go deferred and are fetched one by one when shown.
     std::size_t listBudgetBytes = 1024 * 1024;
@@ -36,9 +40,11 @@ public:
     const wire::NewBoardRecord& description() const { return m_description; }
     void setMarkupVisible(bool visible) { m_description.markupVisible = visible; }
 
-    /// A new or changed object (code 158 types 0 and 1); a changed object the board lacks is created.
+    /// A new or changed object (code 158 types 0 and 1); a changed object the board lacks is created. The
+    /// board may grow by at most roomBytes and roomObjects, what the room's quota has left.
     TObjectResult apply(const wire::ObjectRecord& record, std::span<const std::uint8_t> stream,
-                        const TBoardLimits& limits);
+                        const TBoardLimits& limits, std::size_t roomBytes, std::size_t roomObjects);
+    bool holds(std::int32_t userId, std::int32_t objectId) const { return m_byKey.contains(key(userId, objectId)); }
     bool remove(std::int32_t userId, std::int32_t objectId);
     /// Code 161: to the end of the drawing order (the front) for ReorderObjectRecord::kToFront, else to that
     /// position (0 = the back; past the end = the front).
@@ -56,14 +62,14 @@ private:
         wire::ObjectRecord record;
         wire::Bytes stream;
     };
-    using TObjects = std::list<TStoredObject>;
+    using TObjects = TIndexedSequence<TStoredObject>;
 
     static std::uint64_t key(std::int32_t userId, std::int32_t objectId);
     wire::BoardStateHead head(bool deferred) const;
 
     wire::NewBoardRecord m_description;
     TObjects m_objects;
-    std::unordered_map<std::uint64_t, TObjects::iterator> m_byKey;
+    std::unordered_map<std::uint64_t, TObjects::Node*> m_byKey;
     std::size_t m_objectBytes = 0;
 };
 
@@ -77,8 +83,14 @@ public:
     /// Makes an existing board the one everybody looks at; false for an unknown index.
     bool show(std::int32_t index);
 
+    /// Applies a new or changed object within the board's and the room's limits.
+    TObjectResult apply(TBoard& board, const wire::ObjectRecord& record, std::span<const std::uint8_t> stream);
+    /// Bytes and objects of every board together.
+    std::size_t contentBytes() const;
+    std::size_t objectCount() const;
+
     /// A new board from a request (code 156) with the next index and the given creator, made the active one;
-    /// null when the room holds as many boards as it may.
+    /// null when the room holds as many boards as it may, or its picture does not fit.
     TBoard* create(wire::NewBoardRecord request, std::int32_t creatorId);
     /// Code 157. False, with nothing changed, when it names an unknown board, would remove board 1, or would
     /// leave no board to show.

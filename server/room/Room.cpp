@@ -26,6 +26,7 @@ TRoom::TRoom(std::int32_t number, const TRoomSettings& settings, const TBoardLim
 
 TParticipant& TRoom::add(TMainChannel& client, const wire::ParticipantRecord& record) {
     m_participants.push_back(std::make_unique<TParticipant>(client, record));
+    m_emptySince.reset();
     TParticipant& p = *m_participants.back();
     wire::ByteWriter w(wire::ParticipantRecord::kSize + wire::ParticipantStatusRecord::kSize);
     p.record().write(w);
@@ -49,6 +50,8 @@ void TRoom::remove(TMainChannel& client) {
     const std::int32_t userId = p.userId();
     m_participants.erase(it);
     announce(code(Msg::msgLeft), userId);
+    if (m_participants.empty())
+        m_emptySince = std::chrono::steady_clock::now();
 }
 
 TParticipant* TRoom::find(std::int32_t userId) {
@@ -69,21 +72,32 @@ TSharedBytes TRoom::frame(std::uint16_t command, std::int32_t userId, double sen
     return std::make_shared<const wire::Bytes>(wire::buildFrame(h, payload));
 }
 
-void TRoom::send(const TSharedBytes& frame, TAudience audience, const TMainChannel* sender,
-                 std::int32_t toUserId) const {
+void TRoom::send(const TSharedBytes& frame, TAudience audience, const TMainChannel* sender, std::int32_t toUserId,
+                 TDelivery delivery) const {
+    std::uint64_t key = 0;
+    if (delivery == TDelivery::Superseding) {
+        // A state is keyed by its code and its subject, so each receiver holds at most one of each waiting.
+        const auto header = wire::MessageHeader::parse(std::span(*frame).first(wire::MessageHeader::kSize));
+        key = (std::uint64_t(header.command) << 32) | std::uint32_t(header.userId);
+    }
     for (const auto& p : m_participants) {
         const bool wanted = audience == TAudience::Everyone ||
                             (audience == TAudience::AllButSender && &p->client() != sender) ||
                             (audience == TAudience::OneUser && p->userId() == toUserId);
-        if (wanted)
+        if (!wanted)
+            continue;
+        if (delivery == TDelivery::Superseding)
+            p->client().connection().sendSuperseding(frame, key);
+        else
             p->client().send(frame);
     }
 }
 
 TSharedBytes TRoom::relay(const TMainChannel& sender, const wire::MessageHeader& request,
-                          std::span<const std::uint8_t> payload, TAudience audience, std::int32_t toUserId) {
+                          std::span<const std::uint8_t> payload, TAudience audience, std::int32_t toUserId,
+                          TDelivery delivery) {
     auto f = frame(request.command, sender.userId(), request.sentAt, 0, payload);
-    send(f, audience, &sender, toUserId);
+    send(f, audience, &sender, toUserId, delivery);
     return f;
 }
 

@@ -2,16 +2,18 @@
 // The live state of one virtual room: its participants in arrival order, the room-wide settings moderators
 // change, the chat history, the whiteboards, and the relay helper through which every message reaches the
 // room. The room announces joins, leaves and microphone changes itself, so no caller can forget them.
-// Used on the io thread only; state lives as long as the server runs, so a room keeps its boards and chat
-// while it is empty.
+// Used on the io thread only. An empty room keeps its boards and chat until the server frees it after standing
+// empty for a configured time.
 
 #include "server/net/Connection.h"
 #include "server/room/Boards.h"
 #include "server/room/ChatHistory.h"
 #include "server/room/Participant.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace roomd {
@@ -23,6 +25,12 @@ enum class TAudience {
     Everyone,     ///< every member, the sender included
     AllButSender, ///< every member except the sender
     OneUser,      ///< the one member with the given user id (nobody when absent)
+};
+
+/// How a frame is queued to each receiver.
+enum class TDelivery {
+    MustArrive,  ///< queued in full; counts towards the receiver's bound
+    Superseding, ///< a state: replaces the same sender's frame of the same code still waiting for a receiver
 };
 
 /// Chat permission modes (codes 128, 129).
@@ -48,6 +56,7 @@ public:
 
     std::int32_t number() const { return m_number; }
     TRoomSettings& settings() { return m_settings; }
+    const TRoomSettings& settings() const { return m_settings; }
     TChatHistory& chatHistory() { return m_chatHistory; }
     TBoardSet& boards() { return m_boards; }
 
@@ -57,18 +66,21 @@ public:
     void remove(TMainChannel& client);
     TParticipant* find(std::int32_t userId);
     const std::vector<std::unique_ptr<TParticipant>>& participants() const { return m_participants; }
+    /// Since when nobody has been in the room; nothing while somebody is.
+    std::optional<std::chrono::steady_clock::time_point> emptySince() const { return m_emptySince; }
 
     /// A frame from this room: userId = the subject, room = this room.
     TSharedBytes frame(std::uint16_t command, std::int32_t userId, double sentAt, std::uint16_t status,
                        std::span<const std::uint8_t> payload) const;
     /// Queues a frame to the audience; the sender is whom AllButSender leaves out. send() never closes a
     /// connection synchronously, so the member list cannot change under this loop.
-    void send(const TSharedBytes& frame, TAudience audience, const TMainChannel* sender,
-              std::int32_t toUserId = 0) const;
+    void send(const TSharedBytes& frame, TAudience audience, const TMainChannel* sender, std::int32_t toUserId = 0,
+              TDelivery delivery = TDelivery::MustArrive) const;
     /// A client's message passed on: the request's code and sentAt, userId = the sender. Returns the frame, so
     /// a caller can also echo it elsewhere without building it again.
     TSharedBytes relay(const TMainChannel& sender, const wire::MessageHeader& request,
-                       std::span<const std::uint8_t> payload, TAudience audience, std::int32_t toUserId = 0);
+                       std::span<const std::uint8_t> payload, TAudience audience, std::int32_t toUserId = 0,
+                       TDelivery delivery = TDelivery::MustArrive);
     /// A message of the server's own about a participant, sent now.
     void announce(std::uint16_t command, std::int32_t userId, std::span<const std::uint8_t> payload = {},
                   TAudience audience = TAudience::Everyone, const TMainChannel* sender = nullptr);
@@ -91,6 +103,7 @@ private:
     std::vector<std::unique_ptr<TParticipant>> m_participants;
     TChatHistory m_chatHistory;
     TBoardSet m_boards;
+    std::optional<std::chrono::steady_clock::time_point> m_emptySince;
 };
 
 } // namespace roomd

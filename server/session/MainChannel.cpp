@@ -15,6 +15,10 @@
 
 namespace roomd {
 
+TMainChannel::TMainChannel(TRoomServer& server, TConnection& connection)
+    : m_server(server), m_connection(connection), m_traffic(server.config().traffic, TTokenBucket::Clock::now()),
+      m_keptTimer(connection.executor()) {}
+
 void TMainChannel::start() {
     m_connection.readExact(wire::LoginRecord::kSize,
                            [this](std::span<const std::uint8_t> bytes) { onLoginRecord(bytes); });
@@ -24,27 +28,33 @@ void TMainChannel::onLoginRecord(std::span<const std::uint8_t> bytes) {
     wire::LoginRecord record;
     wire::ByteReader r(bytes);
     record.read(r);
-    std::string password = record.password();
+    // Wiped when the last copy goes, whether the check ran or its connection closed first.
+    auto password = std::shared_ptr<std::string>(new std::string(record.password()), [](std::string* p) {
+        sodium_memzero(p->data(), p->size());
+        delete p;
+    });
     const std::string userName = record.userName();
     logLine("conn %llu login as '%s'", static_cast<unsigned long long>(m_connection.id()), printable(userName).c_str());
 
-    std::optional<TAccount> account;
+    auto account = std::make_shared<std::optional<TAccount>>();
     try {
-        account = m_server.store().findAccount(userName);
+        *account = m_server.store().findAccount(userName);
     } catch (const TStoreError& e) {
         logLine("conn %llu account lookup failed: %s", static_cast<unsigned long long>(m_connection.id()), e.what());
     }
-    // The hash check takes tens of milliseconds: run it on a worker so other rooms are not held up meanwhile.
-    asio::post(m_server.workers(), [this, conn = m_connection.shared_from_this(), account = std::move(account),
-                                    password = std::move(password)]() mutable {
-        const bool matches = account ? verifyPassword(account->passwordHash, password) : verifyAgainstDummy(password);
-        const TPasswordTag tag = m_server.passwordTag(password);
-        sodium_memzero(password.data(), password.size());
-        asio::post(conn->executor(), [this, conn, account = std::move(account), matches, tag]() mutable {
-            if (conn->isOpen())
-                finishLogin(std::move(account), matches, tag);
-        });
-    });
+    auto tag = std::make_shared<TPasswordTag>();
+    // The hash check takes tens of milliseconds: it runs on a worker, so other rooms are not held up meanwhile.
+    const bool queued = m_server.signIns().submit(
+        m_connection, userName,
+        [server = &m_server, account, password, tag] {
+            *tag = server->passwordTag(*password);
+            return *account ? verifyPassword((*account)->passwordHash, *password) : verifyAgainstDummy(*password);
+        },
+        [this, account, tag](bool matches) { finishLogin(std::move(*account), matches, *tag); });
+    if (!queued) {
+        m_connection.send(header(kLoginReplyCommand, kStatusServerBusy, 0).bytes());
+        m_connection.closeAfterSending("too many sign-ins waiting");
+    }
 }
 
 void TMainChannel::finishLogin(std::optional<TAccount> account, bool passwordMatches, const TPasswordTag& tag) {
@@ -59,6 +69,9 @@ void TMainChannel::finishLogin(std::optional<TAccount> account, bool passwordMat
     m_loginTime = wire::oleNow();
     m_loggedIn = true;
     m_connection.cancelDeadline();
+    m_server.authenticated(m_connection);
+    // The client's heartbeat comes every 30 s and answers every ping: two pings without a frame mean it is gone.
+    m_connection.setIdleLimit(2 * m_server.config().pingInterval);
     logLine("%s logged in", describe().c_str());
     m_server.addLoggedIn(*this);
 
@@ -69,12 +82,71 @@ void TMainChannel::finishLogin(std::optional<TAccount> account, bool passwordMat
     m_connection.readFrames();
 }
 
+TFrameRule TMainChannel::frameRule(std::uint16_t code) const {
+    const TCodeRule* rule = m_server.codeRule(code);
+    if (!rule)
+        return {0, true};
+    return {static_cast<std::int32_t>(std::min<std::size_t>(rule->maxPayload, wire::kMaxFrameLength)), false,
+            rule->refuseLonger};
+}
+
+std::chrono::milliseconds TMainChannel::admit(const TFrame& frame) {
+    const TCodeRule* rule = m_server.codeRule(frame.header.command);
+    if (!rule || rule->traffic == TTraffic::Superseding)
+        return {};
+    return m_traffic.take(rule->traffic, frame.payload.size(), TTokenBucket::Clock::now());
+}
+
 void TMainChannel::onFrame(const TFrame& frame) {
+    if (!m_loggedIn)
+        return;
+    const TCodeRule* rule = m_server.codeRule(frame.header.command);
+    if (rule && rule->traffic == TTraffic::Superseding) {
+        std::erase_if(m_keptStates, [&](const TKeptState& k) { return k.header.command == frame.header.command; });
+        if (m_traffic.take(TTraffic::Superseding, frame.payload.size(), TTokenBucket::Clock::now()).count() > 0) {
+            keepState(frame);
+            return;
+        }
+    }
+    m_server.dispatch(*this, frame);
+}
+
+void TMainChannel::keepState(const TFrame& frame) {
+    m_keptStates.push_back({frame.header, wire::Bytes(frame.payload.begin(), frame.payload.end())});
+    handleKeptStates();
+}
+
+// Hands kept states on in the order they came while the rate allows, then waits for the next token.
+void TMainChannel::handleKeptStates() {
+    while (!m_keptStates.empty() && m_connection.isOpen()) {
+        const TKeptState& first = m_keptStates.front();
+        const auto wait = m_traffic.take(TTraffic::Superseding, first.payload.size(), TTokenBucket::Clock::now());
+        if (wait.count() > 0) {
+            if (!m_keptTimerArmed) {
+                m_keptTimerArmed = true;
+                m_keptTimer.expires_after(wait);
+                m_keptTimer.async_wait([this, conn = m_connection.shared_from_this()](const asio::error_code& ec) {
+                    m_keptTimerArmed = false;
+                    if (!ec && conn->isOpen())
+                        handleKeptStates();
+                });
+            }
+            return;
+        }
+        TKeptState state = std::move(m_keptStates.front());
+        m_keptStates.erase(m_keptStates.begin());
+        m_server.dispatch(*this, TFrame{state.header, state.payload});
+    }
+}
+
+void TMainChannel::onRefused(const wire::MessageHeader& header) {
     if (m_loggedIn)
-        m_server.dispatch(*this, frame);
+        reply(header.command, kStatusOperationFailed);
 }
 
 void TMainChannel::onClosed() {
+    m_keptTimer.cancel();
+    m_keptStates.clear();
     if (m_loggedIn)
         m_server.removeClient(*this);
 }

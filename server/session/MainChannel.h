@@ -1,10 +1,12 @@
 #pragma once
-// The main connection of one client: the login record, then framed requests handed to the dispatcher.
-// Used on the io thread only; the password check runs on a worker thread and comes back through the io thread.
+// The main connection of one client: the login record, then framed requests handed to the dispatcher, each
+// held to its sender's rate for its class of codes. Used on the io thread only; the password check waits in
+// the server's sign-in queue, runs on a worker thread and comes back through the io thread.
 
 #include "server/net/Connection.h"
 #include "server/protocol/Requests.h"
 #include "server/protocol/Status.h"
+#include "server/session/Traffic.h"
 #include "server/store/Store.h"
 #include "wire/LoginRecords.h"
 #include "wire/SessionRecords.h"
@@ -27,10 +29,18 @@ inline constexpr std::uint16_t kLoginReplyCommand = 0;
 
 class TMainChannel : public TChannel {
 public:
-    TMainChannel(TRoomServer& server, TConnection& connection) : m_server(server), m_connection(connection) {}
+    TMainChannel(TRoomServer& server, TConnection& connection);
 
     void start() override;
+    /// Codes with a handler, up to their bound; every other code is skipped unread.
+    TFrameRule frameRule(std::uint16_t code) const override;
+    /// Waits while the sender is above its rate for the code's class (never for superseding states).
+    std::chrono::milliseconds admit(const TFrame& frame) override;
+    /// Handles the frame; a superseding state above the sender's rate is kept as the newest of its code and
+    /// handled when the rate allows, replacing any kept before.
     void onFrame(const TFrame& frame) override;
+    /// A board picture above what a board can hold: status 33, as for a full board.
+    void onRefused(const wire::MessageHeader& header) override;
     void onClosed() override;
 
     bool loggedIn() const { return m_loggedIn; }
@@ -71,7 +81,15 @@ public:
     std::string describe() const;
 
 private:
+    /// A superseding state kept until the sender's rate allows it.
+    struct TKeptState {
+        wire::MessageHeader header;
+        wire::Bytes payload;
+    };
+
     void onLoginRecord(std::span<const std::uint8_t> bytes);
+    void keepState(const TFrame& frame);
+    void handleKeptStates();
     void finishLogin(std::optional<TAccount> account, bool passwordMatches, const TPasswordTag& tag);
     wire::MessageHeader header(std::uint16_t command, std::uint16_t status, std::size_t length) const;
 
@@ -85,6 +103,10 @@ private:
     double m_loginTime = 0;
     std::int32_t m_timeZoneBias = 0;
     TConnectionSpeed m_speed;
+    TSenderTraffic m_traffic;
+    std::vector<TKeptState> m_keptStates;
+    asio::steady_timer m_keptTimer;
+    bool m_keptTimerArmed = false;
 };
 
 } // namespace roomd

@@ -74,6 +74,8 @@ TStore::TStore(const std::filesystem::path& file) {
         throw TStoreError("cannot open " + file.string() + ": " + why);
     }
     sqlite3_busy_timeout(m_db, 2000);
+    // Readers on the io thread then never wait for the store writer's transactions.
+    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     createSchema();
 }
 
@@ -138,6 +140,17 @@ std::vector<TRoomInfo> TStore::rooms() {
 void TStore::setRoomAudio(std::int32_t number, std::int32_t codecIndex, std::int32_t talkerLimit) {
     TStatement s(m_db, "UPDATE rooms SET codec_index = ?2, talker_limit = ?3 WHERE number = ?1");
     s.bind(1, number).bind(2, codecIndex).bind(3, talkerLimit).run();
+}
+
+void TStore::inTransaction(const std::function<void()>& f) {
+    TStatement(m_db, "BEGIN IMMEDIATE").run();
+    try {
+        f();
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    TStatement(m_db, "COMMIT").run();
 }
 
 std::optional<std::int32_t> TStore::roomRole(std::int32_t userId, std::int32_t room) {

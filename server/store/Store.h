@@ -1,10 +1,12 @@
 #pragma once
-// Accounts, rooms and room roles in the SQLite database of the data folder. Used on the io thread only.
+// Accounts, rooms and room roles in the SQLite database of the data folder. One object per thread: the io thread
+// reads, the store writer writes; the database runs in WAL mode, so reads never wait for a write.
 
 #include "server/store/Statement.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +66,8 @@ public:
     std::vector<TRoomInfo> rooms();
     /// A moderator's audio settings, so later room entries carry them.
     void setRoomAudio(std::int32_t number, std::int32_t codecIndex, std::int32_t talkerLimit);
+    /// Runs the writes of f as one transaction; rolled back when f throws.
+    void inTransaction(const std::function<void()>& f);
 
     /// The user's role value in a room, when one was given.
     std::optional<std::int32_t> roomRole(std::int32_t userId, std::int32_t room);

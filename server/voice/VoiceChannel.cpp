@@ -4,6 +4,7 @@
 #include "server/RoomServer.h"
 #include "server/protocol/Status.h"
 #include "server/room/Room.h"
+#include "server/session/MainChannel.h"
 #include "wire/OleDate.h"
 #include "wire/VoiceRecords.h"
 
@@ -14,6 +15,11 @@ namespace {
 // The kernel keeps at most this much voice unsent; the rest waits in our queue, where old packets are dropped.
 constexpr int kUnsentVoiceBytes = 4096;
 
+// The back-off key of voice joins for a user: apart from the sign-in keys, which are user names.
+std::string voiceAccount(std::int32_t userId) {
+    return "voice:" + std::to_string(userId);
+}
+
 } // namespace
 
 void TVoiceChannel::start() {
@@ -22,24 +28,41 @@ void TVoiceChannel::start() {
 }
 
 // The join record names a user and repeats the password it logged in with; the user must be logged in on a main
-// connection that is in the named room. Anything else is refused the same way, telling nothing about which part
-// was wrong.
+// connection from the same address that is in the named room. Anything else is refused the same way, telling
+// nothing about which part was wrong.
 void TVoiceChannel::onJoin(std::span<const std::uint8_t> bytes) {
     wire::VoiceJoinRecord join;
     wire::ByteReader r(bytes);
     join.read(r);
     const std::uint16_t room = r.u16();
+    const auto readyAt = m_server.signInBackoff().readyAt(m_connection.address(), voiceAccount(join.userId()));
+    if (readyAt <= TSignInBackoff::Clock::now()) {
+        checkJoin(join, room);
+        return;
+    }
+    m_throttle.expires_at(readyAt);
+    m_throttle.async_wait([this, conn = m_connection.shared_from_this(), join, room](const asio::error_code& ec) {
+        if (!ec && conn->isOpen())
+            checkJoin(join, room);
+    });
+}
+
+void TVoiceChannel::checkJoin(const wire::VoiceJoinRecord& join, std::uint16_t room) {
     TMainChannel* user = m_server.findUser(join.userId());
     TParticipant* participant = user ? user->participant() : nullptr;
-    const bool accepted =
-        participant && static_cast<std::uint16_t>(user->roomNumber()) == room && user->passwordMatches(join.password());
+    const bool accepted = participant && static_cast<std::uint16_t>(user->roomNumber()) == room &&
+                          user->connection().address() == m_connection.address() &&
+                          user->passwordMatches(join.password());
     if (!accepted) {
+        m_server.signInBackoff().failed(m_connection.address(), voiceAccount(join.userId()),
+                                        TSignInBackoff::Clock::now());
         logLine("conn %llu voice join as user %d refused", static_cast<unsigned long long>(m_connection.id()),
                 join.userId());
         answerJoin(join.userId(), kStatusNoPermission);
         m_connection.closeAfterSending("voice join refused");
         return;
     }
+    m_server.signInBackoff().succeeded(m_connection.address(), voiceAccount(join.userId()));
     if (TVoiceChannel* older = participant->voice()) {
         participant->setVoice(nullptr);
         older->end("replaced by a newer voice connection");
@@ -48,7 +71,7 @@ void TVoiceChannel::onJoin(std::span<const std::uint8_t> bytes) {
     m_participant = participant;
     participant->setVoice(this);
     m_connection.cancelDeadline();
-    m_connection.setMaxFrameLength(kMaxPacketBytes);
+    m_server.authenticated(m_connection);
     m_connection.limitUnsentBytes(kUnsentVoiceBytes);
     logLine("%s voice joined", user->describe().c_str());
     answerJoin(join.userId(), kStatusOk);
@@ -64,6 +87,14 @@ void TVoiceChannel::answerJoin(std::int32_t userId, std::uint16_t status) {
     m_connection.send(h.bytes());
 }
 
+TFrameRule TVoiceChannel::frameRule(std::uint16_t code) const {
+    if (code == wire::VoicePacketCode)
+        return {kMaxPacketBytes};
+    if (code == wire::VoiceKeepAliveCode)
+        return {0};
+    return {0, true};
+}
+
 // Voice from a participant without a microphone is dropped, as is every code but a voice packet; keep-alives
 // (code 100) need no answer.
 void TVoiceChannel::onFrame(const TFrame& frame) {
@@ -74,6 +105,7 @@ void TVoiceChannel::onFrame(const TFrame& frame) {
 }
 
 void TVoiceChannel::onClosed() {
+    m_throttle.cancel();
     if (m_participant && m_participant->voice() == this)
         m_participant->setVoice(nullptr);
     m_participant = nullptr;

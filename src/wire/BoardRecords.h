@@ -49,6 +49,9 @@ struct PaintObjectUpdate {
 /// Code 156: a board being created. The client sends index, presentation id and slide number as 0; the server
 /// fills them in and sends the record to everybody.
 struct NewBoardRecord {
+    /// Bytes of the record besides its title and picture bytes.
+    static constexpr std::size_t kFixedBytes = 42;
+
     std::int32_t index = 0;
     std::int32_t presentationId = 0;
     std::int32_t slideNo = 0;

@@ -12,6 +12,8 @@ struct TextRecord {
     static constexpr std::size_t kFixedSize = 18;
     /// textBytes is 16 bits: at most 32 766 code units and the terminator. Longer texts are cut.
     static constexpr std::size_t kMaxUnits = 32766;
+    /// The longest record the 16-bit byte count can describe: what a reader may ever need to accept.
+    static constexpr std::size_t kMaxWireSize = kFixedSize + 0xFFFF + 1;
 
     enum Kind : std::uint16_t { Public = 0, Private = 1, Note = 5 };
 

@@ -32,11 +32,16 @@ std::vector<std::int32_t> order(const roomd::TBoard& board) {
     return ids;
 }
 
+// A board on its own: the room's quota leaves it all it may hold.
+roomd::TObjectResult apply(roomd::TBoard& board, const wire::PaintObjectUpdate& u, const roomd::TBoardLimits& limits) {
+    return board.apply(u.record, u.stream, limits, SIZE_MAX, SIZE_MAX);
+}
+
 void add(roomd::TBoard& board, std::int32_t objectId, const roomd::TBoardLimits& limits = {}) {
     const auto payload = paintObject(wire::ObjectRecord::New, 1, {.objectId = objectId, .userId = 5});
     wire::ByteReader r(payload);
     const auto u = wire::PaintObjectUpdate::read(r);
-    ASSERT_EQ(board.apply(u.record, u.stream, limits), roomd::TObjectResult::Applied);
+    ASSERT_EQ(apply(board, u, limits), roomd::TObjectResult::Applied);
 }
 
 } // namespace
@@ -140,9 +145,9 @@ TEST(BoardState, ABoardRefusesObjectsBeyondItsLimits) {
     const auto third = paintObject(wire::ObjectRecord::New, 1, {.objectId = 3, .userId = 5});
     wire::ByteReader r(third);
     const auto u = wire::PaintObjectUpdate::read(r);
-    EXPECT_EQ(board.apply(u.record, u.stream, limits), roomd::TObjectResult::TooLarge);
+    EXPECT_EQ(apply(board, u, limits), roomd::TObjectResult::TooLarge);
     EXPECT_TRUE(board.remove(5, 1));
-    EXPECT_EQ(board.apply(u.record, u.stream, limits), roomd::TObjectResult::Applied);
+    EXPECT_EQ(apply(board, u, limits), roomd::TObjectResult::Applied);
     EXPECT_EQ(board.objectCount(), 2u);
 }
 

@@ -130,10 +130,14 @@ TEST(Boards, ObjectsAreRelayedKeptAndGivenToLateJoiners) {
     draw(*c.ann, {c.mod.get(), c.ben.get()}, paintObject(wire::ObjectRecord::New, 1, stroke));
     expectNothingPending(*c.mod);
 
-    // Without the board permission, or claiming somebody else's new object, nothing is drawn.
+    // Without the board permission, or creating an object in somebody else's name (new, or a change of an object
+    // the board does not hold), nothing is drawn and the sender gets status 27.
     c.ben->sendFrame(158, paintObject(wire::ObjectRecord::New, 1, {.objectId = 9, .userId = c.ben->userId()}));
     expectFrame(*c.ben, 158, c.ben->userId(), 27);
-    c.ann->sendFrame(158, paintObject(wire::ObjectRecord::New, 1, {.objectId = 9, .userId = c.mod->userId()}));
+    for (const auto type : {wire::ObjectRecord::New, wire::ObjectRecord::Changed}) {
+        c.ann->sendFrame(158, paintObject(type, 1, {.objectId = 9, .userId = c.mod->userId()}));
+        expectFrame(*c.ann, 158, c.ann->userId(), 27);
+    }
     c.ann->sendFrame(151, i32Payload(0));
     expectFrame(*c.mod, 151, c.ann->userId());
     expectFrame(*c.ben, 151, c.ann->userId());
@@ -203,6 +207,10 @@ TEST(Boards, TheShownBoardAndPointersGoToTheOthers) {
     c.mod->sendFrame(56, recordPayload(pointer));
     EXPECT_EQ(expectFrame(*c.ann, 56, c.mod->userId()).payload, recordPayload(pointer));
     EXPECT_EQ(expectFrame(*c.ben, 56, c.mod->userId()).payload, recordPayload(pointer));
+    expectNothingPending(*c.mod);
+    // From a member without the board permission a pointer goes nowhere, and nothing is said about it.
+    c.ann->sendFrame(56, recordPayload(pointer));
+    expectNothingPending(*c.ann);
     expectNothingPending(*c.mod);
 }
 

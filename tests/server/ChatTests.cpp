@@ -145,6 +145,28 @@ TEST(Chat, NotesSwitchClearingAndTypingMarks) {
         EXPECT_EQ(i32At(expectFrame(*x, 138, c.mod->userId()).payload), 1);
     c.ben->sendFrame(139);
     EXPECT_EQ(i32At(expectFrame(*c.ben, 139, c.ben->userId()).payload), 1);
+    // While notes are disabled a participant's notes go nowhere, whatever its client does; a moderator's still
+    // reach everybody, and chat mode 3, which governs chat lines, does not stop them.
+    c.ann->sendFrame(130, line(*c.ann, 0, u"note while disabled", 5));
+    expectNothingPending(*c.ann);
+    expectNothingPending(*c.ben);
+    c.mod->sendFrame(129, i32Payload(3));
+    for (auto* x : c.all())
+        expectFrame(*x, 129, c.mod->userId());
+    const auto fromModerator = line(*c.mod, 0, u"moderator note", 5);
+    c.mod->sendFrame(130, fromModerator);
+    for (auto* x : c.all())
+        EXPECT_EQ(expectFrame(*x, 130, c.mod->userId()).payload, fromModerator);
+    c.mod->sendFrame(138, i32Payload(0));
+    for (auto* x : c.all())
+        expectFrame(*x, 138, c.mod->userId());
+    const auto fromAnn = line(*c.ann, 0, u"note in mode 3", 5);
+    c.ann->sendFrame(130, fromAnn);
+    for (auto* x : c.all())
+        EXPECT_EQ(expectFrame(*x, 130, c.ann->userId()).payload, fromAnn);
+    c.mod->sendFrame(129, i32Payload(0));
+    for (auto* x : c.all())
+        expectFrame(*x, 129, c.mod->userId());
 
     c.mod->sendFrame(37);
     for (auto* x : c.all())

@@ -73,7 +73,13 @@ TEST(ServerConfig, ReadsItsOwnTextBack) {
     c.pingInterval = std::chrono::seconds(5);
     c.maxBoards = 7;
     c.startupFile = "setup.bin";
+    c.admission.maxUnauthenticatedPerAddress = 5;
+    c.frameTimeout = std::chrono::seconds(9);
+    c.traffic[roomd::TTraffic::Chat] = {1, 2, 3, 4};
     const auto back = roomd::TServerConfig::parse(c.toText());
+    EXPECT_EQ(back.admission.maxUnauthenticatedPerAddress, 5u);
+    EXPECT_EQ(back.frameTimeout, c.frameTimeout);
+    EXPECT_EQ(back.traffic, c.traffic);
     EXPECT_EQ(back.ports, c.ports);
     EXPECT_EQ(back.httpPort, 0);
     EXPECT_EQ(back.maxQueueBytes, c.maxQueueBytes);
@@ -86,7 +92,8 @@ TEST(ServerConfig, ReadsItsOwnTextBack) {
 TEST(ServerConfig, RefusesWhatItCannotUse) {
     for (const char* text : {"ports = 70000", "ports =", "http_port = -1", "max_queue_bytes = 100", "nonsense",
                              "colour = blue", "startup_file = ../secret", "startup_file = /etc/passwd", "database = ..",
-                             "user_images = a/b", "ping_interval_seconds = 0", "max_boards = 0"}) {
+                             "user_images = a/b", "ping_interval_seconds = 0", "max_boards = 0", "limit_chat = 1 2 3",
+                             "limit_chat = 0 2 3 4", "limit_nothing = 1 2 3 4", "max_connections = 0"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(roomd::TServerConfig::parse(text), roomd::TConfigError);
     }

@@ -1,9 +1,6 @@
 #include "DemoServer.h"
 
-#include "kit/FastAccounts.h"
 #include "server/store/Store.h"
-
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -33,25 +30,6 @@ void addExtraRooms(TDemoServer& s) {
 }
 
 } // namespace
-
-void useFastPasswordHashes(const TDemoFolder& folder) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open((folder.dir() / "rooms.sqlite").c_str(), &db) != SQLITE_OK)
-        throw std::runtime_error("cannot open the demo database");
-    for (std::size_t i = kModerator; i <= kParticipant2; ++i) {
-        const auto& a = folder.account(i);
-        const std::string hash = fastHash(a.password);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "UPDATE users SET password_hash = ?1 WHERE user_name = ?2", -1, &s, nullptr);
-        sqlite3_bind_text(s, 1, hash.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 2, a.userName.c_str(), -1, SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(s);
-        sqlite3_finalize(s);
-        if (rc != SQLITE_DONE)
-            throw std::runtime_error("cannot store a demo password hash");
-    }
-    sqlite3_close(db);
-}
 
 TDemoServer& TDemoServer::shared() {
     // Destroyed at exit, which stops the process and removes the folder.

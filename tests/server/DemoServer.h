@@ -2,6 +2,7 @@
 // The demo server most tests share: one --init-demo folder with extra rooms for the access cases and a supply
 // of empty rooms, served by the real binary for the whole test run.
 
+#include "kit/FastAccounts.h"
 #include "kit/RawClient.h"
 #include "kit/RoomdProcess.h"
 
@@ -21,10 +22,6 @@ inline constexpr std::int32_t kFirstFreshRoom = 3000;
 inline constexpr std::int32_t kFreshRooms = 100;
 /// Demo accounts by index: 0 moderator, 1 participant1, 2 participant2.
 enum TDemoAccountIndex : std::size_t { kModerator = 0, kParticipant1 = 1, kParticipant2 = 2 };
-
-/// Rehashes the folder's demo passwords at the lowest cost, so tests that log in often do not wait for the
-/// deliberately slow hash. Run before the server starts.
-void useFastPasswordHashes(const TDemoFolder& folder);
 
 struct TDemoServer {
     TDemoFolder folder;

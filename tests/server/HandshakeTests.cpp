@@ -184,7 +184,12 @@ TEST(Timers, PingReachesLoggedInClientsAndSilentConnectionsAreClosed) {
     const auto ping = client.readFrame();
     EXPECT_EQ(ping.header.command, 100);
     EXPECT_EQ(ping.header.length, 0);
+    // Answered as the client answers, the connection outlives the handshake deadline.
+    client.sendFrame(57);
     EXPECT_TRUE(silent.waitClosed());
-    // Logged in, the connection outlives the handshake deadline.
     EXPECT_EQ(client.readFrame().header.command, 100);
+    client.sendFrame(57);
+    EXPECT_EQ(client.readFrame().header.command, 100);
+    // A member that stops answering is gone after two pings.
+    EXPECT_TRUE(client.waitClosed());
 }

@@ -81,6 +81,8 @@ TEST(Relay, AFrameLengthOutOfBoundsClosesTheConnection) {
 TEST(Relay, AClientThatStopsReadingIsDisconnectedAndTheRoomGoesOn) {
     TDemoFolder folder;
     folder.setConfig("max_queue_bytes", "262144");
+    // The sender here stands for a whole busy room, so its own rate must not be what holds it back.
+    folder.setConfig("limit_chat", "10000 10000 1000000000 1000000000");
     useFastPasswordHashes(folder);
     TRoomdProcess server(folder.dir());
     auto loginIn = [&](TRawClient& c, std::size_t account) {

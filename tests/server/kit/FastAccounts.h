@@ -1,6 +1,8 @@
 #pragma once
 // Accounts for load tests and benchmarks, hashed at the lowest cost so logging many in takes no time.
 
+#include "kit/RoomdProcess.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -19,5 +21,9 @@ std::string fastHash(std::string_view password);
 /// account role; returns their user names.
 std::vector<std::string> addFastAccounts(const std::filesystem::path& dataDir, int count, const std::string& prefix,
                                          std::int32_t accountRole = 0);
+
+/// Rehashes the folder's demo passwords at the lowest cost, so tests that log in often do not wait for the
+/// deliberately slow hash. Run before the server starts.
+void useFastPasswordHashes(const TDemoFolder& folder);
 
 } // namespace roomdtest

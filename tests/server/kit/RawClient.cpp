@@ -14,12 +14,21 @@
 
 namespace roomdtest {
 
-TRawClient::TRawClient(std::uint16_t port, int receiveBufferBytes) {
+TRawClient::TRawClient(std::uint16_t port, int receiveBufferBytes, const char* sourceAddress) {
     m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0)
         throw std::runtime_error("socket failed");
     if (receiveBufferBytes > 0)
         setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+    if (sourceAddress) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, sourceAddress, &source.sin_addr);
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            close(m_fd);
+            throw std::runtime_error(std::string("cannot bind to ") + sourceAddress);
+        }
+    }
     const int one = 1;
     setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     sockaddr_in addr{};

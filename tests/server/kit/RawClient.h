@@ -19,8 +19,9 @@ struct TFrameIn {
 
 class TRawClient {
 public:
-    /// Connects to 127.0.0.1:port. A receive buffer size > 0 is set before connecting (small = a slow reader).
-    explicit TRawClient(std::uint16_t port, int receiveBufferBytes = 0);
+    /// Connects to 127.0.0.1:port. A receive buffer size > 0 is set before connecting (small = a slow reader). A
+    /// source address (another loopback address such as "127.0.0.2") makes the client a peer of its own.
+    explicit TRawClient(std::uint16_t port, int receiveBufferBytes = 0, const char* sourceAddress = nullptr);
     ~TRawClient();
     TRawClient(const TRawClient&) = delete;
     TRawClient& operator=(const TRawClient&) = delete;

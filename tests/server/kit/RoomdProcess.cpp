@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -185,6 +186,28 @@ int TRoomdProcess::stop(int signal) {
     m_pid = -1;
     close(m_out);
     return code;
+}
+
+std::size_t TRoomdProcess::residentBytes() const {
+    std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+std::chrono::milliseconds TRoomdProcess::cpuTime() const {
+    std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // The fields after the command name, which is in parentheses and may hold spaces: utime and stime are the
+    // 12th and 13th of them.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int i = 0; i < 13 && fields >> field; ++i)
+        if (i >= 11)
+            ticks += std::stoull(field);
+    return std::chrono::milliseconds(ticks * 1000 / static_cast<unsigned long long>(sysconf(_SC_CLK_TCK)));
 }
 
 std::string TRoomdProcess::log() const {

@@ -2,6 +2,7 @@
 // Runs the real aulora-roomd binary for tests and benchmarks: a demo data folder made by --init-demo, and a
 // serving process on ephemeral loopback ports.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -57,6 +58,11 @@ public:
 
     std::uint16_t port() const { return m_port; }
     std::uint16_t httpPort() const { return m_httpPort; }
+    pid_t pid() const { return m_pid; }
+    /// The process's resident memory now, from /proc.
+    std::size_t residentBytes() const;
+    /// Processor time the process has used so far, user and system together.
+    std::chrono::milliseconds cpuTime() const;
     /// Sends the signal and waits (at most 10 s) for the exit; returns the exit code, or 128 + signal when the
     /// process was killed by one.
     int stop(int signal);

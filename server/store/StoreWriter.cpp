@@ -1,0 +1,63 @@
+#include "server/store/StoreWriter.h"
+
+#include "server/Log.h"
+#include "server/store/Store.h"
+
+#include <memory>
+
+namespace roomd {
+
+TStoreWriter::TStoreWriter(std::filesystem::path database)
+    : m_database(std::move(database)), m_thread([this] { run(); }) {}
+
+TStoreWriter::~TStoreWriter() {
+    {
+        const std::lock_guard lock(m_lock);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void TStoreWriter::setRoomAudio(std::int32_t room, std::int32_t codecIndex, std::int32_t talkerLimit) {
+    {
+        const std::lock_guard lock(m_lock);
+        m_audio[room] = {codecIndex, talkerLimit};
+    }
+    m_wake.notify_one();
+}
+
+void TStoreWriter::flush() {
+    std::unique_lock lock(m_lock);
+    const std::uint64_t target = m_taken + (m_audio.empty() ? 0 : 1);
+    m_done.wait(lock, [&] { return m_written >= target; });
+}
+
+void TStoreWriter::run() {
+    std::unique_ptr<TStore> store;
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_stopping || !m_audio.empty(); });
+        if (m_audio.empty())
+            return;
+        const auto audio = std::move(m_audio);
+        m_audio.clear();
+        ++m_taken;
+        lock.unlock();
+        try {
+            if (!store)
+                store = std::make_unique<TStore>(m_database);
+            store->inTransaction([&] {
+                for (const auto& [room, a] : audio)
+                    store->setRoomAudio(room, a.codecIndex, a.talkerLimit);
+            });
+        } catch (const std::exception& e) {
+            logLine("store write failed: %s", e.what());
+        }
+        lock.lock();
+        ++m_written;
+        m_done.notify_all();
+    }
+}
+
+} // namespace roomd
