@@ -1,0 +1,53 @@
+#include "platform/screen/ScreenGrabber.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::mutex g_grabberMutex;
+std::shared_ptr<ScreenGrabber> g_grabber;
+bool g_grabberMade = false;
+
+} // namespace
+
+void BgrxImage::reset(int w, int h) {
+    width = std::max(w, 0);
+    height = std::max(h, 0);
+    stride = std::size_t(width) * 4;
+    pixels.resize(stride * std::size_t(height));
+}
+
+void BgrxImage::fill(std::uint32_t rgb) {
+    const std::uint8_t px[4] = {std::uint8_t(rgb), std::uint8_t(rgb >> 8), std::uint8_t(rgb >> 16), 0};
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = row(y);
+        for (int x = 0; x < width; ++x, p += 4)
+            std::copy(px, px + 4, p);
+    }
+}
+
+std::shared_ptr<ScreenGrabber> screenGrabber() {
+    std::lock_guard lock(g_grabberMutex);
+    if (!g_grabberMade) {
+        g_grabberMade = true;
+        // A Wayland session shows X11 clients only their own windows, so the portal serves there even when an
+        // X server (Xwayland) answers too.
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            g_grabber = makePortalScreenGrabber();
+        else
+            g_grabber = makeX11ScreenGrabber();
+    }
+    return g_grabber;
+}
+
+void setScreenGrabber(std::shared_ptr<ScreenGrabber> grabber) {
+    std::lock_guard lock(g_grabberMutex);
+    g_grabber = std::move(grabber);
+    g_grabberMade = true;
+}
+
+} // namespace platform

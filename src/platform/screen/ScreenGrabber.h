@@ -1,0 +1,85 @@
+#pragma once
+// The screen as screen sharing sees it: its size and work area, copies of its pixels, the mouse cursor, and
+// the corner marks around a shared area. Backends: X11 (XShm, XGetImage as the fallback, XFixes for the cursor,
+// an override-redirect window for the marks), the desktop portal for Wayland sessions (ScreenCast frames over
+// PipeWire), and a picture (tests and the headless bot).
+//
+// Threads: a grabber belongs to the thread that created it (the main thread, which runs the frame tick).
+
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QImage;
+
+namespace platform {
+
+/// 32-bit pixels, bytes blue, green, red and one unused; rows top first, `stride` bytes apart.
+struct BgrxImage {
+    int width = 0;
+    int height = 0;
+    std::size_t stride = 0;
+    std::vector<std::uint8_t> pixels;
+
+    /// Sizes the image (rows packed, stride = 4 x width), keeping the memory when it is large enough.
+    void reset(int w, int h);
+    std::uint8_t* row(int y) { return pixels.data() + std::size_t(y) * stride; }
+    const std::uint8_t* row(int y) const { return pixels.data() + std::size_t(y) * stride; }
+    /// Every pixel set to 0x00RRGGBB.
+    void fill(std::uint32_t rgb);
+};
+
+/// The mouse cursor: its picture (premultiplied 0xAARRGGBB, row by row), its hot spot inside the picture and
+/// the screen position of the hot spot.
+struct CursorImage {
+    int x = 0;
+    int y = 0;
+    int hotX = 0;
+    int hotY = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
+class ScreenGrabber {
+public:
+    virtual ~ScreenGrabber() = default;
+
+    virtual std::string name() const = 0;
+    /// The whole screen, in screen pixels; empty while the backend has no picture of it yet.
+    virtual QRect screen() const = 0;
+    /// The part of the screen not taken by panels and task bars; the screen when nothing says otherwise.
+    virtual QRect workArea() const = 0;
+    /// Copies a rectangle of the screen into `into`, sized to the rectangle; parts beyond the screen are black.
+    /// False when no picture could be taken (the image is then black).
+    virtual bool grab(const QRect& rect, BgrxImage& into) = 0;
+    /// The cursor now, or nothing when it is hidden or cannot be read.
+    virtual std::optional<CursorImage> cursor() = 0;
+    /// Draws the corner marks around an area on the screen itself, or takes them away (nullopt). The marks
+    /// never fall inside the area, so captures of the area do not see them.
+    virtual void showAreaMarks(const std::optional<QRect>& area) { (void)area; }
+    /// True when showAreaMarks draws anything on this backend.
+    virtual bool drawsAreaMarks() const { return false; }
+};
+
+/// X11 through Xlib; nullptr when no X display can be opened.
+std::unique_ptr<ScreenGrabber> makeX11ScreenGrabber();
+/// The desktop portal (xdg-desktop-portal ScreenCast, frames over PipeWire) on the session bus. The user picks
+/// the screen in the portal's own dialog; grab() returns false until the first frame has arrived.
+std::unique_ptr<ScreenGrabber> makePortalScreenGrabber();
+/// A still picture as the screen; the cursor, when given, sits at its position. For tests and the bot.
+std::unique_ptr<ScreenGrabber> makePictureScreenGrabber(const QImage& picture,
+                                                        std::optional<CursorImage> cursor = std::nullopt);
+
+/// The program's grabber, made on first use: the portal when WAYLAND_DISPLAY is set, X11 otherwise; null when
+/// neither is there (no display at all). Shared, so that a session keeps it alive while it captures.
+std::shared_ptr<ScreenGrabber> screenGrabber();
+/// Replaces the program's grabber (the bot, tests).
+void setScreenGrabber(std::shared_ptr<ScreenGrabber> grabber);
+
+} // namespace platform
