@@ -251,6 +251,7 @@ TRoom& TRoomServer::enterRoom(TMainChannel& client, const TRoomInfo& info, std::
         TRoomSettings settings;
         settings.talkerLimit = info.talkerLimit;
         settings.codecIndex = info.codecIndex;
+        settings.sharingAllowed = info.permissionFlag1099 != 0;
         room = std::make_unique<TRoom>(info.number, settings, m_boardLimits);
     }
     TParticipant& p = room->add(client, client.participantRecord(roomRole));

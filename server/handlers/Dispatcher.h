@@ -64,5 +64,6 @@ void addChatHandlers(TDispatcher& dispatcher);
 void addParticipantHandlers(TDispatcher& dispatcher);
 void addModerationHandlers(TDispatcher& dispatcher);
 void addBoardHandlers(TDispatcher& dispatcher, const TBoardLimits& limits);
+void addAppShareHandlers(TDispatcher& dispatcher);
 
 } // namespace roomd

@@ -4,6 +4,7 @@
 // session and the room server, which checks what it relays.
 
 #include "wire/FixedRecord.h"
+#include "wire/MessageHeader.h"
 
 namespace wire {
 
@@ -25,7 +26,15 @@ constexpr bool shareFrameSizeAllowed(std::int64_t width, std::int64_t height) {
 }
 
 /// Sessions cut rows into 5 segments; a record or frame with more than this many is refused.
-inline constexpr std::int32_t kMaxShareSegments = 256;
+inline constexpr std::int32_t kMaxShareSegments = 64;
+
+/// The largest EncodedFrame a share may send: every segment of the largest picture at 24 bits, with its record
+/// heads, as a zlib stream that could not shrink it (zlib's compressBound of that).
+constexpr std::size_t deflateBound(std::size_t n) {
+    return n + (n >> 12) + (n >> 14) + (n >> 25) + 13;
+}
+inline constexpr std::size_t kMaxEncodedFrameBytes =
+    deflateBound(13 + std::size_t(kMaxShareSide) * kMaxShareSegments * 12 + std::size_t(kMaxSharePixels) * 3);
 
 /// Share states as the byte after a relayed ShareInfo and the payload of code 149 carry them.
 enum ShareStateValue : std::uint8_t { kShareNone = 0, kShareRunning = 1, kSharePaused = 2 };
@@ -89,6 +98,9 @@ struct FrameHeader : FixedRecord<14> {
     void setBodyBytes(std::int32_t v) { setI32At(6, v); }
     void setTimingMs(std::int32_t v) { setI32At(10, v); }
 };
+
+static_assert(FrameHeader::kSize + kMaxEncodedFrameBytes <= std::size_t(kMaxFrameLength),
+              "the largest screen frame fits in one message");
 
 /// Code 145: control of the shared screen given to (state 1) or taken back from (state 0) a participant.
 struct ControlGrantRecord : FixedRecord<8> {
