@@ -43,7 +43,8 @@ QImage desktop(QPoint window) {
         p.drawText(r.x() + 8, r.y() + 17, title);
         p.setPen(QColor(20, 20, 20));
         for (int y = r.y() + 44, line = 0; y < r.bottom() - 8; y += 18, ++line)
-            p.drawText(r.x() + 12, y, QStringLiteral("Line %1 of the lesson notes: the quick brown fox jumps").arg(line));
+            p.drawText(r.x() + 12, y,
+                       QStringLiteral("Line %1 of the lesson notes: the quick brown fox jumps").arg(line));
     };
     drawWindow(QRect(60, 60, 900, 700), QStringLiteral("Notes"));
     drawWindow(QRect(1000, 120, 820, 860), QStringLiteral("Browser"));
@@ -121,8 +122,9 @@ void InflateWhole(benchmark::State& state, int format, Case c) {
 // One sharer tick with the window moving back and forth, as FrameTick runs it.
 void Tick(benchmark::State& state, int format) {
     const QImage frames[2] = {desktop(QPoint(400, 500)), desktop(QPoint(440, 524))};
-    std::shared_ptr<platform::ScreenGrabber> grabbers[2] = {platform::makePictureScreenGrabber(frames[0]),
-                                                            platform::makePictureScreenGrabber(frames[1])};
+    std::shared_ptr<platform::ScreenGrabber> grabbers[2] = {
+        std::make_shared<platform::PictureScreenGrabber>(frames[0]),
+        std::make_shared<platform::PictureScreenGrabber>(frames[1])};
     TScreenCapture captures[2] = {TScreenCapture(grabbers[0]), TScreenCapture(grabbers[1])};
     TFrameEncoder encoder;
     TFrameBitmap current, previous, difference;
@@ -143,7 +145,8 @@ void Tick(benchmark::State& state, int format) {
         benchmark::Counter(double(state.iterations()) / 4.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-const std::pair<int, const char*> kFormats[] = {{wire::kPixels8, "8"}, {wire::kPixels16, "16"}, {wire::kPixels24, "24"}};
+const std::pair<int, const char*> kFormats[] = {
+    {wire::kPixels8, "8"}, {wire::kPixels16, "16"}, {wire::kPixels24, "24"}};
 
 const bool registered = [] {
     for (auto [format, name] : kFormats) {

@@ -72,9 +72,26 @@ std::unique_ptr<ScreenGrabber> makeX11ScreenGrabber();
 /// The desktop portal (xdg-desktop-portal ScreenCast, frames over PipeWire) on the session bus. The user picks
 /// the screen in the portal's own dialog; grab() returns false until the first frame has arrived.
 std::unique_ptr<ScreenGrabber> makePortalScreenGrabber();
-/// A still picture as the screen; the cursor, when given, sits at its position. For tests and the bot.
-std::unique_ptr<ScreenGrabber> makePictureScreenGrabber(const QImage& picture,
-                                                        std::optional<CursorImage> cursor = std::nullopt);
+/// A picture as the screen, for tests and the bot; the cursor, when given, sits at its position. The picture
+/// can be changed between captures, as a screen changes.
+class PictureScreenGrabber : public ScreenGrabber {
+public:
+    explicit PictureScreenGrabber(const QImage& picture, std::optional<CursorImage> cursor = std::nullopt);
+    ~PictureScreenGrabber() override;
+
+    void setPicture(const QImage& picture);
+    void setCursor(std::optional<CursorImage> cursor) { m_cursor = std::move(cursor); }
+
+    std::string name() const override { return "picture"; }
+    QRect screen() const override;
+    QRect workArea() const override { return screen(); }
+    bool grab(const QRect& rect, BgrxImage& into) override;
+    std::optional<CursorImage> cursor() override { return m_cursor; }
+
+private:
+    std::unique_ptr<QImage> m_picture;
+    std::optional<CursorImage> m_cursor;
+};
 
 /// The program's grabber, made on first use: the portal when WAYLAND_DISPLAY is set, X11 otherwise; null when
 /// neither is there (no display at all). Shared, so that a session keeps it alive while it captures.
