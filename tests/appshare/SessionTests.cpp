@@ -81,10 +81,8 @@ TEST_F(ShareEndToEnd, EveryQualityReachesTheViewerFrameByFrame) {
         const auto changed = expected(*screen, info);
         ASSERT_TRUE(waitUntil([&] { return samePixels(*ann.share().picture(), changed); }));
         const auto& applied = ann.applied();
-        for (std::size_t i = 1; i < applied.size(); ++i) {
-            if (applied[i] != 0)
-                EXPECT_EQ(applied[i], applied[i - 1] + 1);
-        }
+        for (std::size_t i = 1; i < applied.size(); ++i)
+            EXPECT_TRUE(applied[i] == 0 || applied[i] == applied[i - 1] + 1) << applied[i - 1] << ", " << applied[i];
 
         mod.share().StopSharing();
         ASSERT_TRUE(waitUntil([&] { return !ann.share().viewing() && !mod.share().sharing(); }));

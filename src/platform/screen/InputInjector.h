@@ -30,8 +30,8 @@ public:
 /// Screen pixel of an absolute coordinate 0..65535 on an axis `extent` pixels long, kept on the screen.
 int absoluteToPixel(std::int32_t coordinate, int extent);
 
-/// XTest on the X display; nullptr when no display can be opened or it lacks XTest.
-std::unique_ptr<InputInjector> makeX11InputInjector();
+/// XTest on an X display (empty: $DISPLAY); nullptr when it cannot be opened or lacks XTest.
+std::unique_ptr<InputInjector> makeX11InputInjector(const std::string& display = {});
 
 /// One event as an injector received it.
 struct InjectedInput {

@@ -141,8 +141,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<InputInjector> makeX11InputInjector() {
-    Display* display = XOpenDisplay(nullptr);
+std::unique_ptr<InputInjector> makeX11InputInjector(const std::string& name) {
+    Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     if (!display)
         return nullptr;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;

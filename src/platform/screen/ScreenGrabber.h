@@ -67,8 +67,8 @@ public:
     virtual bool drawsAreaMarks() const { return false; }
 };
 
-/// X11 through Xlib; nullptr when no X display can be opened.
-std::unique_ptr<ScreenGrabber> makeX11ScreenGrabber();
+/// X11 through Xlib on a display (empty: $DISPLAY); nullptr when it cannot be opened.
+std::unique_ptr<ScreenGrabber> makeX11ScreenGrabber(const std::string& display = {});
 /// The desktop portal (xdg-desktop-portal ScreenCast, frames over PipeWire) on the session bus. The user picks
 /// the screen in the portal's own dialog; grab() returns false until the first frame has arrived.
 std::unique_ptr<ScreenGrabber> makePortalScreenGrabber();

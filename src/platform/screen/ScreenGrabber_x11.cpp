@@ -280,8 +280,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<ScreenGrabber> makeX11ScreenGrabber() {
-    Display* display = XOpenDisplay(nullptr);
+std::unique_ptr<ScreenGrabber> makeX11ScreenGrabber(const std::string& name) {
+    Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     if (!display)
         return nullptr;
     return std::make_unique<X11ScreenGrabber>(display);
