@@ -36,6 +36,7 @@ constexpr ActionText kActionTexts[] = {
     {MainAction::WhiteboardView, "White Board View", nullptr},
     {MainAction::BrowserView, "Synchronized Web Browser", nullptr},
     {MainAction::SharingView, "Application Sharing View", nullptr},
+    {MainAction::ShareScreen, "Screen", "Share your screen with the room"},
     {MainAction::Exit, "Exit", nullptr},
 };
 static_assert(std::size(kActionTexts) == kMainActionCount);
@@ -80,6 +81,7 @@ void TMainActions::buildActions(QMainWindow& window) {
     });
 
     action(MainAction::ClearMotions)->setVisible(false);
+    action(MainAction::ShareScreen)->setEnabled(false);
     action(MainAction::FullScreen)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
     action(MainAction::FullScreen)->setAutoRepeat(false);
 
@@ -123,6 +125,8 @@ void TMainActions::buildMenus(QMainWindow& window) {
                          action(MainAction::PositiveAnswer), action(MainAction::NegativeAnswer)});
     session->addSeparator();
     session->addActions({action(MainAction::RequestMicrophone), action(MainAction::RequestWebCam)});
+    session->addSeparator();
+    session->addAction(action(MainAction::ShareScreen));
     session->addSeparator();
     session->addActions({action(MainAction::ClearMotions), action(MainAction::StepOut)});
 

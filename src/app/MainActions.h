@@ -31,7 +31,8 @@ enum class MainAction : int {
     WhiteboardView,    ///< run by the window: switch the own view, then TfAuloraMain::mainViewChosen
     BrowserView,
     SharingView,
-    Exit, ///< closes the window, with the exit question
+    ShareScreen, ///< "Screen": the sharing session opens the "Share Screen" dialog
+    Exit,        ///< closes the window, with the exit question
 };
 inline constexpr int kMainActionCount = int(MainAction::Exit) + 1;
 

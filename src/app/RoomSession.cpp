@@ -1,6 +1,7 @@
 #include "app/RoomSession.h"
 
 #include "app/MainWindow.h"
+#include "app/SharingWiring.h"
 #include "audio/AudioSession.h"
 #include "audio/ui/AudioPanel.h"
 #include "chat/ChatSession.h"
@@ -46,7 +47,13 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createChat();
     createAudio();
     createBoards();
+    createSharing();
     connectActions();
+}
+
+void TRoomSession::createSharing() {
+    m_sharing =
+        std::make_unique<app::TSharingWiring>(m_tdm, m_window, *m_userList, m_participants->model(), *m_chatPanel);
 }
 
 void TRoomSession::createBoards() {
@@ -203,8 +210,13 @@ void TRoomSession::runUserCommand(int command, session::TUserNode* entry) {
             m_participants->kick(id, reason);
         break;
     }
+    case TUserCommand::GiveRemoteControl:
+    case TUserCommand::DepriveRemoteControl:
+        if (other)
+            m_sharing->giveControl(id, static_cast<TUserCommand>(command) == TUserCommand::GiveRemoteControl);
+        break;
     default:
-        // Webcam, remote control and remote audio belong to features that are not part of this program yet.
+        // Webcam and remote audio belong to features that are not part of this program yet.
         break;
     }
 }

@@ -14,7 +14,8 @@ class TDM;
 }
 namespace app {
 class TfAuloraMain;
-}
+class TSharingWiring;
+} // namespace app
 namespace session {
 class TParticipants;
 class TPictureFetcher;
@@ -51,6 +52,7 @@ private:
     void createChat();
     void createAudio();
     void createBoards();
+    void createSharing();
     void connectActions();
     void runUserCommand(int command, session::TUserNode* entry);
     void showProfile(std::int32_t userId);
@@ -70,4 +72,5 @@ private:
     std::unique_ptr<chat::ui::TPostItBoard> m_postIts;
     // Destroyed with the session, before the hub whose board collection it shows.
     std::unique_ptr<whiteboard::ui::TBoardArea> m_boardArea;
+    std::unique_ptr<app::TSharingWiring> m_sharing;
 };
