@@ -176,6 +176,12 @@ TShareChoice TfrmNewAppShareSettings::choice() const {
 void TfrmNewAppShareSettings::start() {
     if (!m_grabber)
         return;
+    if (m_grabber->screen().isEmpty()) {
+        ::ui::messageBox(m_grabber->problem().isEmpty() ? QStringLiteral("The screen cannot be captured.")
+                                                        : m_grabber->problem(),
+                         protocol::BoxKind::Warning, protocol::OK, this);
+        return;
+    }
     const TShareChoice c = choice();
     const auto built = buildShareInfo(c, m_grabber->screen(), m_grabber->workArea(), m_sharerId, m_sharerName);
     if (const auto* problem = std::get_if<QString>(&built)) {
@@ -209,6 +215,8 @@ void TfrmNewAppShareSettings::refreshPreview() {
 
 void TfrmNewAppShareSettings::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (m_grabber)
+        m_grabber->prepare();
     refreshPreview();
     m_tmrPreview.start(kPreviewRefreshMs);
 }

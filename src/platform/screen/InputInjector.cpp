@@ -37,7 +37,9 @@ std::shared_ptr<InputInjector> inputInjector() {
     if (!g_injectorMade) {
         g_injectorMade = true;
         // Under Wayland, XTest reaches only Xwayland's own clients: injecting there would do nothing visible.
-        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            g_injector = makePortalInputInjector();
+        else
             g_injector = makeX11InputInjector();
     }
     return g_injector;

@@ -55,8 +55,13 @@ public:
     std::vector<InjectedInput> events;
 };
 
-/// The program's injector, made on first use from the environment like the screen grabber (X11; the portal's
-/// RemoteDesktop is not offered yet, so a Wayland session has none). Null when there is none.
+class PortalSession;
+/// The desktop portal's RemoteDesktop, on the program's portal session (the one the portal screen grabber
+/// shares) or the one given (Wayland sessions).
+std::unique_ptr<InputInjector> makePortalInputInjector(std::shared_ptr<PortalSession> session = nullptr);
+
+/// The program's injector, made on first use from the environment like the screen grabber: the portal when
+/// WAYLAND_DISPLAY is set, X11 otherwise; null when neither is there.
 std::shared_ptr<InputInjector> inputInjector();
 /// Replaces the program's injector (the bot, tests).
 void setInputInjector(std::shared_ptr<InputInjector> injector);

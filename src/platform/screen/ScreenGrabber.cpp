@@ -30,6 +30,16 @@ void BgrxImage::fill(std::uint32_t rgb) {
     }
 }
 
+void copyScreenRect(const std::uint8_t* pixels, std::size_t stride, const QSize& size, const QRect& rect,
+                    BgrxImage& into) {
+    into.reset(rect.width(), rect.height());
+    std::fill(into.pixels.begin(), into.pixels.end(), 0);
+    const QRect inside = rect & QRect(QPoint(0, 0), size);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        std::copy_n(pixels + std::size_t(y) * stride + std::size_t(inside.left()) * 4, std::size_t(inside.width()) * 4,
+                    into.row(y - rect.top()) + std::size_t(inside.left() - rect.left()) * 4);
+}
+
 std::shared_ptr<ScreenGrabber> screenGrabber() {
     std::lock_guard lock(g_grabberMutex);
     if (!g_grabberMade) {

@@ -7,6 +7,7 @@
 // Threads: a grabber belongs to the thread that created it (the main thread, which runs the frame tick).
 
 #include <QRect>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -65,13 +66,24 @@ public:
     virtual void showAreaMarks(const std::optional<QRect>& area) { (void)area; }
     /// True when showAreaMarks draws anything on this backend.
     virtual bool drawsAreaMarks() const { return false; }
+    /// Sharing is about to be set up: a backend that must ask the user first (the portal) asks now.
+    virtual void prepare() {}
+    /// Why the screen cannot be captured, when it cannot; empty otherwise.
+    virtual QString problem() const { return {}; }
 };
+
+/// Copies a rectangle of a whole picture (rows `stride` bytes apart) into `into`, sized to the rectangle; parts
+/// beyond the picture are black. For the backends that hold the whole screen.
+void copyScreenRect(const std::uint8_t* pixels, std::size_t stride, const QSize& size, const QRect& rect,
+                    BgrxImage& into);
 
 /// X11 through Xlib on a display (empty: $DISPLAY); nullptr when it cannot be opened.
 std::unique_ptr<ScreenGrabber> makeX11ScreenGrabber(const std::string& display = {});
-/// The desktop portal (xdg-desktop-portal ScreenCast, frames over PipeWire) on the session bus. The user picks
-/// the screen in the portal's own dialog; grab() returns false until the first frame has arrived.
-std::unique_ptr<ScreenGrabber> makePortalScreenGrabber();
+class PortalSession;
+/// The desktop portal (xdg-desktop-portal ScreenCast, frames over PipeWire), on the program's portal session
+/// or the one given. The user picks the screen in the portal's own dialog; grab() returns false until the first
+/// frame has arrived.
+std::unique_ptr<ScreenGrabber> makePortalScreenGrabber(std::shared_ptr<PortalSession> session = nullptr);
 /// A picture as the screen, for tests and the bot; the cursor, when given, sits at its position. The picture
 /// can be changed between captures, as a screen changes.
 class PictureScreenGrabber : public ScreenGrabber {

@@ -4,8 +4,6 @@
 
 #include <QImage>
 
-#include <cstring>
-
 namespace platform {
 
 PictureScreenGrabber::PictureScreenGrabber(const QImage& picture, std::optional<CursorImage> cursor)
@@ -24,13 +22,8 @@ QRect PictureScreenGrabber::screen() const {
 }
 
 bool PictureScreenGrabber::grab(const QRect& rect, BgrxImage& into) {
-    into.reset(rect.width(), rect.height());
-    std::fill(into.pixels.begin(), into.pixels.end(), 0);
-    const QRect inside = rect & m_picture->rect();
     // Format_RGB32 is 0xffRRGGBB in native order: blue, green, red, 0xff on a little-endian machine.
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        std::memcpy(into.row(y - rect.top()) + std::size_t(inside.left() - rect.left()) * 4,
-                    m_picture->constScanLine(y) + std::size_t(inside.left()) * 4, std::size_t(inside.width()) * 4);
+    copyScreenRect(m_picture->constBits(), std::size_t(m_picture->bytesPerLine()), m_picture->size(), rect, into);
     return true;
 }
 
