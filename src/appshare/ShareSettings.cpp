@@ -25,7 +25,7 @@ std::variant<wire::ShareInfo, QString> buildShareInfo(const TShareChoice& choice
     QRect capture = screen;
     QSize basis = screen.size();
     if (choice.area) {
-        capture = areaFromPreview(choice.previewFrom, choice.previewTo, screen.size());
+        capture = choice.areaRect;
         if (capture.width() < kMinimumArea || capture.height() < kMinimumArea)
             return QString::fromLatin1(kAreaTooSmall);
         capture.translate(screen.topLeft());

@@ -43,9 +43,8 @@ struct TShareChoice {
     bool translucent = false;
     bool border = true; ///< area only: the corner marks around the area
     int quality = kDefaultQuality;
-    /// Where the drag on the preview began and ended (area shares), in preview pixels.
-    QPoint previewFrom;
-    QPoint previewTo;
+    /// The area to share, in screen pixels (area shares): what the drag on the preview names.
+    QRect areaRect;
 };
 
 /// Round to the nearest integer, halves to the even neighbour: how this subsystem rounds everywhere.

@@ -8,6 +8,11 @@
 //   speak              "Speak": take the microphone, or give it back
 //   draw X,Y X,Y ...   a pencil stroke through these points of the board shown (board units)
 //   check              the connection check of the bot's server: the table and the recommendation in the log
+//   share desktop [Q]  share the bot's screen at quality level Q (0..3; the stored level when left out)
+//   share area X Y W H [Q]  share that part of the bot's screen
+//   stopshare          end the own share
+//   control give|take ID    give the participant with that user id control of the own share, or take it back
+//   click X Y          as the participant in control: a left click at that pixel of the shared picture
 //   quit               leave the room and end
 // The verbs are one table in BotScript.cpp; a subsystem's verbs are rows there, run by its part (BotParts.h).
 
@@ -19,13 +24,14 @@
 
 namespace bot {
 
-enum class BotActionKind { Wait, Say, Tell, Note, Hand, Speak, Draw, Check, Quit };
+enum class BotActionKind { Wait, Say, Tell, Note, Hand, Speak, Draw, Check, Share, StopShare, Control, Click, Quit };
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
-    int number = 0; ///< milliseconds for wait, the user id for tell and note
-    QString text;
-    QList<QPoint> points;
+    /// Milliseconds for wait; the user id for tell, note and control; the quality for share (-1: the stored one).
+    int number = 0;
+    QString text;         ///< also "desktop" or "area" for share, "give" or "take" for control
+    QList<QPoint> points; ///< also the area's corner and size for share, the pixel for click
     bool operator==(const BotAction&) const = default;
 };
 

@@ -34,15 +34,14 @@ TEST(ShareSettings, FrameSizesAndCaptureRectangles) {
     // An area is dragged on the 320 x 240 preview, either way round, and keeps the full screen's frame size.
     TShareChoice area;
     area.area = true;
-    area.previewFrom = QPoint(200, 150);
-    area.previewTo = QPoint(40, 30);
+    area.areaRect = areaFromPreview(QPoint(200, 150), QPoint(40, 30), screen.size());
     const auto a = build(area);
     EXPECT_EQ(QRect(a.captureLeft(), a.captureTop(), a.captureWidth(), a.captureHeight()), QRect(160, 128, 640, 512));
     EXPECT_EQ(a.frameWidth(), 1280);
     EXPECT_EQ(a.title(), "Part of Desktop");
     EXPECT_EQ(a.shareType(), wire::ShareInfo::Area);
 
-    area.previewTo = QPoint(203, 40); // 12 screen pixels wide
+    area.areaRect = areaFromPreview(QPoint(200, 150), QPoint(203, 40), screen.size()); // 12 screen pixels wide
     const auto small = buildShareInfo(area, screen, workArea, 7, "Mo");
     ASSERT_TRUE(std::holds_alternative<QString>(small));
     EXPECT_TRUE(std::get<QString>(small).startsWith(QStringLiteral("Area too small!")));

@@ -16,6 +16,11 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "speak\n"
                                                       "draw 10,20 -5,300\n"
                                                       "check\n"
+                                                      "share desktop\n"
+                                                      "share area 10 20 300 200 2\n"
+                                                      "control give 4\n"
+                                                      "click 640 512\n"
+                                                      "stopshare\n"
                                                       "quit"));
     ASSERT_EQ(s.error, "");
     const std::vector<BotAction> expected{{K::Wait, 250},
@@ -26,6 +31,11 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                           {K::Speak},
                                           {K::Draw, 0, {}, {QPoint(10, 20), QPoint(-5, 300)}},
                                           {K::Check},
+                                          {K::Share, -1, QStringLiteral("desktop")},
+                                          {K::Share, 2, QStringLiteral("area"), {QPoint(10, 20), QPoint(300, 200)}},
+                                          {K::Control, 4, QStringLiteral("give")},
+                                          {K::Click, 0, {}, {QPoint(640, 512)}},
+                                          {K::StopShare},
                                           {K::Quit}};
     EXPECT_EQ(s.actions, expected);
 }
@@ -46,6 +56,14 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"draw 40000,1", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
         {"hand now", "line 2: \"hand\" takes nothing after it"},
         {"check 9910", "line 2: \"check\" takes nothing after it"},
+        {"share", "line 2: \"share\" needs \"desktop [QUALITY]\" or \"area X Y W H [QUALITY]\", quality 0 to 3"},
+        {"share desktop 4",
+         "line 2: \"share\" needs \"desktop [QUALITY]\" or \"area X Y W H [QUALITY]\", quality 0 to 3"},
+        {"share area 1 2 0 5",
+         "line 2: \"share\" needs \"desktop [QUALITY]\" or \"area X Y W H [QUALITY]\", quality 0 to 3"},
+        {"control grab 3", "line 2: \"control\" needs \"give\" or \"take\" and a user id"},
+        {"control take", "line 2: \"control\" needs \"give\" or \"take\" and a user id"},
+        {"click 5", "line 2: \"click\" needs a pixel X Y"},
         {"jump 3", "line 2: unknown action \"jump\""},
     };
     for (const auto& [line, error] : cases) {

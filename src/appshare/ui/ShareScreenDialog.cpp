@@ -167,8 +167,7 @@ TShareChoice TfrmNewAppShareSettings::choice() const {
     c.border = m_border->isChecked();
     c.quality = m_quality->currentIndex();
     if (const auto s = m_preview->selection()) {
-        c.previewFrom = s->first;
-        c.previewTo = s->second;
+        c.areaRect = areaFromPreview(s->first, s->second, m_grabber ? m_grabber->screen().size() : QSize());
     }
     return c;
 }
