@@ -7,12 +7,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace appshare::ui {
@@ -214,6 +216,10 @@ void TfrmNewAppShareSettings::refreshPreview() {
 
 void TfrmNewAppShareSettings::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Centred the first time; afterwards where the user left it.
+    if (!std::exchange(m_placed, true))
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
     if (m_grabber)
         m_grabber->prepare();
     refreshPreview();

@@ -91,6 +91,7 @@ private:
     QComboBox* m_quality;
     TSharePreview* m_preview;
     QTimer m_tmrPreview;
+    bool m_placed = false;
 };
 
 } // namespace appshare::ui
