@@ -6,6 +6,10 @@
 
 #include "appshare/ScreenCapture.h"
 #include "protocol/MessageCatalogue.h"
+#include "protocol/WriterThread.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +53,44 @@ protected:
     std::vector<std::unique_ptr<ShareClient>> m_clients;
 };
 
+// A screen whose block of noise changes on every capture: every difference frame is large.
+class BusyScreen : public platform::PictureScreenGrabber {
+public:
+    BusyScreen() : PictureScreenGrabber(testScreen(kScreen, 0)) {}
+    bool grab(const QRect& rect, platform::BgrxImage& into) override {
+        QImage noise = testScreen(kScreen, 0);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                noise.setPixel(x, y, m_random.generate());
+        setPicture(noise);
+        return PictureScreenGrabber::grab(rect, into);
+    }
+
+private:
+    QRandomGenerator m_random{7};
+};
+
 } // namespace
+
+TEST_F(ShareEndToEnd, TicksAreSkippedWhileTheQueueExceedsTheRateAndStopPurgesIt) {
+    auto screen = std::make_shared<BusyScreen>();
+    ShareClient& mod = join(0, screen);
+    ShareClient& ann = join(1);
+    ASSERT_TRUE(waitUntil([&] { return mod.share().mayShare(); }));
+    // About 40 KB a second, and 120 KB of noise in every frame: the writer needs three seconds a frame.
+    mod.tdm().applyConnectionSpeed(215'000, false);
+    ASSERT_EQ(mod.tdm().writer()->rateLimit(), 39928);
+    mod.shareDesktop(3);
+    ASSERT_TRUE(waitUntil([&] { return mod.share().framesSent() >= 2; }));
+    QElapsedTimer sharing;
+    sharing.start();
+    ASSERT_TRUE(waitUntil([&] { return sharing.elapsed() > 2000; }));
+    // Eight ticks went by; the queue, over the limit, let none of them capture.
+    EXPECT_LE(mod.share().framesSent(), 3);
+    mod.share().StopSharing();
+    EXPECT_LE(mod.tdm().writer()->queuedBytes(), std::int64_t(wire::MessageHeader::kSize)); // at most the stop
+    ASSERT_TRUE(waitUntil([&] { return !ann.share().viewing(); }, 15000));
+}
 
 TEST_F(ShareEndToEnd, EveryQualityReachesTheViewerFrameByFrame) {
     auto screen = std::make_shared<platform::PictureScreenGrabber>(testScreen(kScreen, 0));
