@@ -4,6 +4,7 @@
 //   InflateWhole/<format>/<case>: libdeflate inflating the same frame at once, for comparison.
 //   Tick/<format>: what the sharer does every 250 ms with a typical change (capture from a picture, convert,
 //     exclusive-or, encode); "core" is the share of one core at 4 frames per second.
+//   TickX11/<format>: the same on the X display of $DISPLAY (XShm capture and the cursor), when there is one.
 // Cases: Full (the key frame), Window (a 400 x 300 window moved by 40 x 24 pixels), OnePixel, None.
 
 #include "appshare/FrameCodec.h"
@@ -119,6 +120,33 @@ void InflateWhole(benchmark::State& state, int format, Case c) {
     libdeflate_free_decompressor(d);
 }
 
+// One sharer tick on the real X screen (an Xvfb or a desktop), nothing moving on it: capture, convert, encode.
+void TickX11(benchmark::State& state, int format) {
+    // One connection for every run, as the program keeps one (an X server with no client left resets itself,
+    // refusing connections meanwhile).
+    static const std::shared_ptr<platform::ScreenGrabber> grabber = platform::makeX11ScreenGrabber();
+    if (!grabber) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    TScreenCapture capture(grabber);
+    TFrameEncoder encoder;
+    TFrameBitmap current, previous, difference;
+    wire::Bytes out;
+    const QRect screen = grabber->screen();
+    capture.captureDesktop(previous, screen, screen.size(), format, false, true);
+    for (auto _ : state) {
+        capture.captureDesktop(current, screen, screen.size(), format, false, true);
+        difference.copyFrom(current);
+        difference.xorWith(previous);
+        previous.copyFrom(current);
+        out.clear();
+        encoder.encode(format, difference, true, 5, out);
+    }
+    state.counters["core"] =
+        benchmark::Counter(double(state.iterations()) / 4.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // One sharer tick with the window moving back and forth, as FrameTick runs it.
 void Tick(benchmark::State& state, int format) {
     const QImage frames[2] = {desktop(QPoint(400, 500)), desktop(QPoint(440, 524))};
@@ -162,6 +190,9 @@ const bool registered = [] {
         }
         benchmark::RegisterBenchmark((std::string("Tick/") + name).c_str(), Tick, format)
             ->Unit(benchmark::kMillisecond);
+        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+            benchmark::RegisterBenchmark((std::string("TickX11/") + name).c_str(), TickX11, format)
+                ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

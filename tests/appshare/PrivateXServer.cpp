@@ -19,7 +19,7 @@ PrivateXServer::PrivateXServer(int width, int height) {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
                                QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")});
+                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
         if (testing_support::waitUntil(
                 [&] { return QFile::exists(socket) || m_process.state() == QProcess::NotRunning; }) &&
