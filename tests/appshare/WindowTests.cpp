@@ -112,6 +112,15 @@ TEST(ShareWindows, TheViewerFitsTheFrameAndDocksWhenClosedFloating) {
     EXPECT_NE(pixelAt(*picture, QPoint(shown.width() - 5, 10)), qRgb(0x80, 0x80, 0x80));
     saveShot(*rig.view, QStringLiteral("viewer-docked-fit.png"));
 
+    // A pause shows in the title; a refusal of the own request leaves the running share alone.
+    rig.deliver(wire::code(wire::Msg::ShareState), {wire::kSharePaused});
+    EXPECT_EQ(rig.share->viewTitle(), QStringLiteral("Dr. Helen Ward sharing Desktop (PAUSED)"));
+    auto refusal = wire::buildHeader(wire::code(wire::Msg::StartShare), 0, 0);
+    refusal.status = 43;
+    rig.client.tdm().dispatcher().dispatch(refusal, std::make_shared<wire::Bytes>(refusal.bytes()));
+    EXPECT_TRUE(rig.share->viewing());
+    EXPECT_EQ(rig.share->shareState(), wire::kSharePaused);
+
     rig.viewer->showOriginalSize();
     EXPECT_EQ(picture->size(), QSize(1024, 768));
     EXPECT_EQ(picture->displayedSize(), QSize(1024, 768));
