@@ -9,6 +9,7 @@
 
 #include "appshare/FrameCodec.h"
 #include "appshare/ScreenCapture.h"
+#include "appshare/Sharer.h"
 #include "wire/ShareRecords.h"
 
 #include <QImage>
@@ -120,7 +121,49 @@ void InflateWhole(benchmark::State& state, int format, Case c) {
     libdeflate_free_decompressor(d);
 }
 
-// One sharer tick on the real X screen (an Xvfb or a desktop), nothing moving on it: capture, convert, encode.
+// The sharer's ticks, as FrameTick makes them (capture, exclusive-or, encode), on a screen: the share of one core
+// at four ticks a second is the seconds per tick times four.
+void ticks(benchmark::State& state, std::shared_ptr<platform::ScreenGrabber> screen, int format, bool cursor) {
+    wire::ShareInfo info = wire::ShareInfo::withDefaults();
+    const QRect rect = screen->screen();
+    info.setPixelFormat(static_cast<std::uint8_t>(format));
+    info.setCapture(rect.x(), rect.y(), rect.width(), rect.height());
+    info.setFrameSize(rect.width(), rect.height());
+    info.setShowCursor(cursor);
+    TSharer sharer(std::move(screen), info, TShareChoice{});
+    wire::FrameHeader header;
+    wire::Bytes body;
+    sharer.makeFrame(header, body); // the key frame
+    sharer.frameSent();
+    for (auto _ : state) {
+        sharer.makeFrame(header, body);
+        sharer.frameSent();
+    }
+    state.counters["core"] =
+        benchmark::Counter(double(state.iterations()) / 4.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A screen on which the 400 x 300 window moves back and forth between two places, one move a capture.
+class MovingWindow : public platform::PictureScreenGrabber {
+public:
+    MovingWindow()
+        : PictureScreenGrabber(desktop(QPoint(400, 500))), m_places{desktop(QPoint(400, 500)),
+                                                                    desktop(QPoint(440, 524))} {}
+    bool grab(const QRect& rect, platform::BgrxImage& into) override {
+        setPicture(m_places[m_next++ & 1]);
+        return PictureScreenGrabber::grab(rect, into);
+    }
+
+private:
+    QImage m_places[2];
+    int m_next = 0;
+};
+
+void Tick(benchmark::State& state, int format) {
+    ticks(state, std::make_shared<MovingWindow>(), format, false);
+}
+
+// The real X screen (an Xvfb or a desktop) with whatever moves on it, the cursor drawn in.
 void TickX11(benchmark::State& state, int format) {
     // One connection for every run, as the program keeps one (an X server with no client left resets itself,
     // refusing connections meanwhile).
@@ -129,48 +172,7 @@ void TickX11(benchmark::State& state, int format) {
         state.SkipWithError("no X display");
         return;
     }
-    TScreenCapture capture(grabber);
-    TFrameEncoder encoder;
-    TFrameBitmap current, previous, difference;
-    wire::Bytes out;
-    const QRect screen = grabber->screen();
-    capture.captureDesktop(previous, screen, screen.size(), format, false, true);
-    for (auto _ : state) {
-        capture.captureDesktop(current, screen, screen.size(), format, false, true);
-        difference.copyFrom(current);
-        difference.xorWith(previous);
-        previous.copyFrom(current);
-        out.clear();
-        encoder.encode(format, difference, true, 5, out);
-    }
-    state.counters["core"] =
-        benchmark::Counter(double(state.iterations()) / 4.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-// One sharer tick with the window moving back and forth, as FrameTick runs it.
-void Tick(benchmark::State& state, int format) {
-    const QImage frames[2] = {desktop(QPoint(400, 500)), desktop(QPoint(440, 524))};
-    std::shared_ptr<platform::ScreenGrabber> grabbers[2] = {
-        std::make_shared<platform::PictureScreenGrabber>(frames[0]),
-        std::make_shared<platform::PictureScreenGrabber>(frames[1])};
-    TScreenCapture captures[2] = {TScreenCapture(grabbers[0]), TScreenCapture(grabbers[1])};
-    TFrameEncoder encoder;
-    TFrameBitmap current, previous, difference;
-    wire::Bytes out;
-    int i = 0;
-    const QRect screen(0, 0, kWidth, kHeight);
-    captures[1].captureDesktop(previous, screen, screen.size(), format, false, false);
-    for (auto _ : state) {
-        captures[i++ & 1].captureDesktop(current, screen, screen.size(), format, false, false);
-        difference.copyFrom(current);
-        difference.xorWith(previous);
-        previous.copyFrom(current);
-        out.clear();
-        encoder.encode(format, difference, true, 5, out);
-    }
-    // Seconds per tick times four ticks a second: the share of one core.
-    state.counters["core"] =
-        benchmark::Counter(double(state.iterations()) / 4.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ticks(state, grabber, format, true);
 }
 
 const std::pair<int, const char*> kFormats[] = {

@@ -1,6 +1,8 @@
 // The frame codec: segment cuts, the difference rules, both compressors, and frames that are cut short, corrupt
 // or of another picture.
 
+#include "ShareTestKit.h"
+
 #include "appshare/FrameCodec.h"
 #include "wire/ShareRecords.h"
 
@@ -10,6 +12,7 @@
 #include <random>
 
 using namespace appshare;
+using sharetest::samePixels;
 
 namespace {
 
@@ -29,15 +32,6 @@ wire::Bytes inflated(const wire::Bytes& frame) {
     EXPECT_EQ(uncompress(out.data(), &size, frame.data(), frame.size()), Z_OK);
     out.resize(size);
     return out;
-}
-
-bool samePixels(const TFrameBitmap& a, const TFrameBitmap& b) {
-    if (!a.sameShape(b))
-        return false;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.row(y), b.row(y), std::size_t(a.width()) * a.bytesPerPixel()) != 0)
-            return false;
-    return true;
 }
 
 // What the sharer sends for a new capture after `previous`: the exclusive-or, difference-encoded.

@@ -88,6 +88,16 @@ public:
         return QDBusObjectPath(path);
     }
 
+    QDBusObjectPath createSession(const QString& name, const QVariantMap& options, const QDBusMessage& call) {
+        return request(
+            name, options, call,
+            {{QStringLiteral("session_handle"), QStringLiteral("/org/freedesktop/portal/desktop/session/1")}});
+    }
+
+    QDBusObjectPath start(const QVariantMap& options, const QDBusMessage& call) {
+        return request(QStringLiteral("Start"), options, call, startResults());
+    }
+
     QVariantMap startResults() {
         QVariantMap properties{{QStringLiteral("size"), QVariant::fromValue(QSize(1280, 1024))},
                                {QStringLiteral("position"), QVariant::fromValue(QPoint(0, 0))}};
@@ -116,9 +126,7 @@ public:
 
 public slots:
     QDBusObjectPath CreateSession(const QVariantMap& options, const QDBusMessage& call) {
-        return m_portal->request(
-            QStringLiteral("CreateSession"), options, call,
-            {{QStringLiteral("session_handle"), QStringLiteral("/org/freedesktop/portal/desktop/session/1")}});
+        return m_portal->createSession(QStringLiteral("CreateSession"), options, call);
     }
     QDBusObjectPath SelectSources(const QDBusObjectPath&, const QVariantMap& options, const QDBusMessage& call) {
         {
@@ -129,7 +137,7 @@ public slots:
     }
     QDBusObjectPath Start(const QDBusObjectPath&, const QString&, const QVariantMap& options,
                           const QDBusMessage& call) {
-        return m_portal->request(QStringLiteral("Start"), options, call, m_portal->startResults());
+        return m_portal->start(options, call);
     }
     QDBusUnixFileDescriptor OpenPipeWireRemote(const QDBusObjectPath&, const QVariantMap&) {
         if (m_portal->m_sockets[0] < 0)
@@ -151,9 +159,7 @@ public:
 
 public slots:
     QDBusObjectPath CreateSession(const QVariantMap& options, const QDBusMessage& call) {
-        return m_portal->request(
-            QStringLiteral("RemoteDesktop.CreateSession"), options, call,
-            {{QStringLiteral("session_handle"), QStringLiteral("/org/freedesktop/portal/desktop/session/1")}});
+        return m_portal->createSession(QStringLiteral("RemoteDesktop.CreateSession"), options, call);
     }
     QDBusObjectPath SelectDevices(const QDBusObjectPath&, const QVariantMap& options, const QDBusMessage& call) {
         {
@@ -164,7 +170,7 @@ public slots:
     }
     QDBusObjectPath Start(const QDBusObjectPath&, const QString&, const QVariantMap& options,
                           const QDBusMessage& call) {
-        return m_portal->request(QStringLiteral("Start"), options, call, m_portal->startResults());
+        return m_portal->start(options, call);
     }
     void NotifyPointerMotionAbsolute(const QDBusObjectPath&, const QVariantMap&, uint stream, double x, double y) {
         record({QStringLiteral("motion"), stream, x, y});

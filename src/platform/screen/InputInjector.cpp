@@ -1,17 +1,16 @@
 #include "platform/screen/InputInjector.h"
 
+#include "platform/screen/ProgramObject.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace platform {
 namespace {
 
-std::mutex g_injectorMutex;
-std::shared_ptr<InputInjector> g_injector;
-bool g_injectorMade = false;
+TProgramObject<InputInjector> g_injector;
 
 } // namespace
 
@@ -33,22 +32,16 @@ bool RecordingInputInjector::key(std::uint8_t virtualKey, std::uint8_t scanCode,
 }
 
 std::shared_ptr<InputInjector> inputInjector() {
-    std::lock_guard lock(g_injectorMutex);
-    if (!g_injectorMade) {
-        g_injectorMade = true;
+    return g_injector.get([]() -> std::shared_ptr<InputInjector> {
         // Under Wayland, XTest reaches only Xwayland's own clients: injecting there would do nothing visible.
         if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            g_injector = makePortalInputInjector();
-        else
-            g_injector = makeX11InputInjector();
-    }
-    return g_injector;
+            return makePortalInputInjector();
+        return makeX11InputInjector();
+    });
 }
 
 void setInputInjector(std::shared_ptr<InputInjector> injector) {
-    std::lock_guard lock(g_injectorMutex);
-    g_injector = std::move(injector);
-    g_injectorMade = true;
+    g_injector.set(std::move(injector));
 }
 
 } // namespace platform

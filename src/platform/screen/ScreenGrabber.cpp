@@ -1,16 +1,15 @@
 #include "platform/screen/ScreenGrabber.h"
 
+#include "platform/screen/ProgramObject.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
-#include <mutex>
 
 namespace platform {
 namespace {
 
-std::mutex g_grabberMutex;
-std::shared_ptr<ScreenGrabber> g_grabber;
-bool g_grabberMade = false;
+TProgramObject<ScreenGrabber> g_grabber;
 
 } // namespace
 
@@ -41,23 +40,17 @@ void copyScreenRect(const std::uint8_t* pixels, std::size_t stride, const QSize&
 }
 
 std::shared_ptr<ScreenGrabber> screenGrabber() {
-    std::lock_guard lock(g_grabberMutex);
-    if (!g_grabberMade) {
-        g_grabberMade = true;
+    return g_grabber.get([]() -> std::shared_ptr<ScreenGrabber> {
         // A Wayland session shows X11 clients only their own windows, so the portal serves there even when an
         // X server (Xwayland) answers too.
         if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            g_grabber = makePortalScreenGrabber();
-        else
-            g_grabber = makeX11ScreenGrabber();
-    }
-    return g_grabber;
+            return makePortalScreenGrabber();
+        return makeX11ScreenGrabber();
+    });
 }
 
 void setScreenGrabber(std::shared_ptr<ScreenGrabber> grabber) {
-    std::lock_guard lock(g_grabberMutex);
-    g_grabber = std::move(grabber);
-    g_grabberMade = true;
+    g_grabber.set(std::move(grabber));
 }
 
 } // namespace platform
