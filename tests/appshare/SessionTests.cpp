@@ -148,9 +148,11 @@ TEST_F(ShareEndToEnd, ALateJoinerStartsAtAKeyFrameAndControlGoesToOneParticipant
     EXPECT_TRUE(samePixels(*ben.share().picture(), expected(*screen, ben.share().info())));
 
     mod.share().GiveControl(ann.id(), true);
-    ASSERT_TRUE(waitUntil([&] { return ann.share().forwarding() && ben.share().controller() == ann.id(); }));
+    // Every client learns of the grant from the server's relay, each in its own time.
+    ASSERT_TRUE(waitUntil([&] {
+        return ann.share().forwarding() && ben.share().controller() == ann.id() && mod.share().controller() == ann.id();
+    }));
     EXPECT_FALSE(ben.share().forwarding());
-    EXPECT_EQ(mod.share().controller(), ann.id());
     EXPECT_EQ(ben.marks().at(ann.id()), appshare::kControlMark);
 
     ann.share().SendInput(wire::InputRecord::mouse(0x8001, 100, 200));
@@ -173,7 +175,8 @@ TEST_F(ShareEndToEnd, ALateJoinerStartsAtAKeyFrameAndControlGoesToOneParticipant
     EXPECT_EQ(injected->events.size(), 3u);
 
     mod.share().GiveControl(ann.id(), false);
-    ASSERT_TRUE(waitUntil([&] { return !ann.share().forwarding() && mod.share().controller() == 0; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !ann.share().forwarding() && mod.share().controller() == 0 && ben.share().controller() == 0; }));
     EXPECT_EQ(ben.marks().at(ann.id()), appshare::kNoMark);
     dispatchInput(mod, ann.id());
     EXPECT_EQ(mod.share().refusedInputs(), 2);
