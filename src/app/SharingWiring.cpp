@@ -142,6 +142,7 @@ void TSharingWiring::updateActions() {
         a->setVisible(m_session->sharing());
         a->setEnabled(m_session->sharing() && other);
     }
+    m_participants->setControlButtonsEnabled(m_session->sharing() && other);
 }
 
 void TSharingWiring::openDialog() {

@@ -43,20 +43,20 @@ TfrmAttendeeSelect::TfrmAttendeeSelect(QWidget* parent)
     m_buttons = new QWidget(this);
     auto* row = new QHBoxLayout(m_buttons);
     row->setContentsMargins(4, 4, 4, 4);
-    auto* give = new QPushButton(QStringLiteral("Give Control"), m_buttons);
-    give->setToolTip(QStringLiteral("Give application sharing remote control"));
-    auto* deprive = new QPushButton(QStringLiteral("Deprive"), m_buttons);
-    deprive->setToolTip(QStringLiteral("Deprive application sharing remote control"));
+    m_give = new QPushButton(QStringLiteral("Give Control"), m_buttons);
+    m_give->setToolTip(QStringLiteral("Give application sharing remote control"));
+    m_deprive = new QPushButton(QStringLiteral("Deprive"), m_buttons);
+    m_deprive->setToolTip(QStringLiteral("Deprive application sharing remote control"));
     auto* hide = new QPushButton(QStringLiteral("Hide"), m_buttons);
-    row->addWidget(give);
-    row->addWidget(deprive);
+    row->addWidget(m_give);
+    row->addWidget(m_deprive);
     row->addStretch(1);
     row->addWidget(hide);
     layout->addWidget(m_buttons);
     m_buttons->hide();
 
-    connect(give, &QPushButton::clicked, this, &TfrmAttendeeSelect::giveControlClicked);
-    connect(deprive, &QPushButton::clicked, this, &TfrmAttendeeSelect::depriveClicked);
+    connect(m_give, &QPushButton::clicked, this, &TfrmAttendeeSelect::giveControlClicked);
+    connect(m_deprive, &QPushButton::clicked, this, &TfrmAttendeeSelect::depriveClicked);
     connect(hide, &QPushButton::clicked, this, &QWidget::close);
     connect(close, &QToolButton::clicked, this, &QWidget::close);
 }
@@ -77,6 +77,11 @@ void TfrmAttendeeSelect::toggle(QWidget* participantList, const QRect& geometry)
 
 void TfrmAttendeeSelect::setControlButtonsVisible(bool visible) {
     m_buttons->setVisible(visible);
+}
+
+void TfrmAttendeeSelect::setControlButtonsEnabled(bool enabled) {
+    m_give->setEnabled(enabled);
+    m_deprive->setEnabled(enabled);
 }
 
 bool TfrmAttendeeSelect::controlButtonsVisible() const {

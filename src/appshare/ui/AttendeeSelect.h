@@ -27,6 +27,8 @@ public:
     /// The "Give Control" / "Deprive" strip shows only while the own share runs.
     void setControlButtonsVisible(bool visible);
     bool controlButtonsVisible() const;
+    /// They work only with another participant selected in the list.
+    void setControlButtonsEnabled(bool enabled);
 
 signals:
     void giveControlClicked();
@@ -40,6 +42,8 @@ protected:
 private:
     QWidget* m_listHost;
     QWidget* m_buttons;
+    QPushButton* m_give;
+    QPushButton* m_deprive;
     std::unique_ptr<::ui::TPanelLoan> m_loan;
 };
 
