@@ -1,5 +1,6 @@
 #include "appshare/AppShareSession.h"
 
+#include "appshare/RemoteControl.h"
 #include "appshare/ShareViewer.h"
 #include "appshare/Sharer.h"
 #include "platform/screen/InputInjector.h"
@@ -285,10 +286,19 @@ void TAppShareSession::onRemoteInput(const protocol::Message& m) {
         if (record.kind() == wire::InputRecord::Keyboard)
             m_injector->key(record.virtualKey(), record.scanCode(), record.flags());
         else
-            m_injector->mouse(record.flags(), record.x(), record.y(), record.wheel());
+            injectMouse(record);
         ++m_injected;
     } catch (const std::exception&) {
     }
+}
+
+void TAppShareSession::injectMouse(const wire::InputRecord& record) {
+    QPoint at(record.x(), record.y());
+    if (record.flags() & wire::InputRecord::kAbsolute) {
+        const QRect capture(m_info.captureLeft(), m_info.captureTop(), m_info.captureWidth(), m_info.captureHeight());
+        at = frameToScreenAbsolute(at, capture, m_grabber->screen());
+    }
+    m_injector->mouse(record.flags(), at.x(), at.y(), record.wheel());
 }
 
 void TAppShareSession::onShareState(const protocol::Message& m) {

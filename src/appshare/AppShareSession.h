@@ -107,6 +107,8 @@ private:
     void onScreenFrame(const protocol::Message& m);
     void onControlGrant(const protocol::Message& m);
     void onRemoteInput(const protocol::Message& m);
+    /// Absolute points arrive over the shared frame; the injector spreads them over the whole screen.
+    void injectMouse(const wire::InputRecord& record);
     void onShareState(const protocol::Message& m);
     void onShareJoin(const protocol::Message& m);
     void startAsSharer();

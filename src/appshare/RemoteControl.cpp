@@ -2,7 +2,9 @@
 
 #include "appshare/ShareSettings.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <unordered_map>
 
 namespace appshare {
@@ -179,6 +181,18 @@ std::optional<wire::InputRecord> mouseRecord(const QPoint& p, const QSize& displ
     const int x = roundEven(double(Flags::kCoordinateRange) / displayed.width() * p.x());
     const int y = roundEven(double(Flags::kCoordinateRange) / displayed.height() * p.y());
     return wire::InputRecord::mouse(flags, x, y);
+}
+
+QPoint frameToScreenAbsolute(const QPoint& frameAbsolute, const QRect& capture, const QRect& screen) {
+    if (capture.isEmpty() || screen.isEmpty())
+        return frameAbsolute;
+    constexpr double kRange = Flags::kCoordinateRange;
+    auto axis = [&](int value, int captureStart, int captureExtent, int screenStart, int screenExtent) {
+        const double pixel = captureStart - screenStart + value * double(captureExtent) / kRange;
+        return static_cast<int>(std::clamp(std::nearbyint(pixel * kRange / screenExtent), -kRange, 2 * kRange));
+    };
+    return {axis(frameAbsolute.x(), capture.left(), capture.width(), screen.left(), screen.width()),
+            axis(frameAbsolute.y(), capture.top(), capture.height(), screen.top(), screen.height())};
 }
 
 std::uint8_t virtualKeyFor(int qtKey, Qt::KeyboardModifiers modifiers) {

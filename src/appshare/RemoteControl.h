@@ -6,6 +6,7 @@
 #include "wire/ShareRecords.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <Qt>
 
@@ -25,6 +26,12 @@ std::int32_t buttonFlags(Qt::MouseButton button, bool down);
 /// A move outside the frame gives nothing; a press or release outside still travels, with coordinates beyond
 /// 0..65535.
 std::optional<wire::InputRecord> mouseRecord(const QPoint& p, const QSize& displayed, std::int32_t flags);
+
+/// Where an absolute point of the shared frame (0..65535 over the captured rectangle, as the viewer sends it)
+/// lies in absolute coordinates over `screen`, which the injectors spread over the whole screen: without this
+/// a click on an area share, or on a desktop share without the taskbar, lands beside the point the controller
+/// chose. A full-screen share maps every point onto itself.
+QPoint frameToScreenAbsolute(const QPoint& frameAbsolute, const QRect& capture, const QRect& screen);
 
 /// The Windows virtual-key code of a key as Qt names it (the unshifted key of a US keyboard for punctuation
 /// typed with Shift, the numeric keypad's codes with the keypad modifier); 0 for a key without one.

@@ -3,6 +3,7 @@
 #include "appshare/RemoteControl.h"
 #include "appshare/ShareSettings.h"
 #include "appshare/ShareViewer.h"
+#include "platform/screen/InputInjector.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,31 @@ TEST(RemoteControl, FitArithmeticAndMouseRecords) {
     EXPECT_EQ(release->flags(), 0x8004);
     EXPECT_EQ(buttonFlags(Qt::RightButton, true), 0x8008);
     EXPECT_EQ(buttonFlags(Qt::MiddleButton, false), 0x8040);
+}
+
+TEST(RemoteControl, FramePointsLandOnTheSharedPixelOfTheScreen) {
+    const QRect screen(0, 0, 1280, 1024);
+    struct Case {
+        QRect capture;
+        QPoint framePixel; // in the captured rectangle
+        QPoint screenPixel;
+    };
+    const Case cases[] = {{screen, {640, 512}, {640, 512}},                    // a full-screen share maps onto itself
+                          {QRect(100, 100, 640, 480), {320, 240}, {420, 340}}, // an area share: the area's own pixel
+                          {QRect(100, 100, 640, 480), {0, 0}, {100, 100}},     // its top left corner
+                          {QRect(0, 0, 1280, 984), {1279, 983}, {1279, 983}},  // the work area, taskbar left out
+                          {QRect(1000, 900, 280, 124), {279, 123}, {1279, 1023}}}; // an area at the screen's far corner
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::pair(c.capture.x(), c.framePixel.x())));
+        const auto record = mouseRecord(c.framePixel, c.capture.size(), 0x8001);
+        ASSERT_TRUE(record);
+        const QPoint at = frameToScreenAbsolute({record->x(), record->y()}, c.capture, screen);
+        EXPECT_EQ(QPoint(platform::absoluteToPixel(at.x(), screen.width()),
+                         platform::absoluteToPixel(at.y(), screen.height())),
+                  c.screenPixel);
+    }
+    // A release far beyond the frame stays a bounded number.
+    EXPECT_EQ(frameToScreenAbsolute({INT32_MAX, 0}, QRect(0, 0, 10, 10), screen).x(), 2 * 65535);
 }
 
 TEST(RemoteControl, KeysBecomeWindowsVirtualKeysAndScanCodes) {
