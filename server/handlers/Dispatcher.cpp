@@ -14,6 +14,8 @@ TDispatcher::TDispatcher(const TBoardLimits& boards) {
     addParticipantHandlers(*this);
     addModerationHandlers(*this);
     addBoardHandlers(*this, boards);
+    addPollHandlers(*this);
+    addBreakoutHandlers(*this);
 }
 
 void TDispatcher::add(wire::Msg code, THandler handler, TCodeRule rule) {

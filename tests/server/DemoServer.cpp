@@ -18,6 +18,7 @@ void addExtraRooms(TDemoServer& s) {
         r.name = name;
         r.isPrivate = isPrivate;
         r.access = access;
+        r.breakoutAllowed = number >= kFirstFreshRoom;
         store.addRoom(r);
     };
     add(kPrivateRoom, "Private Room", true, roomd::TRoomAccess::Open);
@@ -27,6 +28,7 @@ void addExtraRooms(TDemoServer& s) {
     for (std::int32_t i = 0; i < kFreshRooms; ++i)
         add(kFirstFreshRoom + i, "Test Room " + std::to_string(i), false, roomd::TRoomAccess::Open);
     store.setRoomRole(store.findAccount(s.folder.account(kParticipant2).userName)->id, kPrivateRoom, 0);
+    store.setRoomRole(store.findAccount(s.folder.account(kModerator).userName)->id, kPrivateRoom, 1000);
 }
 
 } // namespace

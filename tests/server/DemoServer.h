@@ -10,14 +10,16 @@
 
 namespace roomdtest {
 
-/// Rooms of the shared server besides the demo room 1001 (participant2 has a role in the private one).
+/// Rooms of the shared server besides the demo room 1001 (participant2 and the moderator have a role in the
+/// private one).
 enum TExtraRoom : std::int32_t {
     kPrivateRoom = 2001,
     kDisabledRoom = 2002,
     kExpiredRoom = 2003,
     kUnavailableRoom = 2004
 };
-/// Open public rooms kFirstFreshRoom.. for tests that need a room nobody else uses.
+/// Open public rooms kFirstFreshRoom.. for tests that need a room nobody else uses; breakout rooms are allowed
+/// there and nowhere else but the demo room.
 inline constexpr std::int32_t kFirstFreshRoom = 3000;
 inline constexpr std::int32_t kFreshRooms = 100;
 /// Demo accounts by index: 0 moderator, 1 participant1, 2 participant2.
