@@ -143,9 +143,11 @@ QTreeWidgetItem* TfrmBreakOutRooms::selectedRoom() const {
 // The tree follows the last lists; the selection and the rooms the moderator collapsed survive a rebuild.
 void TfrmBreakOutRooms::rebuild() {
     std::set<std::int32_t> collapsed;
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-        if (!m_tree->topLevelItem(i)->isExpanded())
-            collapsed.insert(TBreakoutTree::numberOf(m_tree->topLevelItem(i)));
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* node = m_tree->topLevelItem(i);
+        if (node->childCount() > 0 && !node->isExpanded())
+            collapsed.insert(TBreakoutTree::numberOf(node));
+    }
     const QTreeWidgetItem* was = m_tree->currentItem();
     const std::int32_t selectedNumber = TBreakoutTree::numberOf(was);
     const bool selectedRoomNode = TBreakoutTree::isRoom(was);

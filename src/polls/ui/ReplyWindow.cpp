@@ -79,7 +79,12 @@ TfrmExam::TfrmExam(const wire::PollRecord& poll, TPollSession& session, protocol
     grid->setColumnStretch(kButtonsPerRow, 1); // left-aligned
 
     m_countdown->setText(QString::number(m_reply.secondsLeft()));
+    m_countdown->setMinimumWidth(m_countdown->fontMetrics().horizontalAdvance(QStringLiteral("000")));
+    QFont boldCount = m_countdown->font();
+    boldCount.setBold(true);
+    m_countdown->setFont(boldCount);
     auto* countdownRow = new QHBoxLayout;
+    countdownRow->setSpacing(6);
     countdownRow->addWidget(new QLabel(QStringLiteral("Time to close"), this));
     countdownRow->addWidget(m_countdown);
     countdownRow->addStretch(1);
@@ -92,6 +97,7 @@ TfrmExam::TfrmExam(const wire::PollRecord& poll, TPollSession& session, protocol
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 8, 10, 10);
+    body->setSpacing(8);
     body->addWidget(question);
     body->addWidget(new QLabel(QStringLiteral("Please, mark your answer and press the Send button"), this));
     body->addLayout(grid);
