@@ -10,10 +10,14 @@ std::optional<PollContent> readExamFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.read(wire::PollRecord::kSize);
-    if (bytes.size() != qsizetype(wire::PollRecord::kSize))
+    return examFromBytes({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
+}
+
+std::optional<PollContent> examFromBytes(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < wire::PollRecord::kSize)
         return std::nullopt;
     wire::PollRecord record;
-    std::copy(bytes.begin(), bytes.end(), record.raw().begin());
+    std::copy_n(bytes.begin(), wire::PollRecord::kSize, record.raw().begin());
     return PollContent{questionOf(record), record.answerMask(), record.multipleAnswers(), record.mustReply()};
 }
 
