@@ -91,12 +91,21 @@ TfrmPollresults::TfrmPollresults(TPollResults& results, QWidget* parent)
     refresh();
 }
 
+// Rows only grow or change their answer between two polls, so the list is brought up to date in place; every
+// answer of a large room would otherwise rebuild every row.
 void TfrmPollresults::refresh() {
     m_question->setText(m_results.question());
-    m_rows->clear();
-    for (const PollRow& row : m_results.rows()) {
-        auto* item = new QTreeWidgetItem(m_rows, {row.name, row.answer});
-        item->setData(0, Qt::UserRole, row.userId);
+    const auto& rows = m_results.rows();
+    if (std::size_t(m_rows->topLevelItemCount()) > rows.size())
+        m_rows->clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QTreeWidgetItem* item = m_rows->topLevelItem(int(i));
+        if (!item)
+            item = new QTreeWidgetItem(m_rows);
+        if (item->text(0) != rows[i].name)
+            item->setText(0, rows[i].name);
+        if (item->text(1) != rows[i].answer)
+            item->setText(1, rows[i].answer);
     }
     m_answers->setText(QStringLiteral("Total number of answers: %1").arg(m_results.answerCount()));
     m_participants->setText(QStringLiteral("Total number of participants: %1").arg(m_results.participantCount()));
