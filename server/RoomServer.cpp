@@ -297,8 +297,7 @@ void TRoomServer::announceMove(std::int32_t userId, const TRoom* left, const TRo
         return;
     wire::ByteWriter w(wire::RoomChange::kSize);
     wire::RoomChange{left ? left->number() : 0, entered.number()}.write(w);
-    const auto frame =
-        entered.frame(wire::code(wire::Msg::msgBreakout136), userId, wire::oleNow(), 0, w.buffer());
+    const auto frame = entered.frame(wire::code(wire::Msg::msgBreakout136), userId, wire::oleNow(), 0, w.buffer());
     std::vector<const TMainChannel*> told;
     for (const TRoom* room : std::initializer_list<const TRoom*>{liveRoom(entered.mainRoom()), left, &entered}) {
         if (!room)

@@ -18,8 +18,8 @@ namespace {
 
 using protocol::Msg;
 
-constexpr Msg kCodes[] = {Msg::msgAcknowledge, Msg::msgPoll,          Msg::msgExamAnswer,  Msg::msgBreakout133,
-                          Msg::msgBreakout134,  Msg::msgBreakout135,  Msg::msgBreakout136, Msg::msgBreakout137,
+constexpr Msg kCodes[] = {Msg::msgAcknowledge,   Msg::msgPoll,        Msg::msgExamAnswer,  Msg::msgBreakout133,
+                          Msg::msgBreakout134,   Msg::msgBreakout135, Msg::msgBreakout136, Msg::msgBreakout137,
                           Msg::msgBreakoutQuery, Msg::msgRoomEnter};
 
 struct Session {

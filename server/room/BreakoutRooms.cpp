@@ -9,9 +9,8 @@ void TBreakoutRooms::load(TStore& store, TClock::time_point now) {
         m_emptySince[room.number] = now;
 }
 
-std::optional<TRoomInfo> TBreakoutRooms::create(TStore& store, const TRoomInfo& mainRoom,
-                                                const TRoomSettings& inForce, std::string name,
-                                                TClock::time_point now) {
+std::optional<TRoomInfo> TBreakoutRooms::create(TStore& store, const TRoomInfo& mainRoom, const TRoomSettings& inForce,
+                                                std::string name, TClock::time_point now) {
     const auto siblings = store.breakoutRooms(mainRoom.number);
     if (name.empty()) {
         // The first "Breakout Room N" no sibling is called.

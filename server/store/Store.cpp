@@ -154,9 +154,10 @@ std::vector<TRoomInfo> TStore::rooms() {
 
 std::optional<TRoomInfo> TStore::addBreakoutRoom(TRoomInfo room) {
     // The first number after a run of taken numbers from 1, or 1 itself when it is free.
-    TStatement s(m_db, "SELECT COALESCE(MIN(n), 0) FROM (SELECT 1 AS n WHERE NOT EXISTS (SELECT 1 FROM rooms WHERE number = 1) "
-                       "UNION ALL SELECT number + 1 FROM rooms r WHERE number >= 1 AND number + 1 < ?1 AND "
-                       "NOT EXISTS (SELECT 1 FROM rooms WHERE number = r.number + 1))");
+    TStatement s(
+        m_db, "SELECT COALESCE(MIN(n), 0) FROM (SELECT 1 AS n WHERE NOT EXISTS (SELECT 1 FROM rooms WHERE number = 1) "
+              "UNION ALL SELECT number + 1 FROM rooms r WHERE number >= 1 AND number + 1 < ?1 AND "
+              "NOT EXISTS (SELECT 1 FROM rooms WHERE number = r.number + 1))");
     s.bind(1, kFirstMainRoomNumber);
     if (!s.step() || s.integer(0) == 0)
         return std::nullopt;

@@ -143,8 +143,8 @@ void TRoomSession::createAudio() {
 void TRoomSession::createPolls() {
     m_polls = &m_tdm.addSubsystem<polls::TPollSession>(m_tdm);
     m_breakout = &m_tdm.addSubsystem<polls::TBreakoutRooms>(m_tdm);
-    m_pollWindows = std::make_unique<polls::ui::TPollWindows>(*m_polls, *m_breakout, m_tdm.store(), m_tdm.prompt(),
-                                                              &m_window);
+    m_pollWindows =
+        std::make_unique<polls::ui::TPollWindows>(*m_polls, *m_breakout, m_tdm.store(), m_tdm.prompt(), &m_window);
     m_window.menu(app::MainMenu::Session)
         ->insertMenu(m_window.action(MainAction::PollResults), m_pollWindows->favouritesMenu());
     auto on = [this](MainAction a, auto fn) { connect(m_window.action(a), &QAction::triggered, this, fn); };
@@ -161,8 +161,8 @@ void TRoomSession::createPolls() {
 
 void TRoomSession::updatePollActions() {
     const bool moderator = m_tdm.moderator();
-    for (MainAction a : {MainAction::CheckConnectivity, MainAction::BeepUsers, MainAction::Polling,
-                         MainAction::PollResults})
+    for (MainAction a :
+         {MainAction::CheckConnectivity, MainAction::BeepUsers, MainAction::Polling, MainAction::PollResults})
         m_window.action(a)->setVisible(moderator);
     m_pollWindows->favouritesMenu()->menuAction()->setVisible(moderator);
     QAction* breakout = m_window.action(MainAction::BreakoutRooms);

@@ -7,7 +7,7 @@ namespace polls {
 namespace {
 
 constexpr std::array<const char*, kAnswerCount> kAnswers = {
-    "Yes", "No", "True", "False", "Not sure", "May be", "1", "2", "3",    "4",   "5",       "6",    "7",
+    "Yes", "No", "True", "False", "Not sure", "May be", "1", "2", "3", "4",    "5",   "6",       "7",
     "8",   "9",  "10",   "A",     "B",        "C",      "D", "E", "F", "Good", "Bad", "Correct", "Wrong"};
 
 std::uint32_t bitOf(int index) {

@@ -10,7 +10,9 @@ const QString kStoredPolls = protocol::kSettingsKey + QStringLiteral("\\StoredPo
 
 QString keyName(const QString& question) {
     QString name = question.trimmed();
-    name.replace(u'%', QStringLiteral("%25")).replace(u'/', QStringLiteral("%2F")).replace(u'\\', QStringLiteral("%5C"));
+    name.replace(u'%', QStringLiteral("%25"))
+        .replace(u'/', QStringLiteral("%2F"))
+        .replace(u'\\', QStringLiteral("%5C"));
     return name;
 }
 

@@ -40,10 +40,10 @@ enum class WM : int {
     Ignored1078 = 1078,
     BreakoutUserLeft = 1079,  ///< user id / room left: the breakout-room tree drops that participant there
     BreakoutRoomAdded = 1080, ///< room number / —: the breakout-room tree asks for its members
-    NotesSwitch = 1081, ///< 1 notes disabled / —
-    InputLevel = 1082,  ///< level / transmitting
-    OutputLevel = 1083, ///< level / —
-    MicGainStep = 1084, ///< — / step
+    NotesSwitch = 1081,       ///< 1 notes disabled / —
+    InputLevel = 1082,        ///< level / transmitting
+    OutputLevel = 1083,       ///< level / —
+    MicGainStep = 1084,       ///< — / step
     Ignored1085 = 1085,
     PushToTalkKey = 32819, ///< virtual key / key data
 };

@@ -152,5 +152,6 @@ TEST_F(PollsTest, BreakoutRoomsSplitTheClassAndReturnAllBringsEverybodyBack) {
     EXPECT_EQ(tree.returnAllUsers(), 2);
     ASSERT_TRUE(waitUntil([&] { return ann().settledIn(1001) && ben().settledIn(1001); }));
     ASSERT_TRUE(everybodySeesEverybody());
-    ASSERT_TRUE(waitUntil([&] { return tree.findRoom(first)->members.empty() && tree.findRoom(second)->members.empty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return tree.findRoom(first)->members.empty() && tree.findRoom(second)->members.empty(); }));
 }

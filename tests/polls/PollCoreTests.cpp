@@ -52,7 +52,9 @@ TEST(AnswerTable, TextsAndIndices) {
 namespace {
 
 std::vector<protocol::ParticipantInfo> room() {
-    return {{1, QStringLiteral("Moderator"), 1000}, {2, QStringLiteral("Ann"), 0}, {3, QStringLiteral("Ben"), 0},
+    return {{1, QStringLiteral("Moderator"), 1000},
+            {2, QStringLiteral("Ann"), 0},
+            {3, QStringLiteral("Ben"), 0},
             {4, QStringLiteral("Cleo"), 0}};
 }
 

@@ -102,7 +102,7 @@ TEST(BreakoutCore, OnlyAnInstructionForTheOwnUserToAnotherRoomMovesIt) {
     c.tdm().hooks().releaseMicrophone = [&] { ++released; };
     const auto validating = [&] { return c.client().prompt().progress.count(QStringLiteral("Validating")); };
     const qsizetype before = validating();
-    c.deliver(137, 1, pair(kOwnId + 1, 5)); // somebody else
+    c.deliver(137, 1, pair(kOwnId + 1, 5));     // somebody else
     c.deliver(137, 1, pair(kOwnId, kMainRoom)); // the room it is in
     EXPECT_EQ(validating(), before);
     EXPECT_EQ(released, 0);
@@ -115,8 +115,7 @@ TEST(BreakoutCore, OnlyAnInstructionForTheOwnUserToAnotherRoomMovesIt) {
 TEST(BreakoutCore, AvailabilityIsTheLastAnswer) {
     PollClient c;
     std::vector<bool> seen;
-    QObject::connect(&c.breakout(), &polls::TBreakoutRooms::availabilityChanged,
-                     [&](bool on) { seen.push_back(on); });
+    QObject::connect(&c.breakout(), &polls::TBreakoutRooms::availabilityChanged, [&](bool on) { seen.push_back(on); });
     c.deliver(140, kOwnId, {1});
     EXPECT_TRUE(c.breakout().available());
     c.deliver(140, kOwnId, {0});

@@ -116,8 +116,7 @@ TEST(ReplyWindow, OffersTheMaskedAnswersAsOneGroupOfButtons) {
 
 TEST(ReplyWindow, AMustReplyHasNoCancelAndTheCountdownClosesIt) {
     PollClient c;
-    auto* reply = new TfrmExam(pollRecord(polls::answerMask({1, 2, 3, 4, 5, 6}), true), c.polls(),
-                               c.client().prompt());
+    auto* reply = new TfrmExam(pollRecord(polls::answerMask({1, 2, 3, 4, 5, 6}), true), c.polls(), c.client().prompt());
     QPointer<TfrmExam> alive(reply);
     reply->show();
     EXPECT_TRUE(reply->cancelButton()->isHidden());
@@ -137,9 +136,10 @@ TEST(ResultsWindow, RowsTotalsAndTheChartAsDrawn) {
     polls::TPollResults results;
     TfrmPollresults window(results);
     results.reset(QStringLiteral("Did the exercise make sense?"));
-    const std::vector<protocol::ParticipantInfo> room = {
-        {1, QStringLiteral("Dr. Helen Ward"), 1000}, {2, QStringLiteral("Ana Lima"), 0},
-        {3, QStringLiteral("Tom Becker"), 0},        {4, QStringLiteral("Yuki Sato"), 0}};
+    const std::vector<protocol::ParticipantInfo> room = {{1, QStringLiteral("Dr. Helen Ward"), 1000},
+                                                         {2, QStringLiteral("Ana Lima"), 0},
+                                                         {3, QStringLiteral("Tom Becker"), 0},
+                                                         {4, QStringLiteral("Yuki Sato"), 0}};
     results.addAnswer(2, 1, room, 1);
     results.addAnswer(3, 1, room, 1);
     window.resize(460, 480);
@@ -201,9 +201,9 @@ TEST(BreakoutWindow, TheTreeShowsTheRoomsAndOnlyParticipantsMoveOntoRooms) {
                      [&](std::int32_t user, std::int32_t room) { moves.emplace_back(user, room); });
     QTreeWidgetItem* b = tree->topLevelItem(1);
     EXPECT_TRUE(window.tree()->dropOn(a->child(1), b));
-    EXPECT_FALSE(window.tree()->dropOn(a, b));               // a room is never dragged
+    EXPECT_FALSE(window.tree()->dropOn(a, b));                     // a room is never dragged
     EXPECT_FALSE(window.tree()->dropOn(a->child(0), b->child(0))); // nor dropped onto a participant
-    EXPECT_FALSE(window.tree()->dropOn(a->child(0), a));     // nor back into its own room
+    EXPECT_FALSE(window.tree()->dropOn(a->child(0), a));           // nor back into its own room
     EXPECT_EQ(moves, (std::vector<std::pair<std::int32_t, std::int32_t>>{{41, 5}}));
 
     EXPECT_FALSE(window.enterRoomAction()->isEnabled());

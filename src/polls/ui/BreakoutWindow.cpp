@@ -81,15 +81,15 @@ TfrmBreakOutRooms::TfrmBreakOutRooms(TBreakoutRooms& rooms, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(300, 420);
 
-    m_acNewRoom = m_menu->addAction(QStringLiteral("New Breakout Room"), this, [this] {
-        m_rooms.CreateBreakoutRoom(QString());
-    });
+    m_acNewRoom =
+        m_menu->addAction(QStringLiteral("New Breakout Room"), this, [this] { m_rooms.CreateBreakoutRoom(QString()); });
     m_acEnterRoom = m_menu->addAction(QStringLiteral("Enter the Selected Room"), this, [this] {
         if (const QTreeWidgetItem* room = selectedRoom())
             m_rooms.enterRoom(TBreakoutTree::numberOf(room));
     });
     m_menu->addSeparator();
-    m_acReturn = m_menu->addAction(QStringLiteral("Return to The Main Room"), this, [this] { m_rooms.returnToMainRoom(); });
+    m_acReturn =
+        m_menu->addAction(QStringLiteral("Return to The Main Room"), this, [this] { m_rooms.returnToMainRoom(); });
     m_acReturnAll = m_menu->addAction(QStringLiteral("Return All Users to The Main Room"), this,
                                       [this] { m_rooms.returnAllUsers(); });
 
@@ -106,8 +106,8 @@ TfrmBreakOutRooms::TfrmBreakOutRooms(TBreakoutRooms& rooms, QWidget* parent)
     bold.setBold(true);
     title->setFont(bold);
 
-    auto* hint = new QLabel(
-        QStringLiteral("Click the title for more options. Drag the users from one room to another. "), this);
+    auto* hint =
+        new QLabel(QStringLiteral("Click the title for more options. Drag the users from one room to another. "), this);
     hint->setWordWrap(true);
 
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -50,8 +50,7 @@ QPushButton* answerButton(int index, QWidget* parent) {
 
 } // namespace
 
-TfrmExam::TfrmExam(const wire::PollRecord& poll, TPollSession& session, protocol::UserPrompt& prompt,
-                   QWidget* parent)
+TfrmExam::TfrmExam(const wire::PollRecord& poll, TPollSession& session, protocol::UserPrompt& prompt, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_reply(poll),
       m_session(session), m_prompt(prompt), m_answers(new QButtonGroup(this)), m_countdown(new QLabel(this)),
       m_send(new QPushButton(QStringLiteral("Send"), this)), m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {

@@ -122,8 +122,8 @@ void TfrmPollresults::showResults() {
 
 void TfrmPollresults::chooseFile() {
     const QString proposed = TPollResults::proposedFileName(QDateTime::currentDateTime());
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Polling Results"),
-                                                      QDir::home().filePath(proposed));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save Polling Results"), QDir::home().filePath(proposed));
     // A failed save is not reported: the poller can simply try another place.
     if (!path.isEmpty())
         m_results.save(path);
