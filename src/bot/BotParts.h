@@ -8,6 +8,7 @@
 
 #include <QTextStream>
 
+#include <functional>
 #include <memory>
 
 namespace protocol {
@@ -21,6 +22,9 @@ public:
     virtual ~TBotPart() = default;
     /// Runs the action when its verb is one of this part's; false when it is not.
     virtual bool run(const BotAction& action) = 0;
+    /// An action the script waits for (it needs answers from the server first): runs it and calls done once it
+    /// has run its course; false when its verb is not one of this part's.
+    virtual bool runAndWait(const BotAction& /*action*/, const std::function<void()>& /*done*/) { return false; }
 };
 
 /// Participants: "hand", "speak"; logs the microphone switching on and off.
@@ -29,5 +33,7 @@ std::unique_ptr<TBotPart> makeBotParticipants(protocol::TDM& tdm, QTextStream& l
 std::unique_ptr<TBotPart> makeBotChat(protocol::TDM& tdm, QTextStream& log);
 /// Whiteboards, without any widget: "draw".
 std::unique_ptr<TBotPart> makeBotBoards(protocol::TDM& tdm, QTextStream& log);
+/// Polls and breakout rooms: "poll", "answer", "breakout", "move", "return"; logs polls, answers and beeps.
+std::unique_ptr<TBotPart> makeBotPolls(protocol::TDM& tdm, QTextStream& log);
 
 } // namespace bot

@@ -8,7 +8,12 @@
 //   speak              "Speak": take the microphone, or give it back
 //   draw X,Y X,Y ...   a pencil stroke through these points of the board shown (board units)
 //   check              the connection check of the bot's server: the table and the recommendation in the log
-//   quit               leave the room and end
+//   poll Q ; A ; A...  a poll to everybody (moderators): the question, then the answers it offers
+//   answer N|none      how the next polls are answered: with answer N (1..26), or not at all
+//   breakout new       a new breakout room (moderators)
+//   move UID ROOM      tells that participant to move into that room (moderators)
+//   return all         every participant of every breakout room back to the main room (moderators)
+//   quit               leave the room (once what it sent is on its way) and end
 // The verbs are one table in BotScript.cpp; a subsystem's verbs are rows there, run by its part (BotParts.h).
 
 #include <QList>
@@ -19,13 +24,31 @@
 
 namespace bot {
 
-enum class BotActionKind { Wait, Say, Tell, Note, Hand, Speak, Draw, Check, Quit };
+enum class BotActionKind {
+    Wait,
+    Say,
+    Tell,
+    Note,
+    Hand,
+    Speak,
+    Draw,
+    Check,
+    Poll,
+    Answer,
+    BreakoutNew,
+    Move,
+    ReturnAll,
+    Quit
+};
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
-    int number = 0; ///< milliseconds for wait, the user id for tell and note
+    /// Milliseconds for wait, the user id for tell, note and move, the answer mask for poll, the answer for answer
+    /// (0: none).
+    int number = 0;
     QString text;
     QList<QPoint> points;
+    int room = 0; ///< for move
     bool operator==(const BotAction&) const = default;
 };
 

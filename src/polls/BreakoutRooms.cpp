@@ -51,10 +51,15 @@ void TBreakoutRooms::RequestBreakoutRooms() {
 }
 
 void TBreakoutRooms::RequestRoomMembers(std::int32_t room) {
-    if (!m_tdm.connected())
-        return;
     ++m_membersAsked;
-    m_tdm.sendI32(code(Msg::msgBreakout135), room);
+    askForMembers(room);
+}
+
+void TBreakoutRooms::askForMembers(std::int32_t room) {
+    if (m_tdm.connected())
+        m_tdm.sendI32(code(Msg::msgBreakout135), room);
+    else
+        m_membersAsked = std::max(0, m_membersAsked - 1);
 }
 
 void TBreakoutRooms::MoveToRoom(std::int32_t userId, std::int32_t room) {
@@ -113,6 +118,8 @@ void TBreakoutRooms::onRoomList(const protocol::Message& m) {
     m_rooms.clear();
     for (const wire::RoomRecord& record : wire::readRoomRecords(r)) {
         m_rooms.push_back({record, {}});
+        // Counted now, so the tree is not taken as complete before the queue has asked.
+        ++m_membersAsked;
         m_tdm.post(WM::BreakoutRoomAdded, record.room());
     }
     emit roomsChanged();
@@ -159,7 +166,7 @@ void TBreakoutRooms::onInstruction(const protocol::Message& m) {
 
 void TBreakoutRooms::onWindowMessage(WM message, qintptr wParam, qintptr lParam) {
     if (message == WM::BreakoutRoomAdded) {
-        RequestRoomMembers(static_cast<std::int32_t>(wParam));
+        askForMembers(static_cast<std::int32_t>(wParam));
     } else if (message == WM::BreakoutUserLeft) {
         BreakoutRoom* left = room(static_cast<std::int32_t>(lParam));
         if (!left)

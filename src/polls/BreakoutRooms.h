@@ -69,6 +69,8 @@ private:
     void onMoved(const protocol::Message& m);
     void onInstruction(const protocol::Message& m);
     BreakoutRoom* room(std::int32_t number);
+    /// Sends code 135 for a request already counted.
+    void askForMembers(std::int32_t room);
 
     protocol::TDM& m_tdm;
     std::vector<BreakoutRoom> m_rooms;
