@@ -295,8 +295,8 @@ void TRoomServer::announceMove(std::int32_t userId, const TRoom* left, const TRo
     const bool breakout = entered.isBreakoutRoom() || (left && left->isBreakoutRoom());
     if (!sameFamily || !breakout || left == &entered)
         return;
-    wire::ByteWriter w(wire::RoomChange::kSize);
-    wire::RoomChange{left ? left->number() : 0, entered.number()}.write(w);
+    wire::ByteWriter w(wire::kPairSize);
+    wire::writePair(w, wire::RoomChange{left ? left->number() : 0, entered.number()});
     const auto frame = entered.frame(wire::code(wire::Msg::msgBreakout136), userId, wire::oleNow(), 0, w.buffer());
     std::vector<const TMainChannel*> told;
     for (const TRoom* room : std::initializer_list<const TRoom*>{liveRoom(entered.mainRoom()), left, &entered}) {

@@ -8,6 +8,7 @@
 #include "polls/PollSession.h"
 #include "protocol/MessageCatalogue.h"
 #include "session/Participants.h"
+#include "support/FuzzFrames.h"
 #include "support/SessionClient.h"
 
 #include <QCoreApplication>
@@ -43,18 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static QCoreApplication* app = new QCoreApplication(argc, argv);
     static Session* session = new Session;
     (void)app;
-    // Each frame: a code selector, a sender selector, a 16-bit length and that many payload bytes (or what is
-    // left). Senders 1..4, so some are the own user.
-    std::size_t i = 0;
-    while (i + 4 <= size) {
-        const Msg m = kCodes[data[i] % std::size(kCodes)];
-        const std::int32_t sender = 1 + data[i + 1] % 4;
-        const std::uint16_t status = data[i + 1] >= 240 ? data[i + 1] - 240 : 0;
-        const std::size_t length = std::min<std::size_t>(data[i + 2] | (data[i + 3] << 8), size - i - 4);
-        testing_support::deliverFrame(session->client.tdm(), protocol::code(m), sender,
-                                      {data + i + 4, data + i + 4 + length}, status);
-        i += 4 + length;
-    }
+    // The flags byte picks the sender (1..4, so some frames are the own user's) and, from 240 on, a status.
+    testing_support::forEachFuzzFrame({data, size}, [](std::uint8_t code, std::uint8_t flags, auto payload) {
+        testing_support::deliverFrame(session->client.tdm(), protocol::code(kCodes[code % std::size(kCodes)]),
+                                      1 + flags % 4, {payload.begin(), payload.end()}, flags >= 240 ? flags - 240 : 0);
+    });
     QCoreApplication::sendPostedEvents();
     session->breakout.returnAllUsers();
     session->polls.results().chart();

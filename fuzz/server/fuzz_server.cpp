@@ -96,8 +96,8 @@ void readPayload(std::span<const std::uint8_t> payload, roomd::TBoardSet& boards
     attempt([&] { (void)roomd::readRecord<wire::PollRecord>(payload).question(); });
     attempt([&] {
         wire::ByteReader r(payload);
-        wire::PollAnswer::read(r);
-        wire::RoomMove::read(r);
+        wire::readPair<wire::PollAnswer>(r);
+        wire::readPair<wire::RoomMove>(r);
         wire::FixedText::read(r, wire::kBreakoutNameCapacity);
     });
     attempt([&] {

@@ -75,14 +75,14 @@ void onMove(TRequest& r) {
     if (!moderator(r))
         return;
     wire::ByteReader reader(r.payload);
-    const auto move = wire::RoomMove::read(reader);
+    const auto move = wire::readPair<wire::RoomMove>(reader);
     TMainChannel* target = r.server.findUser(move.userId);
     const TRoom* targetRoom = target ? target->room() : nullptr;
     if (!targetRoom || targetRoom->mainRoom() != roomOf(r).mainRoom() || !inFamily(r, move.room)) {
         refuse(r, kStatusInvalidParameter);
         return;
     }
-    const auto payload = leading(r.payload, wire::RoomMove::kSize);
+    const auto payload = leading(r.payload, wire::kPairSize);
     target->send(targetRoom->frame(r.header.command, r.client.userId(), r.header.sentAt, kStatusOk, payload));
 }
 
@@ -101,7 +101,7 @@ void addBreakoutHandlers(TDispatcher& d) {
     d.add(Msg::msgBreakout133, onCreate, {wire::FixedText::size(wire::kBreakoutNameCapacity), TTraffic::Control});
     d.add(Msg::msgBreakout134, onList, {0, TTraffic::Query});
     d.add(Msg::msgBreakout135, onMembers, {4, TTraffic::Query});
-    d.add(Msg::msgBreakout137, onMove, {wire::RoomMove::kSize, TTraffic::Control});
+    d.add(Msg::msgBreakout137, onMove, {wire::kPairSize, TTraffic::Control});
     d.add(Msg::msgBreakoutQuery, onAvailable, {0, TTraffic::Query});
 }
 

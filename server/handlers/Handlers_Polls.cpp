@@ -38,12 +38,11 @@ void onPollAnswer(TRequest& r) {
     if (!member(r))
         return;
     wire::ByteReader reader(r.payload);
-    const auto answer = wire::PollAnswer::read(reader);
+    const auto answer = wire::readPair<wire::PollAnswer>(reader);
     const TParticipant* poller = roomOf(r).find(answer.pollerId);
     if (!poller || !poller->isModerator())
         return;
-    roomOf(r).relay(r.client, r.header, leading(r.payload, wire::PollAnswer::kSize), TAudience::OneUser,
-                    answer.pollerId);
+    roomOf(r).relay(r.client, r.header, leading(r.payload, wire::kPairSize), TAudience::OneUser, answer.pollerId);
 }
 
 void onAcknowledge(TRequest& r) {
@@ -58,7 +57,7 @@ void onAcknowledge(TRequest& r) {
 void addPollHandlers(TDispatcher& d) {
     // Moderators poll now and then, and each member answers or acknowledges once per poll or ping.
     d.add(Msg::msgPoll, onPoll, {wire::PollRecord::kSize, TTraffic::Control});
-    d.add(Msg::msgExamAnswer, onPollAnswer, {wire::PollAnswer::kSize, TTraffic::Control});
+    d.add(Msg::msgExamAnswer, onPollAnswer, {wire::kPairSize, TTraffic::Control});
     d.add(Msg::msgAcknowledge, onAcknowledge, {4, TTraffic::Control});
 }
 

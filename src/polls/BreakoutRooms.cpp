@@ -63,8 +63,8 @@ void TBreakoutRooms::askForMembers(std::int32_t room) {
 }
 
 void TBreakoutRooms::MoveToRoom(std::int32_t userId, std::int32_t room) {
-    wire::ByteWriter w(wire::RoomMove::kSize);
-    wire::RoomMove{userId, room}.write(w);
+    wire::ByteWriter w(wire::kPairSize);
+    wire::writePair(w, wire::RoomMove{userId, room});
     m_tdm.send(code(Msg::msgBreakout137), {w.buffer()});
 }
 
@@ -146,7 +146,7 @@ void TBreakoutRooms::onMoved(const protocol::Message& m) {
     if (!m_tdm.moderator())
         return;
     auto r = m.payload();
-    const auto change = wire::RoomChange::read(r);
+    const auto change = wire::readPair<wire::RoomChange>(r);
     m_tdm.post(WM::BreakoutUserLeft, m.header.userId, change.roomLeft);
     RequestRoomMembers(change.roomEntered);
 }
@@ -156,7 +156,7 @@ void TBreakoutRooms::onInstruction(const protocol::Message& m) {
     if (m_tdm.playback())
         return;
     auto r = m.payload();
-    const auto move = wire::RoomMove::read(r);
+    const auto move = wire::readPair<wire::RoomMove>(r);
     if (move.userId != m_tdm.ownUserId() || move.room == currentRoom())
         return;
     if (m_tdm.hooks().releaseMicrophone)

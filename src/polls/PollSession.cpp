@@ -26,7 +26,7 @@ void TPollSession::registerHandlers() {
     });
     d.registerHandler(code(Msg::msgExamAnswer), [this](const protocol::Message& m) {
         auto r = m.payload();
-        const auto answer = wire::PollAnswer::read(r);
+        const auto answer = wire::readPair<wire::PollAnswer>(r);
         std::vector<protocol::ParticipantInfo> participants;
         if (m_tdm.hooks().participants)
             participants = m_tdm.hooks().participants();
@@ -67,8 +67,8 @@ void TPollSession::SendPoll(std::int32_t toId, std::uint16_t pingType, const Pol
 }
 
 void TPollSession::SendPollAnswer(std::int32_t pollerId, int answerIndex) {
-    wire::ByteWriter w(wire::PollAnswer::kSize);
-    wire::PollAnswer{pollerId, answerIndex}.write(w);
+    wire::ByteWriter w(wire::kPairSize);
+    wire::writePair(w, wire::PollAnswer{pollerId, answerIndex});
     m_tdm.send(code(Msg::msgExamAnswer), {w.buffer()});
 }
 

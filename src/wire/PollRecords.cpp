@@ -20,42 +20,6 @@ std::vector<TRecord> readUntilEnd(ByteReader& r) {
 
 } // namespace
 
-PollAnswer PollAnswer::read(ByteReader& r) {
-    PollAnswer a;
-    a.pollerId = r.i32();
-    a.answer = r.i32();
-    return a;
-}
-
-void PollAnswer::write(ByteWriter& w) const {
-    w.i32(pollerId);
-    w.i32(answer);
-}
-
-RoomMove RoomMove::read(ByteReader& r) {
-    RoomMove m;
-    m.userId = r.i32();
-    m.room = r.i32();
-    return m;
-}
-
-void RoomMove::write(ByteWriter& w) const {
-    w.i32(userId);
-    w.i32(room);
-}
-
-RoomChange RoomChange::read(ByteReader& r) {
-    RoomChange c;
-    c.roomLeft = r.i32();
-    c.roomEntered = r.i32();
-    return c;
-}
-
-void RoomChange::write(ByteWriter& w) const {
-    w.i32(roomLeft);
-    w.i32(roomEntered);
-}
-
 std::vector<RoomRecord> readRoomRecords(ByteReader& r) {
     return readUntilEnd<RoomRecord>(r);
 }

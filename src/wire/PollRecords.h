@@ -39,38 +39,39 @@ struct PollRecord : FixedRecord<221> {
     void setQuestion(std::string_view v) { setTextAt(20, kQuestionCapacity, v); }
 };
 
+/// Payloads of two i32 values (codes 66, 136 and 137) are aggregates of two i32 fields: read and written here.
+template <typename T>
+T readPair(ByteReader& r) {
+    const std::int32_t first = r.i32();
+    return T{first, r.i32()};
+}
+template <typename T>
+void writePair(ByteWriter& w, const T& pair) {
+    const auto& [first, second] = pair;
+    w.i32(first);
+    w.i32(second);
+}
+inline constexpr std::size_t kPairSize = 8;
+
 /// A poll answer (code 66): the poller it goes to and the chosen answer 1..26.
 struct PollAnswer {
-    static constexpr std::size_t kSize = 8;
     std::int32_t pollerId = 0;
     std::int32_t answer = 0;
-
-    /// WireError when the payload is shorter; bytes after the answer are not part of it.
-    static PollAnswer read(ByteReader& r);
-    void write(ByteWriter& w) const;
 };
 
 /// The name of a breakout room to create (code 133): a length byte and up to 199 bytes, UTF-8.
 inline constexpr std::size_t kBreakoutNameCapacity = 199;
 
-/// A participant moved into a room (code 137), or is told to move (the same layout back).
+/// A participant told to move into a room (code 137), as the moderator asks and as the participant gets it.
 struct RoomMove {
-    static constexpr std::size_t kSize = 8;
     std::int32_t userId = 0;
     std::int32_t room = 0;
-
-    static RoomMove read(ByteReader& r);
-    void write(ByteWriter& w) const;
 };
 
 /// A participant went from one room to another (code 136); the header's userId is the participant.
 struct RoomChange {
-    static constexpr std::size_t kSize = 8;
     std::int32_t roomLeft = 0;
     std::int32_t roomEntered = 0;
-
-    static RoomChange read(ByteReader& r);
-    void write(ByteWriter& w) const;
 };
 
 /// Room records until the payload ends (code 134); a short last record is dropped.

@@ -1,17 +1,14 @@
 // Polls, pings and breakout rooms between three real clients in the demo room of a real aulora-roomd.
 
+#include "RoomOfThree.h"
+
 #include "polls/AnswerTable.h"
 #include "polls/BreakoutRooms.h"
 #include "polls/PollSession.h"
 #include "polls/ui/ReplyWindow.h"
-#include "session/Participants.h"
-#include "support/RoomServerProcess.h"
-#include "support/SessionClient.h"
 
 #include <QAbstractButton>
 #include <QPointer>
-
-#include <gtest/gtest.h>
 
 using namespace testing_support;
 
@@ -53,30 +50,11 @@ struct Member {
     }
 };
 
-class PollsTest : public ::testing::Test {
+class PollsTest : public RoomOfThree<Member> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_server.ok()) << m_server.error().toStdString();
-        for (std::size_t i = 0; i < 3; ++i) {
-            m_members.push_back(std::make_unique<Member>(m_server.joinLink(i)));
-            ASSERT_TRUE(m_members.back()->client.enterRoom()) << i;
-        }
-        ASSERT_TRUE(everybodySeesEverybody());
-    }
-    bool everybodySeesEverybody() {
-        return waitUntil([&] {
-            for (auto& m : m_members)
-                if (m->participants.model().participantCount() != 3)
-                    return false;
-            return true;
-        });
-    }
     Member& mod() { return *m_members[0]; }
     Member& ann() { return *m_members[1]; }
     Member& ben() { return *m_members[2]; }
-
-    RoomServerProcess m_server;
-    std::vector<std::unique_ptr<Member>> m_members;
 };
 
 } // namespace

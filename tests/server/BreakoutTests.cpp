@@ -21,7 +21,7 @@ wire::Bytes nameField(const std::string& name = {}) {
 
 wire::Bytes move(std::int32_t userId, std::int32_t room) {
     wire::ByteWriter w;
-    wire::RoomMove{userId, room}.write(w);
+    wire::writePair(w, wire::RoomMove{userId, room});
     return w.take();
 }
 
@@ -51,7 +51,7 @@ wire::RoomMembers members(TRawClient& mod, std::int32_t room) {
 
 wire::RoomChange change(const TFrameIn& f) {
     wire::ByteReader r(f.payload);
-    return wire::RoomChange::read(r);
+    return wire::readPair<wire::RoomChange>(r);
 }
 
 } // namespace
@@ -162,7 +162,7 @@ TEST(Breakout, AnEmptyBreakoutRoomIsRemovedAfterTheIdleTime) {
     useFastPasswordHashes(folder);
     TRoomdProcess server(folder.dir());
     TRawClient mod(server.port());
-    ASSERT_EQ(mod.login(folder.account(kModerator).userName, folder.account(kModerator).password).status, 0);
+    ASSERT_EQ(loginAs(mod, folder, kModerator), 0);
     ASSERT_EQ(mod.enterRoom(1001).header.status, 0);
     const std::int32_t room = create(mod);
     EXPECT_EQ(room, 1); // the lowest free number

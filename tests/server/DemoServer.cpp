@@ -33,6 +33,11 @@ void addExtraRooms(TDemoServer& s) {
 
 } // namespace
 
+std::uint16_t loginAs(TRawClient& client, const TDemoFolder& folder, std::size_t account) {
+    const auto& a = folder.account(account);
+    return client.login(a.userName, a.password).status;
+}
+
 TDemoServer& TDemoServer::shared() {
     // Destroyed at exit, which stops the process and removes the folder.
     static const auto instance = [] {
@@ -47,9 +52,7 @@ TDemoServer& TDemoServer::shared() {
 
 std::unique_ptr<TRawClient> TDemoServer::login(std::size_t account) const {
     auto client = std::make_unique<TRawClient>(port());
-    const auto& a = folder.account(account);
-    const auto reply = client->login(a.userName, a.password);
-    EXPECT_EQ(reply.status, 0) << "login of " << a.userName;
+    EXPECT_EQ(loginAs(*client, folder, account), 0) << "login of " << folder.account(account).userName;
     return client;
 }
 

@@ -25,6 +25,9 @@ inline constexpr std::int32_t kFreshRooms = 100;
 /// Demo accounts by index: 0 moderator, 1 participant1, 2 participant2.
 enum TDemoAccountIndex : std::size_t { kModerator = 0, kParticipant1 = 1, kParticipant2 = 2 };
 
+/// Logs the client in as a demo account of the folder; returns the login reply's status.
+std::uint16_t loginAs(TRawClient& client, const TDemoFolder& folder, std::size_t account);
+
 struct TDemoServer {
     TDemoFolder folder;
     std::unique_ptr<TRoomdProcess> process;

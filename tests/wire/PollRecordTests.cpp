@@ -57,7 +57,7 @@ TEST(PollRecords, BreakoutPayloadsRoundTripAndShortRecordsAreDropped) {
     EXPECT_TRUE(r.atEnd());
 
     ByteWriter pair;
-    RoomMove{3, 1001}.write(pair);
+    writePair(pair, RoomMove{3, 1001});
     EXPECT_EQ(pair.buffer(), (Bytes{3, 0, 0, 0, 0xE9, 3, 0, 0}));
     const Bytes tooShort{1, 2, 3};
     ByteReader shortReader(tooShort);
