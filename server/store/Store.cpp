@@ -153,16 +153,27 @@ std::vector<TRoomInfo> TStore::rooms() {
 }
 
 std::optional<TRoomInfo> TStore::addBreakoutRoom(TRoomInfo room) {
-    // The first number after a run of taken numbers from 1, or 1 itself when it is free.
-    TStatement s(
-        m_db, "SELECT COALESCE(MIN(n), 0) FROM (SELECT 1 AS n WHERE NOT EXISTS (SELECT 1 FROM rooms WHERE number = 1) "
-              "UNION ALL SELECT number + 1 FROM rooms r WHERE number >= 1 AND number + 1 < ?1 AND "
-              "NOT EXISTS (SELECT 1 FROM rooms WHERE number = r.number + 1))");
-    s.bind(1, kFirstMainRoomNumber);
-    if (!s.step() || s.integer(0) == 0)
+    // One immediate transaction: the store writer's connection may commit at any time, and a read snapshot it
+    // made stale could not be upgraded to the insert (SQLite refuses that at once, without waiting).
+    std::int64_t number = 0;
+    inTransaction([&] {
+        {
+            // The first number after a run of taken numbers from 1, or 1 itself when it is free.
+            TStatement s(m_db,
+                         "SELECT COALESCE(MIN(n), 0) FROM (SELECT 1 AS n WHERE NOT EXISTS (SELECT 1 FROM rooms WHERE "
+                         "number = 1) UNION ALL SELECT number + 1 FROM rooms r WHERE number >= 1 AND number + 1 < ?1 "
+                         "AND NOT EXISTS (SELECT 1 FROM rooms WHERE number = r.number + 1))");
+            s.bind(1, kFirstMainRoomNumber);
+            if (s.step())
+                number = s.integer(0);
+        }
+        if (number != 0) {
+            room.number = static_cast<std::int32_t>(number);
+            addRoom(room);
+        }
+    });
+    if (number == 0)
         return std::nullopt;
-    room.number = static_cast<std::int32_t>(s.integer(0));
-    addRoom(room);
     return room;
 }
 
