@@ -58,8 +58,10 @@ wire::RoomChange change(const TFrameIn& f) {
 
 TEST(Breakout, OnlyModeratorsCreateListAndMove) {
     TClassroom c;
-    for (const std::uint16_t code : {133, 134, 135, 137}) {
-        c.ann->sendFrame(code, code == 133 ? nameField() : move(c.ben->userId(), c.room));
+    const std::pair<std::uint16_t, wire::Bytes> requests[] = {
+        {133, nameField()}, {134, {}}, {135, i32Payload(c.room)}, {137, move(c.ben->userId(), c.room)}};
+    for (const auto& [code, payload] : requests) {
+        c.ann->sendFrame(code, payload);
         expectFrame(*c.ann, code, c.ann->userId(), 31);
     }
     expectNothingPending(*c.ben);

@@ -236,7 +236,11 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {151, 4, roomd::TTraffic::Superseding},
                  {158, 21 + limits.maxBoardBytes, roomd::TTraffic::Board},
                  {159, 4, roomd::TTraffic::Query},
-                 {57, 0, roomd::TTraffic::Control}};
+                 {57, 0, roomd::TTraffic::Control},
+                 {63, 221, roomd::TTraffic::Control},
+                 {66, 8, roomd::TTraffic::Control},
+                 {133, 200, roomd::TTraffic::Control},
+                 {134, 0, roomd::TTraffic::Query}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_NE(d.rule(c.code), nullptr);
