@@ -6,6 +6,7 @@
 #include "wire/LoginRecords.h"
 #include "wire/MessageCodes.h"
 #include "wire/OleDate.h"
+#include "wire/PollRecords.h"
 
 #include <sodium.h>
 #include <sys/resource.h>
@@ -60,7 +61,7 @@ TRoomServer::TRoomServer(asio::io_context& io, std::filesystem::path dataDir, TS
       m_boardLimits(boardLimits(m_config)), m_dispatcher(m_boardLimits),
       m_http(m_dataDir / m_config.userImages, {m_config.httpMaxConnections, m_config.httpMaxConnectionsPerAddress}),
       m_signIns(io, m_workers, m_backoff, {kPasswordWorkers, m_config.signInQueue, m_config.signInQueuePerAddress}),
-      m_admission(m_config.admission), m_pingTimer(io), m_sweepTimer(io) {
+      m_admission(m_config.admission), m_pingTimer(io), m_sweepTimer(io), m_breakouts(m_config.breakoutIdle) {
     crypto_generichash_keygen(m_passwordKey.data());
     m_channels[wire::MainChannel] = [this](TConnection& c) { return std::make_unique<TMainChannel>(*this, c); };
     m_channels[wire::VoiceChannel] = [this](TConnection& c) { return std::make_unique<TVoiceChannel>(*this, c); };
@@ -83,6 +84,7 @@ void TRoomServer::start() {
         listen(port);
     m_httpPort = m_http.start(m_config.listenAddress, m_config.httpPort);
     schedulePing();
+    m_breakouts.load(*m_store, TBreakoutRooms::TClock::now());
     scheduleSweep();
 }
 
@@ -253,17 +255,61 @@ TRoom& TRoomServer::enterRoom(TMainChannel& client, const TRoomInfo& info, std::
         settings.codecIndex = info.codecIndex;
         settings.sharingAllowed = info.permissionFlag1099 != 0;
         room = std::make_unique<TRoom>(info.number, settings, m_boardLimits);
+        if (info.mainRoom != 0)
+            room->setMainRoom(info.mainRoom);
     }
     TParticipant& p = room->add(client, client.participantRecord(roomRole));
     client.setRoom(room.get(), &p);
+    m_breakouts.occupied(info.number);
     return *room;
 }
 
 void TRoomServer::leaveRoom(TMainChannel& client) {
     TRoom* room = client.room();
     client.setRoom(nullptr, nullptr);
-    if (room)
-        room->remove(client);
+    if (!room)
+        return;
+    room->remove(client);
+    if (room->isBreakoutRoom() && room->participants().empty())
+        m_breakouts.emptied(room->number(), TBreakoutRooms::TClock::now());
+}
+
+TRoom* TRoomServer::liveRoom(std::int32_t number) const {
+    const auto it = m_rooms.find(number);
+    return it == m_rooms.end() ? nullptr : it->second.get();
+}
+
+std::optional<TRoomInfo> TRoomServer::createBreakoutRoom(const TRoom& from, std::string name) {
+    const auto mainInfo = m_store->findRoom(from.mainRoom());
+    if (!mainInfo)
+        return std::nullopt;
+    // The audio settings a moderator set in the main room are the ones in force, not the stored ones.
+    const TRoom* main = liveRoom(from.mainRoom());
+    TRoomSettings inForce;
+    inForce.codecIndex = main ? main->settings().codecIndex : mainInfo->codecIndex;
+    inForce.talkerLimit = main ? main->settings().talkerLimit : mainInfo->talkerLimit;
+    return m_breakouts.create(*m_store, *mainInfo, inForce, std::move(name), TBreakoutRooms::TClock::now());
+}
+
+void TRoomServer::announceMove(std::int32_t userId, const TRoom* left, const TRoom& entered) {
+    const bool sameFamily = !left || left->mainRoom() == entered.mainRoom();
+    const bool breakout = entered.isBreakoutRoom() || (left && left->isBreakoutRoom());
+    if (!sameFamily || !breakout || left == &entered)
+        return;
+    wire::ByteWriter w(wire::kPairSize);
+    wire::writePair(w, wire::RoomChange{left ? left->number() : 0, entered.number()});
+    const auto frame = entered.frame(wire::code(wire::Msg::msgBreakout136), userId, wire::oleNow(), 0, w.buffer());
+    std::vector<const TMainChannel*> told;
+    for (const TRoom* room : std::initializer_list<const TRoom*>{liveRoom(entered.mainRoom()), left, &entered}) {
+        if (!room)
+            continue;
+        for (const auto& p : room->participants()) {
+            if (!p->isModerator() || std::find(told.begin(), told.end(), &p->client()) != told.end())
+                continue;
+            told.push_back(&p->client());
+            p->client().send(frame);
+        }
+    }
 }
 
 void TRoomServer::removeByModerator(TMainChannel& target, const TSharedBytes& notice) {
@@ -315,8 +361,8 @@ void TRoomServer::scheduleSweep() {
     });
 }
 
-// Once a second: deadlines and idle members of every connection, rooms empty for long enough, and memory
-// freed since the last time.
+// Once a second: deadlines and idle members of every connection, rooms empty for long enough, idle breakout
+// rooms, and memory freed since the last time.
 void TRoomServer::sweep() {
     const auto now = TConnection::Clock::now();
     // Closing a connection takes it out of m_connections, so walk a copy.
@@ -328,6 +374,7 @@ void TRoomServer::sweep() {
             c->checkTimers(now);
     m_sweepList.clear();
     freeEmptyRooms(now);
+    removeIdleBreakoutRooms(now);
     if (++m_sweeps % kPruneEverySweeps == 0)
         m_backoff.prune(now);
     if (m_freed && m_sweeps % kTrimEverySweeps == 0) {
@@ -346,6 +393,22 @@ void TRoomServer::freeEmptyRooms(TConnection::Clock::time_point now) {
         } else {
             ++it;
         }
+    }
+}
+
+// Breakout rooms empty for the idle time are removed: the live room (nobody is in it) and the stored room.
+void TRoomServer::removeIdleBreakoutRooms(TConnection::Clock::time_point now) {
+    for (const std::int32_t number : m_breakouts.takeIdle(now)) {
+        const auto it = m_rooms.find(number);
+        if (it != m_rooms.end() && !it->second->participants().empty())
+            continue;
+        if (it != m_rooms.end()) {
+            m_rooms.erase(it);
+            m_freed = true;
+        }
+        m_store->removeBreakoutRoom(number);
+        logLine("breakout room %d removed after being empty for %lld s", number,
+                static_cast<long long>(m_breakouts.idleTime().count()));
     }
 }
 

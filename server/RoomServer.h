@@ -14,6 +14,7 @@
 #include "server/net/Admission.h"
 #include "server/net/Connection.h"
 #include "server/room/Boards.h"
+#include "server/room/BreakoutRooms.h"
 #include "server/session/MainChannel.h"
 #include "server/session/SignInBackoff.h"
 #include "server/session/SignInQueue.h"
@@ -83,6 +84,13 @@ public:
     void removeByModerator(TMainChannel& target, const TSharedBytes& notice);
     /// The logged-in main connection of a user, if any.
     TMainChannel* findUser(std::int32_t userId) const;
+    /// The live room of that number, if anybody has entered it since the server started.
+    TRoom* liveRoom(std::int32_t number) const;
+    /// Code 136 to the moderators of the main room and of both rooms when a participant moved within one main
+    /// room's family of rooms (or came from no room into a breakout room).
+    void announceMove(std::int32_t userId, const TRoom* left, const TRoom& entered);
+    /// A new breakout room of the main room the given room belongs to; nothing when none can be made.
+    std::optional<TRoomInfo> createBreakoutRoom(const TRoom& from, std::string name);
     void dispatch(TMainChannel& client, const TFrame& frame);
 
     /// A keyed hash of a password (the key is random per run). Safe from any thread.
@@ -111,6 +119,7 @@ private:
     void scheduleSweep();
     void sweep();
     void freeEmptyRooms(TConnection::Clock::time_point now);
+    void removeIdleBreakoutRooms(TConnection::Clock::time_point now);
 
     asio::io_context& m_io;
     const std::filesystem::path m_dataDir;
@@ -135,6 +144,7 @@ private:
     std::uint16_t m_httpPort = 0;
     asio::steady_timer m_pingTimer;
     asio::steady_timer m_sweepTimer;
+    TBreakoutRooms m_breakouts;
     std::uint64_t m_nextConnectionId = 1;
     std::uint64_t m_sweeps = 0;
     /// Something large was freed since the last sweep: its memory can go back to the system.

@@ -3,6 +3,7 @@
 // applies or is dropped; no input may crash a handler.
 
 #include "protocol/MessageCatalogue.h"
+#include "support/FuzzFrames.h"
 #include "support/SessionClient.h"
 #include "whiteboard/WhiteBoards.h"
 #include "whiteboard/ui/WhiteBoardBoxes.h"
@@ -26,10 +27,7 @@ struct Session {
         client.tdm(), std::make_unique<whiteboard::ui::TWhiteBoardBoxes>());
 
     void deliver(std::uint16_t code, std::span<const std::uint8_t> payload, std::uint16_t status = 0) {
-        auto h = wire::buildHeader(code, 3, 1001);
-        h.length = static_cast<std::int32_t>(payload.size());
-        h.status = status;
-        client.tdm().dispatcher().dispatch(h, std::make_shared<const wire::Bytes>(wire::buildFrame(h, payload)));
+        testing_support::deliverFrame(client.tdm(), code, 3, {payload.begin(), payload.end()}, status);
     }
 
     // Board 1 shown with one rectangle of user 3, board 2 behind it.
@@ -74,15 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Session* session = new Session;
     (void)app;
     session->seed();
-    // Each frame: a code selector, a status byte, a 16-bit length and that many payload bytes (or what is left).
-    std::size_t i = 0;
-    while (i + 4 <= size) {
-        const Msg m = kBoardCodes[data[i] % std::size(kBoardCodes)];
-        const std::uint16_t status = data[i + 1] < 16 ? data[i + 1] : 0;
-        const std::size_t length = std::min<std::size_t>(data[i + 2] | (data[i + 3] << 8), size - i - 4);
-        session->deliver(protocol::code(m), std::span(data + i + 4, length), status);
-        i += 4 + length;
-    }
+    // The flags byte is the status when below 16.
+    testing_support::forEachFuzzFrame({data, size}, [](std::uint8_t code, std::uint8_t flags, auto payload) {
+        session->deliver(protocol::code(kBoardCodes[code % std::size(kBoardCodes)]), payload, flags < 16 ? flags : 0);
+    });
     session->boards.Clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();

@@ -10,6 +10,7 @@
 #include "server/room/ChatHistory.h"
 #include "server/room/ObjectImage.h"
 #include "wire/LoginRecords.h"
+#include "wire/PollRecords.h"
 #include "wire/SessionRecords.h"
 #include "wire/VoiceRecords.h"
 
@@ -92,6 +93,13 @@ void readPayload(std::span<const std::uint8_t> payload, roomd::TBoardSet& boards
     attempt([&] { roomd::readKick(payload); });
     attempt([&] { roomd::readRoleChange(payload); });
     attempt([&] { (void)roomd::readRecord<wire::RequestRecord>(payload).text(); });
+    attempt([&] { (void)roomd::readRecord<wire::PollRecord>(payload).question(); });
+    attempt([&] {
+        wire::ByteReader r(payload);
+        wire::readPair<wire::PollAnswer>(r);
+        wire::readPair<wire::RoomMove>(r);
+        wire::FixedText::read(r, wire::kBreakoutNameCapacity);
+    });
     attempt([&] {
         wire::ByteReader r(payload);
         wire::BoardState::read(r);

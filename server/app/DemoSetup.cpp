@@ -52,6 +52,7 @@ std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optiona
     room.name = "Demo Classroom";
     room.talkerLimit = 2;
     room.permissionFlag1099 = 1; // moderators may share their screen
+    room.breakoutAllowed = true;
     store.addRoom(room);
 
     std::vector<std::string> links;

@@ -106,6 +106,7 @@ const TNumberKey kNumberKeys[] = {
     AULORA_SECONDS_KEY("handshake_timeout_seconds", kMaxSeconds, handshakeTimeout),
     AULORA_SECONDS_KEY("frame_timeout_seconds", kMaxSeconds, frameTimeout),
     AULORA_SECONDS_KEY("empty_room_seconds", 365 * kMaxSeconds, emptyRoomTimeout),
+    AULORA_SECONDS_KEY("breakout_idle_seconds", kMaxSeconds, breakoutIdle),
     AULORA_COUNT_KEY("max_connections", 1, kMaxCount, admission.maxConnections),
     AULORA_COUNT_KEY("max_connections_per_address", 1, kMaxCount, admission.maxPerAddress),
     AULORA_COUNT_KEY("max_unauthenticated", 1, kMaxCount, admission.maxUnauthenticated),

@@ -39,6 +39,8 @@ struct TServerConfig {
     std::size_t roomMaxBoardBytes = 32 * 1024 * 1024;
     /// A room nobody has been in for this long is freed with its boards and chat history.
     std::chrono::seconds emptyRoomTimeout{3600};
+    /// A breakout room nobody has been in for this long is removed, its stored room included.
+    std::chrono::seconds breakoutIdle{600};
     /// Time allowed from accept until a main connection is logged in (and for a closing connection to drain).
     std::chrono::seconds handshakeTimeout{30};
     /// Time allowed for a frame to arrive whole once it has begun.

@@ -15,6 +15,8 @@ TDispatcher::TDispatcher(const TBoardLimits& boards) {
     addModerationHandlers(*this);
     addBoardHandlers(*this, boards);
     addAppShareHandlers(*this);
+    addPollHandlers(*this);
+    addBreakoutHandlers(*this);
 }
 
 void TDispatcher::add(wire::Msg code, THandler handler, TCodeRule rule) {

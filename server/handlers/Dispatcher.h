@@ -65,5 +65,7 @@ void addParticipantHandlers(TDispatcher& dispatcher);
 void addModerationHandlers(TDispatcher& dispatcher);
 void addBoardHandlers(TDispatcher& dispatcher, const TBoardLimits& limits);
 void addAppShareHandlers(TDispatcher& dispatcher);
+void addPollHandlers(TDispatcher& dispatcher);
+void addBreakoutHandlers(TDispatcher& dispatcher);
 
 } // namespace roomd

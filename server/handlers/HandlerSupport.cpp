@@ -34,4 +34,20 @@ void replyI32(TRequest& r, std::int32_t value) {
     r.client.reply(r.header.command, kStatusOk, w.buffer());
 }
 
+wire::RoomRecord roomRecord(const TRoomInfo& info) {
+    wire::RoomRecord rec;
+    rec.setRoom(info.number);
+    rec.setName(info.name);
+    rec.setTimeOffsetMinutes(info.timeOffsetMinutes);
+    rec.setRecordingAllowed(info.recordingAllowed);
+    rec.setPermissionFlag1099(info.permissionFlag1099);
+    rec.setPermissionFlag1354(info.permissionFlag1354);
+    rec.setWelcome(info.showWelcome, info.welcomeAddress);
+    rec.setCodecIndex(info.codecIndex);
+    rec.setTalkerLimit(info.talkerLimit);
+    rec.setPlaybackBufferCount(info.playbackBufferCount);
+    rec.setCaptureDivisor(info.captureDivisor);
+    return rec;
+}
+
 } // namespace roomd

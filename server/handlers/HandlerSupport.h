@@ -4,6 +4,8 @@
 
 #include "server/handlers/Dispatcher.h"
 #include "server/protocol/Status.h"
+#include "server/store/Store.h"
+#include "wire/LoginRecords.h"
 
 namespace roomd {
 
@@ -21,5 +23,7 @@ TRoom& roomOf(TRequest& r);
 void refuse(TRequest& r, std::uint16_t status);
 /// Answers the request with its own code, status 0 and one i32.
 void replyI32(TRequest& r, std::int32_t value);
+/// The room record of a stored room, as room entry and the breakout-room list send it.
+wire::RoomRecord roomRecord(const TRoomInfo& info);
 
 } // namespace roomd

@@ -1,7 +1,7 @@
 // Codes of rooms: the room list, room entry and the room's service record.
 
 #include "server/RoomServer.h"
-#include "server/handlers/Dispatcher.h"
+#include "server/handlers/HandlerSupport.h"
 #include "server/room/Room.h"
 #include "server/session/MainChannel.h"
 
@@ -10,22 +10,6 @@ namespace roomd {
 namespace {
 
 using wire::Msg;
-
-wire::RoomRecord roomRecord(const TRoomInfo& info) {
-    wire::RoomRecord rec;
-    rec.setRoom(info.number);
-    rec.setName(info.name);
-    rec.setTimeOffsetMinutes(info.timeOffsetMinutes);
-    rec.setRecordingAllowed(info.recordingAllowed);
-    rec.setPermissionFlag1099(info.permissionFlag1099);
-    rec.setPermissionFlag1354(info.permissionFlag1354);
-    rec.setWelcome(info.showWelcome, info.welcomeAddress);
-    rec.setCodecIndex(info.codecIndex);
-    rec.setTalkerLimit(info.talkerLimit);
-    rec.setPlaybackBufferCount(info.playbackBufferCount);
-    rec.setCaptureDivisor(info.captureDivisor);
-    return rec;
-}
 
 void onRoomList(TRequest& r) {
     const auto rooms = r.server.store().rooms();
@@ -48,11 +32,14 @@ void onRoomEnter(TRequest& r) {
         r.client.reply(r.header.command, kStatusInvalidRoom);
         return;
     }
-    const auto role = r.server.store().roomRole(r.client.userId(), number);
+    // A breakout room admits whom its main room admits, with the same roles.
+    const auto role = r.server.store().roomRole(r.client.userId(), info->mainRoom != 0 ? info->mainRoom : number);
     if (info->access != TRoomAccess::Open || (info->isPrivate && !role)) {
         r.client.reply(r.header.command, kStatusNoPermission);
         return;
     }
+    // Rooms outlive a leave (only the sweep frees them), so the room left is still there for the notice below.
+    const TRoom* left = r.client.room();
     const TRoom& room = r.server.enterRoom(r.client, *info, role.value_or(0));
     // A live room's audio settings are newer than the stored ones, whose write may still be on its way.
     TRoomInfo live = *info;
@@ -63,6 +50,8 @@ void onRoomEnter(TRequest& r) {
     roomRecord(live).write(w);
     r.client.userRecord(role.value_or(0)).write(w);
     r.client.reply(r.header.command, kStatusOk, w.buffer());
+    // Moderators watching breakout rooms hear of the move once the mover has its answer.
+    r.server.announceMove(r.client.userId(), left, room);
 }
 
 // Code 152: the base address of participant pictures is the HTTP endpoint on the address this client reached.

@@ -22,7 +22,7 @@ constexpr std::int32_t kFallbackVoiceRate = 64000;
 } // namespace
 
 TRoom::TRoom(std::int32_t number, const TRoomSettings& settings, const TBoardLimits& boardLimits)
-    : m_number(number), m_settings(settings), m_boards(boardLimits) {}
+    : m_number(number), m_mainRoom(number), m_settings(settings), m_boards(boardLimits) {}
 
 TParticipant& TRoom::add(TMainChannel& client, const wire::ParticipantRecord& record) {
     m_participants.push_back(std::make_unique<TParticipant>(client, record));

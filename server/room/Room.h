@@ -58,6 +58,10 @@ public:
     TRoom(std::int32_t number, const TRoomSettings& settings, const TBoardLimits& boardLimits);
 
     std::int32_t number() const { return m_number; }
+    /// The room breakout rooms are made from and return to: this room's own number unless it is a breakout room.
+    std::int32_t mainRoom() const { return m_mainRoom; }
+    bool isBreakoutRoom() const { return m_mainRoom != m_number; }
+    void setMainRoom(std::int32_t number) { m_mainRoom = number; }
     TRoomSettings& settings() { return m_settings; }
     const TRoomSettings& settings() const { return m_settings; }
     TChatHistory& chatHistory() { return m_chatHistory; }
@@ -106,6 +110,7 @@ private:
     void endShareOf(const TMainChannel& leaving, std::int32_t userId);
 
     std::int32_t m_number;
+    std::int32_t m_mainRoom;
     TRoomSettings m_settings;
     std::vector<std::unique_ptr<TParticipant>> m_participants;
     TChatHistory m_chatHistory;

@@ -31,7 +31,9 @@ CREATE TABLE IF NOT EXISTS rooms (
     codec_index INTEGER NOT NULL DEFAULT 0,
     talker_limit INTEGER NOT NULL DEFAULT 2,
     playback_buffer_count INTEGER NOT NULL DEFAULT 0,
-    capture_divisor INTEGER NOT NULL DEFAULT 0
+    capture_divisor INTEGER NOT NULL DEFAULT 0,
+    breakout_allowed INTEGER NOT NULL DEFAULT 0,
+    main_room INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS room_roles (
     user_id INTEGER NOT NULL REFERENCES users(id),
@@ -44,7 +46,7 @@ CREATE TABLE IF NOT EXISTS room_roles (
 constexpr const char* kRoomColumns =
     "number, name, is_private, access_state, time_offset_minutes, recording_allowed, permission_flag_1099, "
     "permission_flag_1354, show_welcome, welcome_address, codec_index, talker_limit, playback_buffer_count, "
-    "capture_divisor";
+    "capture_divisor, breakout_allowed, main_room";
 
 TRoomInfo roomFromRow(const TStatement& s) {
     TRoomInfo r;
@@ -62,6 +64,8 @@ TRoomInfo roomFromRow(const TStatement& s) {
     r.talkerLimit = static_cast<std::int32_t>(s.integer(11));
     r.playbackBufferCount = static_cast<std::int32_t>(s.integer(12));
     r.captureDivisor = static_cast<std::int32_t>(s.integer(13));
+    r.breakoutAllowed = s.integer(14) != 0;
+    r.mainRoom = static_cast<std::int32_t>(s.integer(15));
     return r;
 }
 
@@ -91,6 +95,16 @@ void TStore::createSchema() {
         sqlite3_free(error);
         throw TStoreError("cannot create tables: " + why);
     }
+    // Folders made before breakout rooms existed get their columns.
+    addMissingColumn("breakout_allowed", "INTEGER NOT NULL DEFAULT 0");
+    addMissingColumn("main_room", "INTEGER NOT NULL DEFAULT 0");
+}
+
+void TStore::addMissingColumn(const char* column, const char* definition) {
+    TStatement info(m_db, "SELECT 1 FROM pragma_table_info('rooms') WHERE name = ?1");
+    info.bind(1, column);
+    if (!info.step())
+        TStatement(m_db, std::string("ALTER TABLE rooms ADD COLUMN ") + column + " " + definition).run();
 }
 
 std::optional<TAccount> TStore::findAccount(std::string_view userName) {
@@ -114,11 +128,12 @@ std::int32_t TStore::addAccount(const TAccount& a) {
 
 void TStore::addRoom(const TRoomInfo& r) {
     TStatement s(m_db, std::string("INSERT INTO rooms (") + kRoomColumns +
-                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
     s.bind(1, r.number).bind(2, r.name).bind(3, r.isPrivate).bind(4, static_cast<std::int64_t>(r.access));
     s.bind(5, r.timeOffsetMinutes).bind(6, r.recordingAllowed).bind(7, r.permissionFlag1099);
     s.bind(8, r.permissionFlag1354).bind(9, r.showWelcome).bind(10, r.welcomeAddress).bind(11, r.codecIndex);
-    s.bind(12, r.talkerLimit).bind(13, r.playbackBufferCount).bind(14, r.captureDivisor).run();
+    s.bind(12, r.talkerLimit).bind(13, r.playbackBufferCount).bind(14, r.captureDivisor);
+    s.bind(15, r.breakoutAllowed).bind(16, r.mainRoom).run();
 }
 
 std::optional<TRoomInfo> TStore::findRoom(std::int32_t number) {
@@ -130,11 +145,50 @@ std::optional<TRoomInfo> TStore::findRoom(std::int32_t number) {
 }
 
 std::vector<TRoomInfo> TStore::rooms() {
-    TStatement s(m_db, std::string("SELECT ") + kRoomColumns + " FROM rooms ORDER BY number");
+    TStatement s(m_db, std::string("SELECT ") + kRoomColumns + " FROM rooms WHERE main_room = 0 ORDER BY number");
     std::vector<TRoomInfo> out;
     while (s.step())
         out.push_back(roomFromRow(s));
     return out;
+}
+
+std::optional<TRoomInfo> TStore::addBreakoutRoom(TRoomInfo room) {
+    // One immediate transaction: the store writer's connection may commit at any time, and a read snapshot it
+    // made stale could not be upgraded to the insert (SQLite refuses that at once, without waiting).
+    std::int64_t number = 0;
+    inTransaction([&] {
+        {
+            // The first number after a run of taken numbers from 1, or 1 itself when it is free.
+            TStatement s(m_db,
+                         "SELECT COALESCE(MIN(n), 0) FROM (SELECT 1 AS n WHERE NOT EXISTS (SELECT 1 FROM rooms WHERE "
+                         "number = 1) UNION ALL SELECT number + 1 FROM rooms r WHERE number >= 1 AND number + 1 < ?1 "
+                         "AND NOT EXISTS (SELECT 1 FROM rooms WHERE number = r.number + 1))");
+            s.bind(1, kFirstMainRoomNumber);
+            if (s.step())
+                number = s.integer(0);
+        }
+        if (number != 0) {
+            room.number = static_cast<std::int32_t>(number);
+            addRoom(room);
+        }
+    });
+    if (number == 0)
+        return std::nullopt;
+    return room;
+}
+
+std::vector<TRoomInfo> TStore::breakoutRooms(std::int32_t mainRoom) {
+    TStatement s(m_db, std::string("SELECT ") + kRoomColumns +
+                           " FROM rooms WHERE main_room != 0 AND (?1 = 0 OR main_room = ?1) ORDER BY number");
+    s.bind(1, mainRoom);
+    std::vector<TRoomInfo> out;
+    while (s.step())
+        out.push_back(roomFromRow(s));
+    return out;
+}
+
+void TStore::removeBreakoutRoom(std::int32_t number) {
+    TStatement(m_db, "DELETE FROM rooms WHERE number = ?1 AND main_room != 0").bind(1, number).run();
 }
 
 void TStore::setRoomAudio(std::int32_t number, std::int32_t codecIndex, std::int32_t talkerLimit) {

@@ -46,7 +46,15 @@ struct TRoomInfo {
     /// 0 lets clients keep their own voice-connection settings.
     std::int32_t playbackBufferCount = 0;
     std::int32_t captureDivisor = 0;
+    /// Moderators may split the room into breakout rooms (code 140).
+    bool breakoutAllowed = false;
+    /// The main room a breakout room belongs to; 0 for a room of its own.
+    std::int32_t mainRoom = 0;
 };
+
+/// Breakout rooms are numbered below this, so a client never takes one for a main room (it remembers the last
+/// room of this number or more that it entered as the room to return to).
+inline constexpr std::int32_t kFirstMainRoomNumber = 1000;
 
 class TStore {
 public:
@@ -62,8 +70,15 @@ public:
 
     void addRoom(const TRoomInfo& room);
     std::optional<TRoomInfo> findRoom(std::int32_t number);
-    /// Every room in number order.
+    /// Every room of its own (no breakout room) in number order.
     std::vector<TRoomInfo> rooms();
+    /// Stores a breakout room under the lowest number from 1 that no room has (below kFirstMainRoomNumber) and
+    /// returns it with that number; nothing when every number is taken.
+    std::optional<TRoomInfo> addBreakoutRoom(TRoomInfo room);
+    /// The breakout rooms of one main room in number order; every breakout room for main room 0.
+    std::vector<TRoomInfo> breakoutRooms(std::int32_t mainRoom);
+    /// Removes a breakout room; rooms of their own are never removed here.
+    void removeBreakoutRoom(std::int32_t number);
     /// A moderator's audio settings, so later room entries carry them.
     void setRoomAudio(std::int32_t number, std::int32_t codecIndex, std::int32_t talkerLimit);
     /// Runs the writes of f as one transaction; rolled back when f throws.
@@ -75,6 +90,7 @@ public:
 
 private:
     void createSchema();
+    void addMissingColumn(const char* column, const char* definition);
 
     sqlite3* m_db = nullptr;
 };

@@ -38,6 +38,11 @@ constexpr ActionText kActionTexts[] = {
     {MainAction::SharingView, "Application Sharing View", nullptr},
     {MainAction::ShareScreen, "Screen", "Share your screen with the room"},
     {MainAction::Exit, "Exit", nullptr},
+    {MainAction::CheckConnectivity, "Check Users' Connectivity", nullptr},
+    {MainAction::BeepUsers, "Beep Users", nullptr},
+    {MainAction::Polling, "Polling", nullptr},
+    {MainAction::PollResults, "Show the latest poll results", nullptr},
+    {MainAction::BreakoutRooms, "Breakout Rooms...", nullptr},
 };
 static_assert(std::size(kActionTexts) == kMainActionCount);
 
@@ -80,7 +85,10 @@ void TMainActions::buildActions(QMainWindow& window) {
         stepOut->setText(pressed ? QStringLiteral("Step In") : QStringLiteral("Step Out"));
     });
 
-    action(MainAction::ClearMotions)->setVisible(false);
+    // Moderators' commands appear with the rights (and breakout rooms where the room has them).
+    for (MainAction a : {MainAction::ClearMotions, MainAction::CheckConnectivity, MainAction::BeepUsers,
+                         MainAction::Polling, MainAction::PollResults, MainAction::BreakoutRooms})
+        action(a)->setVisible(false);
     action(MainAction::ShareScreen)->setEnabled(false);
     action(MainAction::FullScreen)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
     action(MainAction::FullScreen)->setAutoRepeat(false);
@@ -129,11 +137,17 @@ void TMainActions::buildMenus(QMainWindow& window) {
     session->addAction(action(MainAction::ShareScreen));
     session->addSeparator();
     session->addActions({action(MainAction::ClearMotions), action(MainAction::StepOut)});
+    session->addSeparator();
+    session->addActions({action(MainAction::CheckConnectivity), action(MainAction::BeepUsers),
+                         action(MainAction::Polling), action(MainAction::PollResults)});
 
     QMenu* audio = bar->addMenu(QStringLiteral("&Audio"));
     audio->addAction(action(MainAction::ReconnectAudio));
 
-    m_menus = {file, view, session, audio};
+    QMenu* participants = bar->addMenu(QStringLiteral("&Participants"));
+    participants->addAction(action(MainAction::BreakoutRooms));
+
+    m_menus = {file, view, session, audio, participants};
 }
 
 QAction* TMainActions::speedAction(int bytesPerSec) const {

@@ -31,13 +31,18 @@ enum class MainAction : int {
     WhiteboardView,    ///< run by the window: switch the own view, then TfAuloraMain::mainViewChosen
     BrowserView,
     SharingView,
-    ShareScreen, ///< "Screen": the sharing session opens the "Share Screen" dialog
-    Exit,        ///< closes the window, with the exit question
+    ShareScreen,       ///< "Screen": the sharing session opens the "Share Screen" dialog
+    Exit,              ///< closes the window, with the exit question
+    CheckConnectivity, ///< moderators: a ping everybody answers (code 63, then 55)
+    BeepUsers,         ///< moderators: a beep everybody answers
+    Polling,           ///< moderators: the poll dialog
+    PollResults,       ///< moderators: the results window of the latest poll
+    BreakoutRooms,     ///< moderators, where the room allows breakout rooms (code 140)
 };
-inline constexpr int kMainActionCount = int(MainAction::Exit) + 1;
+inline constexpr int kMainActionCount = int(MainAction::BreakoutRooms) + 1;
 
-enum class MainMenu : int { File, View, Session, Audio };
-inline constexpr int kMainMenuCount = int(MainMenu::Audio) + 1;
+enum class MainMenu : int { File, View, Session, Audio, Participants };
+inline constexpr int kMainMenuCount = int(MainMenu::Participants) + 1;
 
 struct ConnectionSpeed {
     int bytesPerSec;

@@ -22,6 +22,8 @@
 //   1071 connection lost          TDM
 //   1073 audio settings refused   audio
 //   1074 playback step            playback
+//   1079 breakout user left       breakout rooms: the participant leaves its node under that room
+//   1080 breakout room listed     breakout rooms: its members are asked for
 //   1084 microphone gain step     audio: moves the microphone slider
 //   32819 push-to-talk key        audio
 // 1046, 1052, 1072, 1078 and 1085 are accepted and ignored.

@@ -10,6 +10,10 @@
 #include "chat/ui/NotesList.h"
 #include "chat/ui/PostIt.h"
 #include "platform/audio/ToneGenerator.h"
+#include "polls/BreakoutRooms.h"
+#include "polls/PollSession.h"
+#include "polls/ui/FavouritePollsMenu.h"
+#include "polls/ui/PollWindows.h"
 #include "protocol/TDM.h"
 #include "session/Participants.h"
 #include "session/PictureFetcher.h"
@@ -24,6 +28,7 @@
 
 #include <QAction>
 #include <QInputDialog>
+#include <QMenu>
 #include <QSplitter>
 
 using app::MainAction;
@@ -48,6 +53,7 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createAudio();
     createBoards();
     createSharing();
+    createPolls();
     connectActions();
 }
 
@@ -139,6 +145,41 @@ void TRoomSession::createAudio() {
         m_window.audioPanel()->speakerSlider()->setValue(speaker);
         m_window.audioPanel()->micSlider()->setValue(mic);
     });
+}
+
+void TRoomSession::createPolls() {
+    m_polls = &m_tdm.addSubsystem<polls::TPollSession>(m_tdm);
+    m_breakout = &m_tdm.addSubsystem<polls::TBreakoutRooms>(m_tdm);
+    m_pollWindows =
+        std::make_unique<polls::ui::TPollWindows>(*m_polls, *m_breakout, m_tdm.store(), m_tdm.prompt(), &m_window);
+    m_window.menu(app::MainMenu::Session)
+        ->insertMenu(m_window.action(MainAction::PollResults), m_pollWindows->favouritesMenu());
+    auto on = [this](MainAction a, auto fn) { connect(m_window.action(a), &QAction::triggered, this, fn); };
+    on(MainAction::CheckConnectivity, [this] { m_polls->checkConnectivity(); });
+    on(MainAction::BeepUsers, [this] { m_polls->beepUsers(); });
+    on(MainAction::Polling, [this] { m_pollWindows->runPollDialog(); });
+    on(MainAction::PollResults, [this] { m_pollWindows->showResults(); });
+    on(MainAction::BreakoutRooms, [this] { m_pollWindows->showBreakoutRooms(); });
+    connect(&m_tdm, &protocol::TDM::moderatorOnlyActions, this, &TRoomSession::updatePollActions);
+    connect(m_participants, &session::TParticipants::ownRoleChanged, this, &TRoomSession::updatePollActions);
+    connect(m_breakout, &polls::TBreakoutRooms::availabilityChanged, this, &TRoomSession::updatePollActions);
+    updatePollActions();
+}
+
+void TRoomSession::updatePollActions() {
+    const bool moderator = m_tdm.moderator();
+    for (MainAction a :
+         {MainAction::CheckConnectivity, MainAction::BeepUsers, MainAction::Polling, MainAction::PollResults})
+        m_window.action(a)->setVisible(moderator);
+    m_pollWindows->favouritesMenu()->menuAction()->setVisible(moderator);
+    QAction* breakout = m_window.action(MainAction::BreakoutRooms);
+    breakout->setVisible(m_breakout->available());
+    breakout->setEnabled(moderator && !m_tdm.playback());
+    // A menu whose every item is hidden is hidden too.
+    QMenu* participants = m_window.menu(app::MainMenu::Participants);
+    const auto items = participants->actions();
+    participants->menuAction()->setVisible(
+        std::any_of(items.begin(), items.end(), [](const QAction* a) { return a->isVisible(); }));
 }
 
 void TRoomSession::connectActions() {

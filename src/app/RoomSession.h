@@ -32,6 +32,13 @@ class TBoardArea;
 namespace audio {
 class TAudioSession;
 }
+namespace polls {
+class TBreakoutRooms;
+class TPollSession;
+namespace ui {
+class TPollWindows;
+}
+} // namespace polls
 namespace chat {
 class TChatSession;
 namespace ui {
@@ -53,6 +60,9 @@ private:
     void createAudio();
     void createBoards();
     void createSharing();
+    void createPolls();
+    /// The poll and breakout-room commands follow the own rights and the room's answer to code 140.
+    void updatePollActions();
     void connectActions();
     void runUserCommand(int command, session::TUserNode* entry);
     void showProfile(std::int32_t userId);
@@ -63,6 +73,9 @@ private:
     session::TRoomView* m_roomView = nullptr;
     chat::TChatSession* m_chat = nullptr;
     audio::TAudioSession* m_audio = nullptr;
+    polls::TPollSession* m_polls = nullptr;
+    polls::TBreakoutRooms* m_breakout = nullptr;
+    std::unique_ptr<polls::ui::TPollWindows> m_pollWindows;
     std::unique_ptr<session::TPictureFetcher> m_pictures;
     session::ui::TImageList m_icons;
     std::unique_ptr<session::ui::TfrmUserList> m_userList;

@@ -2,6 +2,7 @@
 
 #include "audio/AudioSession.h"
 #include "protocol/TDM.h"
+#include "protocol/WriterThread.h"
 
 namespace bot {
 
@@ -14,6 +15,7 @@ TBot::TBot(protocol::TDM& tdm, std::shared_ptr<platform::AudioBackend> audio, st
     tdm.addSubsystem<audio::TAudioSession>(tdm, std::move(audio));
     m_parts.push_back(makeBotBoards(tdm, log));
     m_parts.push_back(makeBotSharing(tdm, log));
+    m_parts.push_back(makeBotPolls(tdm, log));
 
     connect(&tdm, &protocol::TDM::sessionStarted, this, [this] {
         m_log << "in room " << m_tdm.ownRoom() << " as user " << m_tdm.ownUserId() << Qt::endl;
@@ -44,11 +46,32 @@ void TBot::runNext() {
         }
         if (action.kind == BotActionKind::Quit) {
             m_log << "quit" << Qt::endl;
-            emit finished(0);
+            finishWhenSent();
             return;
         }
+        if (runAndWait(action))
+            return;
         run(action);
     }
+}
+
+bool TBot::runAndWait(const BotAction& action) {
+    for (const auto& part : m_parts) {
+        if (part->runAndWait(action, [this] { QTimer::singleShot(0, this, &TBot::runNext); }))
+            return true;
+    }
+    return false;
+}
+
+// What the script sent last must leave the writer's queue before the session is torn down (at most a few
+// seconds, for a connection that no longer takes anything).
+void TBot::finishWhenSent() {
+    protocol::TVCRWriterThread* writer = m_tdm.writer();
+    if (writer && writer->queuedBytes() > 0 && m_drainChecks++ < kDrainChecks) {
+        QTimer::singleShot(kDrainCheckMs, this, &TBot::finishWhenSent);
+        return;
+    }
+    emit finished(0);
 }
 
 void TBot::run(const BotAction& action) {

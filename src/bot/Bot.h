@@ -40,13 +40,19 @@ signals:
 
 private:
     void runNext();
+    /// True when a part runs the action and the script waits for it to run its course.
+    bool runAndWait(const BotAction& action);
     void run(const BotAction& action);
     /// Runs the connection check, logs its table and recommendation, and goes on with the script once it ends.
     void checkConnection();
+    void finishWhenSent();
 
     protocol::TDM& m_tdm;
     std::vector<BotAction> m_script;
     std::size_t m_next = 0;
+    static constexpr int kDrainCheckMs = 50;
+    static constexpr int kDrainChecks = 100;
+    int m_drainChecks = 0;
     bool m_inRoom = false;
     bool m_started = false;
     QTextStream& m_log;

@@ -8,6 +8,7 @@
 
 #include <QTextStream>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -24,6 +25,9 @@ public:
     virtual ~TBotPart() = default;
     /// Runs the action when its verb is one of this part's; false when it is not.
     virtual bool run(const BotAction& action) = 0;
+    /// An action the script waits for (it needs answers from the server first): runs it and calls done once it
+    /// has run its course; false when its verb is not one of this part's.
+    virtual bool runAndWait(const BotAction& /*action*/, const std::function<void()>& /*done*/) { return false; }
 };
 
 /// Participants: "hand", "speak"; logs the microphone switching on and off.
@@ -37,5 +41,7 @@ std::unique_ptr<TBotPart> makeBotBoards(protocol::TDM& tdm, QTextStream& log);
 std::unique_ptr<TBotPart> makeBotSharing(protocol::TDM& tdm, QTextStream& log);
 /// The bot's screen: a picture file, or (no file) a drawn desktop with a clock; null when the file is no picture.
 std::shared_ptr<platform::ScreenGrabber> makeBotScreen(const QString& pictureFile);
+/// Polls and breakout rooms: "poll", "answer", "breakout", "move", "return"; logs polls, answers and beeps.
+std::unique_ptr<TBotPart> makeBotPolls(protocol::TDM& tdm, QTextStream& log);
 
 } // namespace bot

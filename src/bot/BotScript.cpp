@@ -1,5 +1,7 @@
 #include "bot/BotScript.h"
 
+#include "polls/AnswerTable.h"
+
 #include <QRegularExpression>
 
 #include <optional>
@@ -8,12 +10,26 @@ namespace bot {
 namespace {
 
 /// What follows a verb on its line.
-enum class BotArgs { None, Text, UserAndText, Milliseconds, Points, Share, Control, Pixel };
+enum class BotArgs {
+    None,
+    Text,
+    UserAndText,
+    Milliseconds,
+    Points,
+    Share,
+    Control,
+    Pixel,
+    Poll,
+    Answer,
+    Word,
+    UserAndRoom
+};
 
 struct BotVerb {
     const char* name;
     BotActionKind kind;
     BotArgs args;
+    const char* word = nullptr; ///< the one word that must follow, for BotArgs::Word
 };
 
 // Every verb of the language. A subsystem that brings verbs adds its rows here and runs them in its part.
@@ -26,6 +42,11 @@ constexpr BotVerb kVerbs[] = {
     {"hand", BotActionKind::Hand, BotArgs::None},
     {"speak", BotActionKind::Speak, BotArgs::None},
     {"draw", BotActionKind::Draw, BotArgs::Points},
+    {"poll", BotActionKind::Poll, BotArgs::Poll},
+    {"answer", BotActionKind::Answer, BotArgs::Answer},
+    {"breakout", BotActionKind::BreakoutNew, BotArgs::Word, "new"},
+    {"move", BotActionKind::Move, BotArgs::UserAndRoom},
+    {"return", BotActionKind::ReturnAll, BotArgs::Word, "all"},
     {"check", BotActionKind::Check, BotArgs::None},
     {"share", BotActionKind::Share, BotArgs::Share},
     {"stopshare", BotActionKind::StopShare, BotArgs::None},
@@ -79,6 +100,61 @@ std::optional<BotAction> shareArgs(BotAction action, const QStringList& args) {
         action.points = {QPoint(*v[0], *v[1]), QPoint(*v[2], *v[3])};
     }
     return action;
+}
+
+// "QUESTION ; ANSWER ; ANSWER...": the answers are texts of the answer table; the mask goes into number.
+bool readPoll(const QString& rest, BotAction& action, QString& error) {
+    const QStringList parts = rest.split(u';');
+    std::vector<int> answers;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const int index = polls::answerIndex(parts[i]);
+        if (index == 0) {
+            error = QStringLiteral("\"poll\": \"%1\" is not an answer").arg(parts[i].trimmed());
+            return false;
+        }
+        answers.push_back(index);
+    }
+    if (parts[0].trimmed().isEmpty() || answers.empty()) {
+        error = QStringLiteral("\"poll\" needs a question and answers, separated by ;");
+        return false;
+    }
+    action.text = parts[0].trimmed();
+    action.number = polls::answerMask(answers);
+    return true;
+}
+
+// The arguments of the verbs of polls and breakout rooms; false with the error text when they do not fit.
+bool readPollArgs(const BotVerb& verb, const QString& rest, const QStringList& args, BotAction& action,
+                  QString& error) {
+    const QString name = QLatin1String(verb.name);
+    switch (verb.args) {
+    case BotArgs::Poll:
+        return readPoll(rest, action, error);
+    case BotArgs::Answer: {
+        const auto n = args.size() != 1     ? std::nullopt
+                       : args[0] == u"none" ? std::optional(0)
+                                            : number(args[0], 1, polls::kAnswerCount);
+        if (!n)
+            error = QStringLiteral("\"%1\" needs an answer from 1 to %2, or none").arg(name).arg(polls::kAnswerCount);
+        action.number = n.value_or(0);
+        return n.has_value();
+    }
+    case BotArgs::Word:
+        if (rest != QLatin1String(verb.word))
+            error = QStringLiteral("\"%1\" needs \"%2\" after it").arg(name, QLatin1String(verb.word));
+        return rest == QLatin1String(verb.word);
+    default: {
+        const auto user = args.size() == 2 ? number(args[0], 1, INT32_MAX) : std::nullopt;
+        const auto room = args.size() == 2 ? number(args[1], 1, INT32_MAX) : std::nullopt;
+        if (!user || !room) {
+            error = QStringLiteral("\"%1\" needs a user id and a room number").arg(name);
+            return false;
+        }
+        action.number = *user;
+        action.room = *room;
+        return true;
+    }
+    }
 }
 
 // The arguments of a verb into its action, or the text that says what the verb needs.
@@ -154,6 +230,11 @@ std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QStr
         action.points = *stroke;
         return action;
     }
+    case BotArgs::Poll:
+    case BotArgs::Answer:
+    case BotArgs::Word:
+    case BotArgs::UserAndRoom:
+        return readPollArgs(verb, rest, args, action, error) ? std::optional(action) : std::nullopt;
     }
     return std::nullopt;
 }

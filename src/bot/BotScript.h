@@ -13,7 +13,12 @@
 //   stopshare          end the own share
 //   control give|take ID    give the participant with that user id control of the own share, or take it back
 //   click X Y          as the participant in control: a left click at that pixel of the shared picture
-//   quit               leave the room and end
+//   poll Q ; A ; A...  a poll to everybody (moderators): the question, then the answers it offers
+//   answer N|none      how the next polls are answered: with answer N (1..26), or not at all
+//   breakout new       a new breakout room (moderators)
+//   move UID ROOM      tells that participant to move into that room (moderators)
+//   return all         every participant of every breakout room back to the main room (moderators)
+//   quit               leave the room (once what it sent is on its way) and end
 // The verbs are one table in BotScript.cpp; a subsystem's verbs are rows there, run by its part (BotParts.h).
 
 #include <QList>
@@ -24,14 +29,35 @@
 
 namespace bot {
 
-enum class BotActionKind { Wait, Say, Tell, Note, Hand, Speak, Draw, Check, Share, StopShare, Control, Click, Quit };
+enum class BotActionKind {
+    Wait,
+    Say,
+    Tell,
+    Note,
+    Hand,
+    Speak,
+    Draw,
+    Check,
+    Share,
+    StopShare,
+    Control,
+    Click,
+    Poll,
+    Answer,
+    BreakoutNew,
+    Move,
+    ReturnAll,
+    Quit
+};
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
-    /// Milliseconds for wait; the user id for tell, note and control; the quality for share (-1: the stored one).
+    /// Milliseconds for wait; the user id for tell, note, control and move; the quality for share (-1: the stored
+    /// one); the answer mask for poll, the answer for answer (0: none).
     int number = 0;
     QString text;         ///< also "desktop" or "area" for share, "give" or "take" for control
     QList<QPoint> points; ///< also the area's corner and size for share, the pixel for click
+    int room = 0;         ///< for move
     bool operator==(const BotAction&) const = default;
 };
 

@@ -111,6 +111,13 @@ void SettingsStore::removeSetting(const QString& key, const QString& name) {
     m_user->remove(groupOf(key) + u'/' + name);
 }
 
+QStringList SettingsStore::subkeys(const QString& key) const {
+    m_user->beginGroup(groupOf(key));
+    QStringList names = m_user->childGroups();
+    m_user->endGroup();
+    return names;
+}
+
 QString SettingsStore::readSecret(const QString& name) {
     if (m_keyring) {
         if (auto v = m_keyring->read(name))

@@ -5,6 +5,7 @@
 // Main thread only (the keyring calls run a local event loop).
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -43,6 +44,8 @@ public:
     void writeSetting(const QString& key, const QString& name, const QVariant& value, bool currentUser = true);
     bool settingExists(const QString& key, const QString& name, bool currentUser = true) const;
     void removeSetting(const QString& key, const QString& name);
+    /// The names of the keys right under a key (current user), in no particular order.
+    QStringList subkeys(const QString& key) const;
 
     /// Passwords: kept in the keyring when one answers, else scrambled in the owner-only secrets file.
     QString readSecret(const QString& name);

@@ -55,6 +55,10 @@ struct SessionHooks {
     std::function<void()> stopVoice;
     /// Voice transmission on or off (the microphone is granted or given back).
     std::function<void(bool on)> setTransmitting;
+    /// Runs "Speak" when it is checked, which gives the microphone back (before moving to another room).
+    std::function<void()> releaseMicrophone;
+    /// Clears every acknowledgement mark of the participant list before something new asks for them.
+    std::function<void()> clearAcknowledgements;
     /// The own board permission may have changed; the boards read ownPermissions() again.
     std::function<void()> boardPermissionChanged;
     std::function<void()> closeVideoWindows;

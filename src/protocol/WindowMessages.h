@@ -38,10 +38,12 @@ enum class WM : int {
     PlaybackStep = 1074,
     ChatPermission = 1077, ///< mode / —
     Ignored1078 = 1078,
-    NotesSwitch = 1081, ///< 1 notes disabled / —
-    InputLevel = 1082,  ///< level / transmitting
-    OutputLevel = 1083, ///< level / —
-    MicGainStep = 1084, ///< — / step
+    BreakoutUserLeft = 1079,  ///< user id / room left: the breakout-room tree drops that participant there
+    BreakoutRoomAdded = 1080, ///< room number / —: the breakout-room tree asks for its members
+    NotesSwitch = 1081,       ///< 1 notes disabled / —
+    InputLevel = 1082,        ///< level / transmitting
+    OutputLevel = 1083,       ///< level / —
+    MicGainStep = 1084,       ///< — / step
     Ignored1085 = 1085,
     PushToTalkKey = 32819, ///< virtual key / key data
 };

@@ -77,6 +77,11 @@ void TParticipants::registerHandlers() {
         m_tdm.post(WM::RoleChanged, user, r.i32());
     });
     d.registerHandler(code(Msg::msgKick), bind(this, &TParticipants::onKicked));
+    // Somebody acknowledged what this user sent (a pushed document, a board, a ping or a beep): its mark.
+    d.registerHandler(code(Msg::msgAcknowledge), [this](const protocol::Message& m) {
+        if (TUserNode* e = m_model.findParticipant(m.header.userId))
+            e->setActivityImageIndex(images::kContentReceived);
+    });
     d.registerHandler(code(Msg::msgDuplicateLogin), [this](const protocol::Message&) {
         m_tdm.prompt().messageBox(QStringLiteral("You were disconnected from the server because \r\nyour username was "
                                                  "just used on another computer."),
@@ -136,6 +141,8 @@ void TParticipants::onLeft(const protocol::Message& m) {
     }
     emit participantsHeaderChanged(m_model.participantsHeader());
     m_tdm.post(WM::MotionCounters);
+    if (m_tdm.ownUser().accountRole() >= wire::kModeratorRole)
+        m_tdm.post(WM::BreakoutUserLeft, user, m.header.room);
 }
 
 void TParticipants::applyStatus(const wire::ParticipantStatusRecord& s) {
@@ -267,8 +274,8 @@ void TParticipants::onMotionsCleared() {
             e->setMicrophoneStatus(TMicrophoneStatus::msNone);
         if (e->cameraStatus() == TCameraStatus::csRequesting)
             e->setCameraStatus(TCameraStatus::csNone);
-        e->setActivityImageIndex(-1);
     }
+    clearAcknowledgements();
     m_model.renumberHands();
     m_tdm.post(WM::MotionCounters, 100);
 }

@@ -30,6 +30,11 @@ TParticipants::TParticipants(protocol::TDM& tdm) : m_tdm(tdm) {
             all.push_back(info(*m_model.entryAt(i)));
         return all;
     };
+    tdm.hooks().releaseMicrophone = [this] {
+        if (own().microphoneOn)
+            toggleSpeak();
+    };
+    tdm.hooks().clearAcknowledgements = [this] { clearAcknowledgements(); };
     tdm.hooks().setTyping = [this](std::int32_t id, int state) {
         if (TUserNode* e = m_model.findParticipant(id))
             e->setTypingStatus(state);
@@ -86,9 +91,13 @@ void TParticipants::sendRequest(std::int32_t value, RequestKind kind) {
 }
 
 void TParticipants::clearMotions() {
+    clearAcknowledgements();
+    m_tdm.send(code(Msg::msgClearMotions));
+}
+
+void TParticipants::clearAcknowledgements() {
     for (int i = 0; i < m_model.participantCount(); ++i)
         m_model.entryAt(i)->setActivityImageIndex(-1);
-    m_tdm.send(code(Msg::msgClearMotions));
 }
 
 void TParticipants::setMicrophone(std::int32_t user, bool give) {

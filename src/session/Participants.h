@@ -35,6 +35,8 @@ public:
     void releaseMicrophone();
     void sendRequest(std::int32_t value, RequestKind kind);
     void clearMotions();
+    /// Hides every acknowledgement mark (code 55), before something new asks for them.
+    void clearAcknowledgements();
     void setMicrophone(std::int32_t user, bool give);
     void setBoards(std::int32_t user, bool allow);
     /// Sends at most 49 characters of the trimmed reason.

@@ -48,7 +48,7 @@ enum class Dir : std::uint8_t {
     X(msgPresentationList, 49, "msgPresentationList", Both, Documents)                                                 \
     X(msgUploadPresentation50, 50, "msgUploadPresentation", ClientToServer, Documents)                                 \
     X(msgUploadPresentation51, 51, "msgUploadPresentation", ClientToServer, Documents)                                 \
-    X(msgAcknowledge, 55, "msgAcknowledge", Both, Documents)                                                           \
+    X(msgAcknowledge, 55, "msgAcknowledge", Both, Session)                                                             \
     X(BoardPointer, 56, "BoardPointer", Both, Whiteboard)                                                              \
     X(msgKeepAlive, 57, "msgKeepAlive", ClientToServer, Protocol)                                                      \
     X(msgDelete58, 58, "msgDelete", Both, Documents)                                                                   \

@@ -70,10 +70,7 @@ wire::Bytes i32(int v) {
 }
 
 void deliver(protocol::TDM& tdm, std::uint16_t code, const wire::Bytes& payload, std::uint16_t status) {
-    auto h = wire::buildHeader(code, 3, 1001);
-    h.length = static_cast<std::int32_t>(payload.size());
-    h.status = status;
-    tdm.dispatcher().dispatch(h, std::make_shared<const wire::Bytes>(wire::buildFrame(h, payload)));
+    testing_support::deliverFrame(tdm, code, 3, payload, status);
 }
 
 void drag(QWidget* widget, const std::vector<QPoint>& points) {

@@ -1,4 +1,5 @@
-// aulora-bot as its own process in a real room: what it says, draws, speaks and shares reaches another client.
+// aulora-bot as its own process in a real room: what it says, draws, speaks and shares reaches another client; it
+// polls, answers polls and moves people between breakout rooms, and follows a move itself.
 
 #include "boards/BoardTestKit.h"
 
@@ -9,6 +10,9 @@
 #include "chat/ChatSession.h"
 #include "platform/audio/FileAudio.h"
 #include "platform/audio/WavFile.h"
+#include "polls/AnswerTable.h"
+#include "polls/BreakoutRooms.h"
+#include "polls/PollSession.h"
 #include "support/RoomServerProcess.h"
 #include "support/SessionClient.h"
 
@@ -177,4 +181,89 @@ TEST(BotEndToEnd, ItSharesAPictureAndTakesInputFromTheParticipantInControl) {
     EXPECT_TRUE(bot.output.contains(QStringLiteral("input mouse 0x8002 32768 32768"))) << bot.output.toStdString();
     EXPECT_TRUE(bot.output.contains(QStringLiteral("sharing stopped"))) << bot.output.toStdString();
     EXPECT_FALSE(share.viewing());
+}
+
+namespace {
+
+// A client in the room with the poll and breakout-room subsystems: it answers polls and follows moves.
+struct PollMember {
+    testing_support::SessionClient client;
+    session::TParticipants& participants;
+    polls::TPollSession& polls;
+    polls::TBreakoutRooms& breakout;
+    std::vector<wire::PollRecord> received;
+
+    explicit PollMember(const QString& link)
+        : client(link), participants(client.tdm().addSubsystem<session::TParticipants>(client.tdm())),
+          polls(client.tdm().addSubsystem<polls::TPollSession>(client.tdm())),
+          breakout(client.tdm().addSubsystem<polls::TBreakoutRooms>(client.tdm())) {
+        QObject::connect(&polls, &polls::TPollSession::pollReceived,
+                         [this](const wire::PollRecord& p) { received.push_back(p); });
+    }
+    std::int32_t id() { return client.tdm().ownUserId(); }
+    bool settledIn(std::int32_t room) {
+        return client.tdm().room().room() == room && client.tdm().roomEntered() && !client.prompt().progressVisible();
+    }
+};
+
+bool logged(Bot& bot, const QString& text) {
+    return waitUntil([&] { return bot.finished() || bot.output.contains(text); }, 30000) && bot.output.contains(text);
+}
+
+} // namespace
+
+TEST(BotEndToEnd, AModeratorBotPollsMovesAndBringsEverybodyBack) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    PollMember ann(server.joinLink(1));
+    ASSERT_TRUE(ann.client.enterRoom());
+
+    Bot moderator;
+    moderator.start(server.joinLink(0), QStringLiteral("poll Ready? ; Yes ; No\n"
+                                                       "breakout new\n"
+                                                       "move %1 1\n"
+                                                       "wait 60000\n")
+                                            .arg(ann.id()));
+    ASSERT_TRUE(waitUntil([&] { return !ann.received.empty(); }, 30000)) << moderator.output.toStdString();
+    ann.polls.SendPollAnswer(ann.received[0].fromId(), 1);
+    EXPECT_TRUE(logged(moderator, QStringLiteral("poll answer from %1: Yes").arg(ann.id())))
+        << moderator.output.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ann.settledIn(1); })) << moderator.output.toStdString();
+    moderator.process.terminate();
+    ASSERT_TRUE(waitUntil([&] { return moderator.finished(); }));
+
+    Bot again;
+    again.start(server.joinLink(0), QStringLiteral("return all\nquit\n"));
+    ASSERT_TRUE(waitUntil([&] { return again.finished(); }, 30000)) << again.output.toStdString();
+    EXPECT_TRUE(again.output.contains(QStringLiteral("return all: 1 sent back"))) << again.output.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return ann.settledIn(1001); }))
+        << ann.client.tdm().room().room() << " " << ann.client.tdm().roomEntered() << " "
+        << ann.client.prompt().progress.join(QStringLiteral("/")).toStdString();
+}
+
+TEST(BotEndToEnd, AParticipantBotAnswersAsToldAndFollowsMoves) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    PollMember mod(server.joinLink(0));
+    ASSERT_TRUE(mod.client.enterRoom());
+    Bot bot;
+    bot.start(server.joinLink(1), QStringLiteral("answer 2\nwait 60000\n"));
+    ASSERT_TRUE(waitUntil([&] { return mod.participants.model().participantCount() == 2; }, 30000));
+    ASSERT_TRUE(logged(bot, QStringLiteral("polls: answering No")));
+    const std::int32_t botId = mod.participants.model().entryAt(1)->uid();
+
+    mod.polls.poll({QStringLiteral("Agree?"), polls::answerMask({1, 2})});
+    ASSERT_TRUE(waitUntil([&] { return mod.polls.results().answerCount() == 1; }, 30000)) << bot.output.toStdString();
+    EXPECT_EQ(mod.polls.results().rows()[0].answer, "No");
+
+    mod.breakout.CreateBreakoutRoom(QString());
+    ASSERT_TRUE(waitUntil([&] { return mod.breakout.rooms().size() == 1 && !mod.breakout.waitingForLists(); }));
+    mod.breakout.MoveToRoom(botId, 1);
+    ASSERT_TRUE(logged(bot, QStringLiteral("in room 1 as user")));
+    ASSERT_TRUE(waitUntil([&] { return mod.breakout.findRoom(1)->members.size() == 1; }));
+    EXPECT_EQ(mod.breakout.returnAllUsers(), 1);
+    ASSERT_TRUE(waitUntil([&] { return bot.finished() || bot.output.count(QStringLiteral("in room 1001")) == 2; }))
+        << bot.output.toStdString();
+    bot.process.terminate();
+    EXPECT_TRUE(waitUntil([&] { return bot.finished(); }));
 }

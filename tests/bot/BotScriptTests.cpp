@@ -65,12 +65,38 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"control take", "line 2: \"control\" needs \"give\" or \"take\" and a user id"},
         {"click 5", "line 2: \"click\" needs a pixel X Y"},
         {"jump 3", "line 2: unknown action \"jump\""},
+        {"poll Ready?", "line 2: \"poll\" needs a question and answers, separated by ;"},
+        {"poll ; Yes", "line 2: \"poll\" needs a question and answers, separated by ;"},
+        {"poll Ready? ; Yes ; Perhaps", "line 2: \"poll\": \"Perhaps\" is not an answer"},
+        {"answer 27", "line 2: \"answer\" needs an answer from 1 to 26, or none"},
+        {"answer", "line 2: \"answer\" needs an answer from 1 to 26, or none"},
+        {"breakout", "line 2: \"breakout\" needs \"new\" after it"},
+        {"return everybody", "line 2: \"return\" needs \"all\" after it"},
+        {"move 5", "line 2: \"move\" needs a user id and a room number"},
+        {"move 5 x", "line 2: \"move\" needs a user id and a room number"},
     };
     for (const auto& [line, error] : cases) {
         const BotScript s = parseBotScript(QStringLiteral("# comment\n%1\nquit\n").arg(QLatin1String(line)));
         EXPECT_EQ(s.error, QLatin1String(error)) << line;
         EXPECT_TRUE(s.actions.empty()) << line;
     }
+}
+
+TEST(BotScript, ReadsThePollAndBreakoutActions) {
+    const BotScript s = parseBotScript(QStringLiteral("poll Shall we start? ; yes ;No \n"
+                                                      "answer 2\n"
+                                                      "answer none\n"
+                                                      "breakout new\n"
+                                                      "move 7 12\n"
+                                                      "return all\n"));
+    ASSERT_EQ(s.error, "");
+    const std::vector<BotAction> expected{{K::Poll, 50331648, QStringLiteral("Shall we start?")},
+                                          {K::Answer, 2},
+                                          {K::Answer, 0},
+                                          {K::BreakoutNew},
+                                          {.kind = K::Move, .number = 7, .room = 12},
+                                          {K::ReturnAll}};
+    EXPECT_EQ(s.actions, expected);
 }
 
 TEST(BotScript, StrokesAreBoundedInPoints) {

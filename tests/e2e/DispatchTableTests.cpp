@@ -3,6 +3,8 @@
 #include "appshare/AppShareSession.h"
 #include "audio/AudioSession.h"
 #include "chat/ChatSession.h"
+#include "polls/BreakoutRooms.h"
+#include "polls/PollSession.h"
 #include "protocol/MessageCatalogue.h"
 #include "session/Participants.h"
 #include "session/RoomView.h"
@@ -23,11 +25,13 @@ TEST(DispatchTable, EveryHandledCodeOfTheBuiltSubsystemsHasItsHandler) {
     tdm.addSubsystem<chat::TChatSession>(tdm);
     tdm.addSubsystem<audio::TAudioSession>(tdm);
     tdm.addSubsystem<whiteboard::TXAuloraWhiteBoards>(tdm);
+    tdm.addSubsystem<polls::TPollSession>(tdm);
+    tdm.addSubsystem<polls::TBreakoutRooms>(tdm);
     tdm.addSubsystem<appshare::TAppShareSession>(tdm, nullptr, nullptr);
 
     // Remote audio control (122) belongs to the microphone-control feature, which this program does not have yet.
-    const std::set<Owner> built = {Owner::Protocol, Owner::Session,    Owner::Chat,
-                                   Owner::Audio,    Owner::Whiteboard, Owner::AppShare};
+    const std::set<Owner> built = {Owner::Protocol,   Owner::Session, Owner::Chat,    Owner::Audio,
+                                   Owner::Whiteboard, Owner::Polls,   Owner::AppShare};
     int checked = 0;
     for (const auto& m : protocol::messageCatalogue()) {
         if (!m.handled() || !built.count(m.owner) || m.code == 122)

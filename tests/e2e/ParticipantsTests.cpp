@@ -1,10 +1,6 @@
 // Three real clients in the demo room of a real aulora-roomd: joins, leaves, motions and moderation.
 
-#include "session/Participants.h"
-#include "support/RoomServerProcess.h"
-#include "support/SessionClient.h"
-
-#include <gtest/gtest.h>
+#include "RoomOfThree.h"
 
 using namespace testing_support;
 using session::TMicrophoneStatus;
@@ -22,27 +18,11 @@ struct Member {
     std::int32_t id() { return client.tdm().ownUserId(); }
 };
 
-class ParticipantsTest : public ::testing::Test {
+class ParticipantsTest : public RoomOfThree<Member> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_server.ok()) << m_server.error().toStdString();
-        for (std::size_t i = 0; i < 3; ++i) {
-            m_members.push_back(std::make_unique<Member>(m_server.joinLink(i)));
-            ASSERT_TRUE(m_members.back()->client.enterRoom()) << i;
-        }
-        ASSERT_TRUE(waitUntil([&] {
-            for (auto& m : m_members)
-                if (m->model().participantCount() != 3)
-                    return false;
-            return true;
-        })) << "everybody sees everybody";
-    }
     Member& moderator() { return *m_members[0]; }
     Member& ann() { return *m_members[1]; }
     Member& bob() { return *m_members[2]; }
-
-    RoomServerProcess m_server;
-    std::vector<std::unique_ptr<Member>> m_members;
 };
 
 } // namespace

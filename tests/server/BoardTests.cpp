@@ -223,7 +223,7 @@ TEST(Boards, LimitsRefuseBoardsAndObjectsAndLargeListsDeferBoards) {
     useFastPasswordHashes(folder);
     TRoomdProcess server(folder.dir());
     TRawClient mod(server.port());
-    ASSERT_EQ(mod.login(folder.account(kModerator).userName, folder.account(kModerator).password).status, 0);
+    ASSERT_EQ(loginAs(mod, folder, kModerator), 0);
     ASSERT_EQ(mod.enterRoom(1001).header.status, 0);
 
     mod.sendFrame(156, newBoardPayload("Big", 800, 600, wire::Bytes(20000, 7)));

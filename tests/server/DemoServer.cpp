@@ -20,6 +20,7 @@ void addExtraRooms(TDemoServer& s) {
         r.isPrivate = isPrivate;
         r.access = access;
         r.permissionFlag1099 = sharing ? 1 : 0;
+        r.breakoutAllowed = number >= kFirstFreshRoom;
         store.addRoom(r);
     };
     add(kPrivateRoom, "Private Room", true, roomd::TRoomAccess::Open);
@@ -30,9 +31,15 @@ void addExtraRooms(TDemoServer& s) {
     for (std::int32_t i = 0; i < kFreshRooms; ++i)
         add(kFirstFreshRoom + i, "Test Room " + std::to_string(i), false, roomd::TRoomAccess::Open, true);
     store.setRoomRole(store.findAccount(s.folder.account(kParticipant2).userName)->id, kPrivateRoom, 0);
+    store.setRoomRole(store.findAccount(s.folder.account(kModerator).userName)->id, kPrivateRoom, 1000);
 }
 
 } // namespace
+
+std::uint16_t loginAs(TRawClient& client, const TDemoFolder& folder, std::size_t account) {
+    const auto& a = folder.account(account);
+    return client.login(a.userName, a.password).status;
+}
 
 TDemoServer& TDemoServer::shared() {
     // Destroyed at exit, which stops the process and removes the folder.
@@ -48,9 +55,7 @@ TDemoServer& TDemoServer::shared() {
 
 std::unique_ptr<TRawClient> TDemoServer::login(std::size_t account) const {
     auto client = std::make_unique<TRawClient>(port());
-    const auto& a = folder.account(account);
-    const auto reply = client->login(a.userName, a.password);
-    EXPECT_EQ(reply.status, 0) << "login of " << a.userName;
+    EXPECT_EQ(loginAs(*client, folder, account), 0) << "login of " << folder.account(account).userName;
     return client;
 }
 

@@ -10,7 +10,8 @@
 
 namespace roomdtest {
 
-/// Rooms of the shared server besides the demo room 1001 (participant2 has a role in the private one).
+/// Rooms of the shared server besides the demo room 1001 (participant2 and the moderator have a role in the
+/// private one).
 enum TExtraRoom : std::int32_t {
     kPrivateRoom = 2001,
     kDisabledRoom = 2002,
@@ -18,11 +19,15 @@ enum TExtraRoom : std::int32_t {
     kUnavailableRoom = 2004,
     kNoSharingRoom = 2005 ///< open, public, without the sharing flag (the fresh rooms have it)
 };
-/// Open public rooms kFirstFreshRoom.. for tests that need a room nobody else uses.
+/// Open public rooms kFirstFreshRoom.. for tests that need a room nobody else uses; breakout rooms are allowed
+/// there and nowhere else but the demo room.
 inline constexpr std::int32_t kFirstFreshRoom = 3000;
 inline constexpr std::int32_t kFreshRooms = 100;
 /// Demo accounts by index: 0 moderator, 1 participant1, 2 participant2.
 enum TDemoAccountIndex : std::size_t { kModerator = 0, kParticipant1 = 1, kParticipant2 = 2 };
+
+/// Logs the client in as a demo account of the folder; returns the login reply's status.
+std::uint16_t loginAs(TRawClient& client, const TDemoFolder& folder, std::size_t account);
 
 struct TDemoServer {
     TDemoFolder folder;

@@ -9,6 +9,7 @@
 #include "server/room/IndexedSequence.h"
 #include "server/session/SignInBackoff.h"
 #include "server/session/Traffic.h"
+#include "wire/ShareRecords.h"
 #include "wire/TextRecord.h"
 
 #include <gtest/gtest.h>
@@ -236,7 +237,15 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {151, 4, roomd::TTraffic::Superseding},
                  {158, 21 + limits.maxBoardBytes, roomd::TTraffic::Board},
                  {159, 4, roomd::TTraffic::Query},
-                 {57, 0, roomd::TTraffic::Control}};
+                 {57, 0, roomd::TTraffic::Control},
+                 {63, 221, roomd::TTraffic::Control},
+                 {66, 8, roomd::TTraffic::Control},
+                 {133, 200, roomd::TTraffic::Control},
+                 {134, 0, roomd::TTraffic::Query},
+                 {141, wire::ShareInfo::kSize, roomd::TTraffic::Control},
+                 {144, wire::FrameHeader::kSize + wire::kMaxEncodedFrameBytes, roomd::TTraffic::Screen},
+                 {147, wire::InputRecord::kSize, roomd::TTraffic::Screen},
+                 {148, 0, roomd::TTraffic::Query}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_NE(d.rule(c.code), nullptr);
@@ -245,7 +254,7 @@ TEST(CodeRules, BoundsFollowTheRecords) {
     }
     EXPECT_TRUE(d.rule(158)->refuseLonger);
     EXPECT_FALSE(d.rule(130)->refuseLonger);
-    for (const std::uint16_t unserved : {0, 3, 121, 144, 164, 65535})
+    for (const std::uint16_t unserved : {0, 3, 121, 143, 164, 65535})
         EXPECT_EQ(d.rule(unserved), nullptr);
 }
 

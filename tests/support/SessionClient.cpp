@@ -16,6 +16,14 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
+void deliverFrame(protocol::TDM& tdm, std::uint16_t code, std::int32_t userId, const wire::Bytes& payload,
+                  std::uint16_t status) {
+    auto h = wire::buildHeader(code, userId, 1001);
+    h.length = static_cast<std::int32_t>(payload.size());
+    h.status = status;
+    tdm.dispatcher().dispatch(h, std::make_shared<const wire::Bytes>(wire::buildFrame(h, payload)));
+}
+
 SessionClient::SessionClient(const QString& argument) {
     protocol::TDM::Options options;
     options.executablePath = m_dir.filePath(QStringLiteral("aulora"));

@@ -36,6 +36,10 @@ private:
     int m_closeRequests = 0;
 };
 
+/// Hands a frame to the client's dispatcher, as the reader thread would: from userId, in room 1001.
+void deliverFrame(protocol::TDM& tdm, std::uint16_t code, std::int32_t userId, const wire::Bytes& payload,
+                  std::uint16_t status = 0);
+
 /// Pumps the event loop until the condition holds or the time runs out; returns the condition.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 

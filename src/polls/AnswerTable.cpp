@@ -1,0 +1,47 @@
+#include "polls/AnswerTable.h"
+
+#include <array>
+
+namespace polls {
+
+namespace {
+
+constexpr std::array<const char*, kAnswerCount> kAnswers = {
+    "Yes", "No", "True", "False", "Not sure", "May be", "1", "2", "3", "4",    "5",   "6",       "7",
+    "8",   "9",  "10",   "A",     "B",        "C",      "D", "E", "F", "Good", "Bad", "Correct", "Wrong"};
+
+std::uint32_t bitOf(int index) {
+    return std::uint32_t(1) << (kAnswerCount - index);
+}
+
+} // namespace
+
+QString answerText(int index) {
+    return index >= 1 && index <= kAnswerCount ? QString::fromLatin1(kAnswers[std::size_t(index - 1)]) : QString();
+}
+
+int answerIndex(const QString& text) {
+    const QString wanted = text.trimmed().toUpper();
+    for (int i = 1; i <= kAnswerCount; ++i)
+        if (answerText(i).toUpper() == wanted)
+            return i;
+    return 0;
+}
+
+std::int32_t answerMask(const std::vector<int>& indices) {
+    std::uint32_t mask = 0;
+    for (int i : indices)
+        if (i >= 1 && i <= kAnswerCount)
+            mask |= bitOf(i);
+    return static_cast<std::int32_t>(mask);
+}
+
+std::vector<int> offeredAnswers(std::int32_t mask) {
+    std::vector<int> out;
+    for (int i = 1; i <= kAnswerCount; ++i)
+        if (static_cast<std::uint32_t>(mask) & bitOf(i))
+            out.push_back(i);
+    return out;
+}
+
+} // namespace polls
