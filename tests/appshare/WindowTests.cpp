@@ -12,9 +12,9 @@
 #include "appshare/ui/SharePicture.h"
 #include "appshare/ui/ShareScreenDialog.h"
 #include "protocol/MessageCatalogue.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -30,13 +30,9 @@
 using namespace sharetest;
 using namespace appshare::ui;
 
-namespace {
+using testing_support::saveShot;
 
-void saveShot(QWidget& w, const QString& name) {
-    const QString folder = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        w.grab().save(QDir(folder).filePath(name));
-}
+namespace {
 
 // A session of its own that another participant (99) shares with: its StartShare and key frame go straight into
 // the dispatcher, as the server would relay them.
