@@ -20,6 +20,7 @@
 #include "server/session/SignInQueue.h"
 #include "server/store/Store.h"
 #include "server/store/StoreWriter.h"
+#include "server/video/VideoHub.h"
 
 #include <asio.hpp>
 
@@ -91,6 +92,8 @@ public:
     void announceMove(std::int32_t userId, const TRoom* left, const TRoom& entered);
     /// A new breakout room of the main room the given room belongs to; nothing when none can be made.
     std::optional<TRoomInfo> createBreakoutRoom(const TRoom& from, std::string name);
+    /// The video streams and connections.
+    TVideoHub& video() { return m_video; }
     void dispatch(TMainChannel& client, const TFrame& frame);
 
     /// A keyed hash of a password (the key is random per run). Safe from any thread.
@@ -155,6 +158,7 @@ private:
     std::vector<std::weak_ptr<TConnection>> m_sweepList;
     std::unordered_map<std::int32_t, TMainChannel*> m_users;
     std::map<std::int32_t, std::unique_ptr<TRoom>> m_rooms;
+    TVideoHub m_video;
 };
 
 } // namespace roomd
