@@ -13,9 +13,9 @@ wire::ParticipantStatusRecord TParticipant::statusRecord() const {
     s.setMicrophoneState(m_micState);
     // A request shows as such; otherwise the webcam is shown broadcasting, allowed, or nothing.
     s.setWebcamState(m_webcamState == kWebcamRequesting ? kWebcamRequesting
-                     : m_broadcasting                  ? kWebcamBroadcasting
-                     : mayBroadcast()                  ? kWebcamAllowed
-                                                       : kWebcamNone);
+                     : m_broadcasting                   ? kWebcamBroadcasting
+                     : mayBroadcast()                   ? kWebcamAllowed
+                                                        : kWebcamNone);
     s.setMayWriteOnBoards(m_mayWriteOnBoards);
     s.setMotion(m_motion);
     return s;

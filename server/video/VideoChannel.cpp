@@ -53,8 +53,7 @@ void TVideoChannel::onFrame(const TFrame& frame) {
 void TVideoChannel::onJoin(const TFrame& frame) {
     std::int32_t userId = 0;
     std::uint16_t status = kStatusNoPermission;
-    if (frame.header.command == wire::VideoJoinCode &&
-        frame.payload.size() == std::size_t(wire::kVideoJoinLength)) {
+    if (frame.header.command == wire::VideoJoinCode && frame.payload.size() == std::size_t(wire::kVideoJoinLength)) {
         wire::ByteReader r(frame.payload);
         wire::VoiceJoinRecord join;
         join.read(r);
@@ -74,8 +73,7 @@ void TVideoChannel::onJoin(const TFrame& frame) {
     }
     m_userId = userId;
     if (status != kStatusOk) {
-        logLine("conn %llu video join as user %d refused", static_cast<unsigned long long>(m_connection.id()),
-                userId);
+        logLine("conn %llu video join as user %d refused", static_cast<unsigned long long>(m_connection.id()), userId);
         answer(wire::VideoJoinCode, status);
         m_connection.closeAfterSending("video join refused");
         return;

@@ -135,10 +135,9 @@ void TVideoBroadcast::OnCaptureFrame(const QImage& captured) {
     if (double(now - m_lastHandledMs) < 1000.0 / std::max(1, m_settings.framesPerSecond))
         return;
     const QSize size(m_settings.frameWidth, m_settings.frameHeight);
-    m_picture = captured.size() == size
-                    ? captured.convertToFormat(QImage::Format_RGB888)
-                    : captured.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                          .convertToFormat(QImage::Format_RGB888);
+    m_picture = captured.size() == size ? captured.convertToFormat(QImage::Format_RGB888)
+                                        : captured.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                              .convertToFormat(QImage::Format_RGB888);
     if (std::exchange(m_labelShown, false))
         show(Kind::Picture);
     emit pictureChanged();
@@ -146,21 +145,8 @@ void TVideoBroadcast::OnCaptureFrame(const QImage& captured) {
     m_lastHandledMs = now;
 }
 
-// The preview as the compressor reads it: blue, green, red, rows padded to 32 bits, bottom row first.
 void TVideoBroadcast::compress() {
-    const int width = m_picture.width();
-    const int height = m_picture.height();
-    const std::size_t stride = wire::BitmapInfoHeader::rowBytes24(width);
-    m_dib.resize(stride * std::size_t(height));
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* src = m_picture.constScanLine(y);
-        std::uint8_t* dst = m_dib.data() + stride * std::size_t(height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            dst[3 * x] = src[3 * x + 2];
-            dst[3 * x + 1] = src[3 * x + 1];
-            dst[3 * x + 2] = src[3 * x];
-        }
-    }
+    pictureToDib(m_picture, m_dib);
     const TCompressedFrame frame = m_codec.CompressFrame(m_dib);
     if (frame.data.empty())
         return;

@@ -83,6 +83,23 @@ constexpr std::array<std::uint8_t, 4> kWmv3SequenceHeader = {0x4F, 0xF9, 0x08, 0
 
 } // namespace
 
+void pictureToDib(const QImage& picture, wire::Bytes& dib) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const int width = rgb.width();
+    const int height = rgb.height();
+    const std::size_t stride = wire::BitmapInfoHeader::rowBytes24(width);
+    dib.resize(stride * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = rgb.constScanLine(y);
+        std::uint8_t* dst = dib.data() + stride * std::size_t(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            dst[3 * x] = src[3 * x + 2];
+            dst[3 * x + 1] = src[3 * x + 1];
+            dst[3 * x + 2] = src[3 * x];
+        }
+    }
+}
+
 int frameAllowance(int target, int balance) {
     return std::max(target + balance / 4, target / 2);
 }
@@ -199,8 +216,8 @@ bool TVideoCoDec::openCodec(Mode mode, std::uint32_t fourcc) {
     if (!m_impl->codec)
         return fail(kCodecNotInstalled);
     m_name = QString::fromLatin1(m_impl->codec->name).left(16);
-    m_description = QString::fromLatin1(m_impl->codec->long_name ? m_impl->codec->long_name : m_impl->codec->name)
-                        .left(128);
+    m_description =
+        QString::fromLatin1(m_impl->codec->long_name ? m_impl->codec->long_name : m_impl->codec->name).left(128);
     m_flags = m_impl->spec->flags;
     m_lastResult = kCodecOk;
     return true;
@@ -335,7 +352,8 @@ bool TVideoCoDec::BeginDecompress() {
     // A stream may claim any size in its own headers; nothing bigger than a large camera is decoded.
     c->max_pixels = std::int64_t(kMaxSide) * kMaxSide;
     if (m_impl->codec->id == AV_CODEC_ID_WMV3) {
-        c->extradata = static_cast<std::uint8_t*>(av_mallocz(kWmv3SequenceHeader.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        c->extradata =
+            static_cast<std::uint8_t*>(av_mallocz(kWmv3SequenceHeader.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!c->extradata)
             return fail(kCodecMemory);
         std::copy(kWmv3SequenceHeader.begin(), kWmv3SequenceHeader.end(), c->extradata);

@@ -65,6 +65,10 @@ struct TKeyFrameClock {
     void produced(bool keyFrame);
 };
 
+/// Lays a picture out as the compressor reads 24-bit pictures: blue, green, red, rows padded to 32 bits, the
+/// bottom row first. dib is reused by the caller.
+void pictureToDib(const QImage& picture, wire::Bytes& dib);
+
 /// A compressed frame; empty data means none (the caller skips it). The bytes live until the next call.
 struct TCompressedFrame {
     std::span<const std::uint8_t> data;

@@ -28,8 +28,8 @@ public:
     bool videoRunning() const { return m_videoRunning; }
 
     /// A broadcaster core for the own camera; it reports to videoRunning() while it lives.
-    std::unique_ptr<TVideoBroadcast> createBroadcast(
-        std::shared_ptr<platform::CameraBackend> cameras = platform::cameraBackend());
+    std::unique_ptr<TVideoBroadcast>
+    createBroadcast(std::shared_ptr<platform::CameraBackend> cameras = platform::cameraBackend());
     std::unique_ptr<TVideoViewer> createViewer(std::int32_t viewedUser);
 
 signals:

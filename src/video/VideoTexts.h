@@ -8,22 +8,23 @@
 namespace video::texts {
 
 inline constexpr char kInitializingCamera[] = "Initializing the video camera.";
-inline constexpr char kCameraDidNotRespond[] = "The camera did not respond. It may be in use by another application.\r\n"
-                                              "Please open File -> Settings -> Video Settings for details.";
+inline constexpr char kCameraDidNotRespond[] =
+    "The camera did not respond. It may be in use by another application.\r\n"
+    "Please open File -> Settings -> Video Settings for details.";
 inline constexpr char kCheckingFormat[] = "Checking video format.";
 inline constexpr char kInitializingCompressor[] = "Initializing the video compressor...";
 inline constexpr char kCommunicatingWithServer[] = "Communicating with the server...";
 inline constexpr char kUpdatingCompressionInfo[] = "Updating compression info...";
 inline constexpr char kInitializingTransmission[] = "Initializing transmission...";
 inline constexpr char kBroadcastConnectFailed[] = "Unable to connect to the video server. Please try again in a few "
-                                                 "seconds";
+                                                  "seconds";
 inline constexpr char kWebcamStopped[] = "The webcam stopped.";
 
 inline constexpr char kInitializingViewer[] = "Initializing the camera.";
 inline constexpr char kCommunicatingWithVideoServer[] = "Communicating with the video server...";
 inline constexpr char kGettingVideoInformation[] = "Getting video information...";
 inline constexpr char kViewerConnectFailed[] = "Unable to connect to the video server.\r\nPlease try again in a few "
-                                              "seconds.";
+                                               "seconds.";
 inline constexpr char kVideoNotAvailable[] = "Video is not available.\r\nNo video stream from this user.";
 inline constexpr char kUpdating[] = "Updating...";
 inline constexpr char kReceiving[] = "Receiving...";

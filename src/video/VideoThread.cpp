@@ -157,9 +157,8 @@ void TVideoThread::handle(const wire::MessageHeader& header, std::span<const std
             bytes->assign((*frame)->data.begin(), (*frame)->data.end());
             (*frame)->data = *bytes;
         }
-        m_gate.run([fn = m_delegate.frame, status = header.status, frame, bytes] {
-            fn(status, *frame ? &**frame : nullptr);
-        });
+        m_gate.run(
+            [fn = m_delegate.frame, status = header.status, frame, bytes] { fn(status, *frame ? &**frame : nullptr); });
     }
 }
 

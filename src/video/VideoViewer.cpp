@@ -74,8 +74,8 @@ void TVideoViewer::onDescription(std::uint16_t status, const wire::VideoInfoReco
         return;
     }
     if (!startDecoder(*info)) {
-        show(Kind::Alert, QString::fromLatin1(texts::kVideoFailedReason) +
-                              TVideoCoDec::CodecErrorText(m_codec.lastResult()));
+        show(Kind::Alert,
+             QString::fromLatin1(texts::kVideoFailedReason) + TVideoCoDec::CodecErrorText(m_codec.lastResult()));
         return;
     }
     show(Kind::Label, texts::kUpdating);

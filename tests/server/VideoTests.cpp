@@ -140,10 +140,10 @@ TEST(Video, OnlyModeratorsOfRoomsWithTheWebcamFlagMayBroadcast) {
     auto mod = demo.login(kModerator);
     ASSERT_EQ(mod->enterRoom(kNoWebcamRoom).header.status, 0);
     TRawClient cam(demo.port());
-    ASSERT_EQ(cam.joinVideo(mod->userId(), demo.folder.account(kModerator).password, mod->room(),
-                            wire::VideoBroadcaster)
-                  .status,
-              0);
+    ASSERT_EQ(
+        cam.joinVideo(mod->userId(), demo.folder.account(kModerator).password, mod->room(), wire::VideoBroadcaster)
+            .status,
+        0);
     cam.sendFrame(wire::VideoInfoCode, infoPayload());
     EXPECT_EQ(cam.readHeader().status, wire::kVideoNotAllowed);
 }

@@ -85,8 +85,8 @@ std::vector<DeviceEntry> listDevices() {
         const std::uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
         if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING))
             continue;
-        std::string name(reinterpret_cast<const char*>(cap.card), strnlen(reinterpret_cast<const char*>(cap.card),
-                                                                          sizeof(cap.card)));
+        std::string name(reinterpret_cast<const char*>(cap.card),
+                         strnlen(reinterpret_cast<const char*>(cap.card), sizeof(cap.card)));
         const int count = ++seen[name];
         if (count > 1)
             name += " #" + std::to_string(count);

@@ -16,8 +16,8 @@ public:
 
     std::vector<std::string> devices() override { return {m_name}; }
 
-    CameraResult open(const std::string& device, const CameraFormat&, CameraFrameSink sink,
-                      CameraStoppedSink stopped, std::unique_ptr<CameraStream>& stream) override {
+    CameraResult open(const std::string& device, const CameraFormat&, CameraFrameSink sink, CameraStoppedSink stopped,
+                      std::unique_ptr<CameraStream>& stream) override {
         if (device != m_name)
             return CameraResult::NoDevice;
         auto file = std::make_shared<std::ifstream>(m_path, std::ios::binary);

@@ -23,8 +23,8 @@ void PacedCameraStream::run() {
     using Clock = std::chrono::steady_clock;
     const int stride = m_format.width * 3;
     std::vector<std::uint8_t> picture(std::size_t(stride) * m_format.height);
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-        1.0 / (m_format.framesPerSecond > 0 ? m_format.framesPerSecond : 30)));
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / (m_format.framesPerSecond > 0 ? m_format.framesPerSecond : 30)));
     auto due = Clock::now();
     std::unique_lock lock(m_mutex);
     for (std::uint64_t index = 0;; ++index) {
