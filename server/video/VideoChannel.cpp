@@ -5,7 +5,6 @@
 #include "server/protocol/Status.h"
 #include "server/room/Room.h"
 #include "wire/OleDate.h"
-#include "wire/VoiceRecords.h"
 
 namespace roomd {
 
@@ -53,18 +52,15 @@ void TVideoChannel::onFrame(const TFrame& frame) {
 void TVideoChannel::onJoin(const TFrame& frame) {
     std::int32_t userId = 0;
     std::uint16_t status = kStatusNoPermission;
-    if (frame.header.command == wire::VideoJoinCode && frame.payload.size() == std::size_t(wire::kVideoJoinLength)) {
-        wire::ByteReader r(frame.payload);
-        wire::VoiceJoinRecord join;
-        join.read(r);
-        const std::uint16_t room = r.u16();
-        const std::int32_t role = r.i32();
-        userId = join.userId();
+    const auto join = frame.header.command == wire::VideoJoinCode ? wire::readVideoJoin(frame.payload) : std::nullopt;
+    if (join) {
+        userId = join->record.userId();
         TMainChannel* user = m_server.findUser(userId);
-        const bool member = user && user->participant() && static_cast<std::uint16_t>(user->roomNumber()) == room &&
-                            user->passwordMatches(join.password());
-        if (member && (role == wire::VideoBroadcaster || role == wire::VideoViewer)) {
-            m_role = static_cast<wire::VideoRole>(role);
+        const bool member = user && user->participant() &&
+                            static_cast<std::uint16_t>(user->roomNumber()) == join->room &&
+                            user->passwordMatches(join->record.password());
+        if (member && (join->role == wire::VideoBroadcaster || join->role == wire::VideoViewer)) {
+            m_role = static_cast<wire::VideoRole>(join->role);
             m_room = user->room();
             status = kStatusOk;
         } else if (member) {
@@ -126,12 +122,8 @@ void TVideoChannel::onAnnounce(const TFrame& frame) {
 }
 
 void TVideoChannel::onFrameFromBroadcaster(const TFrame& frame) {
-    if (!m_stream || frame.payload.size() <= wire::VideoFrameRecord::kSize)
-        return;
-    wire::ByteReader r(frame.payload);
-    wire::VideoFrameRecord record;
-    record.read(r);
-    if (record.dataSize() <= 0 || std::size_t(record.dataSize()) != r.remaining())
+    const auto view = m_stream ? wire::readVideoFrame(frame.payload) : std::nullopt;
+    if (!view)
         return;
     // Framed once as the answer every viewer gets.
     wire::MessageHeader h = frame.header;
@@ -142,7 +134,7 @@ void TVideoChannel::onFrameFromBroadcaster(const TFrame& frame) {
     auto answerFrame = std::make_shared<const wire::Bytes>(wire::buildFrame(h, frame.payload));
     m_stream->latestSequence = m_stream->nextSequence++;
     m_stream->latest = answerFrame;
-    if (record.keyFrame()) {
+    if (view->record.keyFrame()) {
         m_stream->latestKey = std::move(answerFrame);
         m_stream->keySequence = m_stream->latestSequence;
     }

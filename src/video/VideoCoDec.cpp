@@ -68,8 +68,9 @@ const AVCodec* findDecoder(const CodecSpec* spec) {
 
 void quietLibraries() {
     static std::once_flag once;
-    // The decoders complain loudly about every frame before the first key frame; results say enough.
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+    // The decoders complain about every frame before the first key frame and every broken one, some of it at
+    // their highest level; the results say enough.
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
 bool validSize(int width, int height) {

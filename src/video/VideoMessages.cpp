@@ -15,12 +15,12 @@ wire::Bytes frameBytes(std::uint16_t command, std::int32_t userId, std::int16_t 
 } // namespace
 
 wire::Bytes videoJoinBytes(const TVideoJoin& join, std::int32_t role) {
-    wire::VoiceJoinRecord record;
-    record.setUserId(join.userId);
-    record.setPassword(join.password);
-    record.setUserName(join.userName);
+    wire::VideoJoin j;
+    j.record.setUserId(join.userId);
+    j.record.setPassword(join.password);
+    j.record.setUserName(join.userName);
     wire::ByteWriter w(wire::kVideoJoinLength);
-    record.write(w);
+    j.record.write(w);
     w.u16(static_cast<std::uint16_t>(join.room));
     w.i32(role);
     return frameBytes(wire::VideoJoinCode, join.userId, join.room, w.buffer());
@@ -67,19 +67,11 @@ std::optional<wire::VideoInfoRecord> parseVideoInfoAnswer(const wire::MessageHea
     return info;
 }
 
-std::optional<TVideoFrameView> parseVideoFrameAnswer(const wire::MessageHeader& header,
-                                                     std::span<const std::uint8_t> payload) {
-    if (header.command != wire::VideoFrameRequestCode || header.status != 0 ||
-        payload.size() < wire::VideoFrameRecord::kSize)
+std::optional<wire::VideoFrameView> parseVideoFrameAnswer(const wire::MessageHeader& header,
+                                                          std::span<const std::uint8_t> payload) {
+    if (header.command != wire::VideoFrameRequestCode || header.status != 0)
         return std::nullopt;
-    TVideoFrameView view;
-    wire::ByteReader r(payload);
-    view.record.read(r);
-    const std::int32_t n = view.record.dataSize();
-    if (n <= 0 || std::size_t(n) != r.remaining() || n > wire::kMaxVideoFrameBytes)
-        return std::nullopt;
-    view.data = r.bytes(std::size_t(n));
-    return view;
+    return wire::readVideoFrame(payload);
 }
 
 } // namespace video

@@ -40,13 +40,9 @@ inline constexpr std::int32_t kMaxVideoPayload = wire::kMaxVideoFrameBytes + wir
 std::optional<wire::VideoInfoRecord> parseVideoInfoAnswer(const wire::MessageHeader& header,
                                                           std::span<const std::uint8_t> payload);
 
-struct TVideoFrameView {
-    wire::VideoFrameRecord record;
-    std::span<const std::uint8_t> data; ///< inside the payload it was parsed from
-};
 /// The frame in an answer to 112; nothing when the status is not 0, or when the record's byte count does not
 /// match what follows it (the frame is then dropped and the connection goes on).
-std::optional<TVideoFrameView> parseVideoFrameAnswer(const wire::MessageHeader& header,
-                                                     std::span<const std::uint8_t> payload);
+std::optional<wire::VideoFrameView> parseVideoFrameAnswer(const wire::MessageHeader& header,
+                                                          std::span<const std::uint8_t> payload);
 
 } // namespace video

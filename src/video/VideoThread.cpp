@@ -151,7 +151,7 @@ void TVideoThread::handle(const wire::MessageHeader& header, std::span<const std
         const std::uint16_t status = info || header.status != 0 ? header.status : wire::kVideoBroadcastEnded;
         m_gate.run([fn = m_delegate.description, status, info] { fn(status, info ? &*info : nullptr); });
     } else if (header.command == wire::VideoFrameRequestCode && m_delegate.frame) {
-        auto frame = std::make_shared<std::optional<TVideoFrameView>>(parseVideoFrameAnswer(header, payload));
+        auto frame = std::make_shared<std::optional<wire::VideoFrameView>>(parseVideoFrameAnswer(header, payload));
         auto bytes = std::make_shared<wire::Bytes>();
         if (*frame) {
             bytes->assign((*frame)->data.begin(), (*frame)->data.end());

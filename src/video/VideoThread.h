@@ -54,7 +54,7 @@ struct TVideoThreadDelegate {
     std::function<void(std::uint16_t status, const wire::VideoInfoRecord* info)> description;
     /// The answer to 112: the frame when the status is 0 and it is well formed, else null. The bytes are valid
     /// during the call.
-    std::function<void(std::uint16_t status, const TVideoFrameView* frame)> frame;
+    std::function<void(std::uint16_t status, const wire::VideoFrameView* frame)> frame;
     /// The reader loop has ended (the connection closed or broke).
     std::function<void()> ended;
 };

@@ -41,7 +41,7 @@ void TVideoViewer::StartViewing() {
     delegate.description = [this](std::uint16_t status, const wire::VideoInfoRecord* info) {
         onDescription(status, info);
     };
-    delegate.frame = [this](std::uint16_t status, const TVideoFrameView* frame) { onFrame(status, frame); };
+    delegate.frame = [this](std::uint16_t status, const wire::VideoFrameView* frame) { onFrame(status, frame); };
     m_thread = std::make_unique<TVideoThread>(m_config, wire::VideoViewer, m_viewedUser, nullptr, delegate);
     show(Kind::Text, texts::kCommunicatingWithVideoServer);
     m_thread->start();
@@ -98,7 +98,7 @@ bool TVideoViewer::startDecoder(const wire::VideoInfoRecord& info) {
     return m_codec.BeginDecompress();
 }
 
-void TVideoViewer::onFrame(std::uint16_t status, const TVideoFrameView* frame) {
+void TVideoViewer::onFrame(std::uint16_t status, const wire::VideoFrameView* frame) {
     if (!m_codec.decompressing()) {
         show(Kind::Alert, texts::kCompressorFailed);
         return;

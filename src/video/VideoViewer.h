@@ -41,7 +41,7 @@ public:
 
     /// The answers of the video channel (public for the tests that play a server's part).
     void onDescription(std::uint16_t status, const wire::VideoInfoRecord* info);
-    void onFrame(std::uint16_t status, const TVideoFrameView* frame);
+    void onFrame(std::uint16_t status, const wire::VideoFrameView* frame);
 
 signals:
     /// A frame was decoded into picture(); frameSequence is the sender's sequence number.

@@ -4,6 +4,10 @@
 // (VoiceRecords.h) with the user name in its second text.
 
 #include "wire/FixedRecord.h"
+#include "wire/VoiceRecords.h"
+
+#include <optional>
+#include <span>
 
 namespace wire {
 
@@ -106,5 +110,23 @@ inline constexpr std::int32_t kVideoJoinLength = 106 + 2 + 4;
 /// Largest compressed frame a video connection carries: a 640 x 480 key frame of the most generous codec is
 /// far below it. Longer frames end the connection, since the stream cannot be trusted any more.
 inline constexpr std::int32_t kMaxVideoFrameBytes = 4 * 1024 * 1024;
+
+/// A frame as codes 111 and 112 carry it.
+struct VideoFrameView {
+    VideoFrameRecord record;
+    std::span<const std::uint8_t> data; ///< inside the payload it was read from
+};
+/// A frame record followed by exactly as many bytes as it counts (1 .. kMaxVideoFrameBytes); nothing for any
+/// other payload.
+std::optional<VideoFrameView> readVideoFrame(std::span<const std::uint8_t> payload);
+
+/// A join (code 106).
+struct VideoJoin {
+    VoiceJoinRecord record;
+    std::uint16_t room = 0;
+    std::int32_t role = 0;
+};
+/// Exactly kVideoJoinLength bytes; nothing for any other payload.
+std::optional<VideoJoin> readVideoJoin(std::span<const std::uint8_t> payload);
 
 } // namespace wire

@@ -41,7 +41,7 @@ wire::VideoInfoRecord description(const wire::BitmapInfoHeader& stream, std::uin
 }
 
 void deliver(TVideoViewer& viewer, const TCompressedFrame& frame, std::int32_t sequence) {
-    TVideoFrameView view;
+    wire::VideoFrameView view;
     view.record.setKeyFrame(frame.keyFrame);
     view.record.setDataSize(std::int32_t(frame.data.size()));
     view.record.setSequence(sequence);
