@@ -43,6 +43,9 @@ constexpr ActionText kActionTexts[] = {
     {MainAction::Polling, "Polling", nullptr},
     {MainAction::PollResults, "Show the latest poll results", nullptr},
     {MainAction::BreakoutRooms, "Breakout Rooms...", nullptr},
+    {MainAction::Webcam, "Webcam", "Broadcast your web camera to the session"},
+    {MainAction::ViewWebCam, "View Participant's Web Cam", nullptr},
+    {MainAction::VideoSettings, "Video Settings", nullptr},
 };
 static_assert(std::size(kActionTexts) == kMainActionCount);
 
@@ -147,7 +150,12 @@ void TMainActions::buildMenus(QMainWindow& window) {
     QMenu* participants = bar->addMenu(QStringLiteral("&Participants"));
     participants->addAction(action(MainAction::BreakoutRooms));
 
-    m_menus = {file, view, session, audio, participants};
+    QMenu* video = bar->addMenu(QStringLiteral("V&ideo"));
+    video->addActions({action(MainAction::Webcam), action(MainAction::ViewWebCam)});
+    video->addSeparator();
+    video->addAction(action(MainAction::VideoSettings));
+
+    m_menus = {file, view, session, audio, participants, video};
 }
 
 QAction* TMainActions::speedAction(int bytesPerSec) const {

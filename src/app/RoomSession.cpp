@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/SharingWiring.h"
+#include "app/VideoWiring.h"
 #include "audio/AudioSession.h"
 #include "audio/ui/AudioPanel.h"
 #include "chat/ChatSession.h"
@@ -54,12 +55,17 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createBoards();
     createSharing();
     createPolls();
+    createVideo();
     connectActions();
 }
 
 void TRoomSession::createSharing() {
     m_sharing =
         std::make_unique<app::TSharingWiring>(m_tdm, m_window, *m_userList, m_participants->model(), *m_chatPanel);
+}
+
+void TRoomSession::createVideo() {
+    m_video = std::make_unique<TVideoWiring>(m_tdm, m_window, *m_participants, *m_userList, m_icons);
 }
 
 void TRoomSession::createBoards() {
@@ -256,8 +262,11 @@ void TRoomSession::runUserCommand(int command, session::TUserNode* entry) {
         if (other)
             m_sharing->giveControl(id, static_cast<TUserCommand>(command) == TUserCommand::GiveRemoteControl);
         break;
+    case TUserCommand::ViewWebCam:
+        m_video->viewWebcam(entry);
+        break;
     default:
-        // Webcam and remote audio belong to features that are not part of this program yet.
+        // Remote audio belongs to a feature that is not part of this program yet.
         break;
     }
 }

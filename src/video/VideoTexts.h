@@ -37,8 +37,11 @@ inline constexpr char kWebcamInitFailed[] =
     "there is no other application using it at the moment.\r\nYou may also need to check that the proper camera "
     "driver is installed. Please visit the camera vendor website for help.";
 
+/// The four characters of a FOURCC, unprintable ones shown as '?'.
+QString fourccText(std::uint32_t fourcc);
+
 /// The red text for a codec this layer does not have: the Windows Media Video 9 text when it really is WMV3,
-/// otherwise one that names the four characters (unprintable ones shown as '?').
+/// otherwise one that names the four characters.
 QString missingCodecText(std::uint32_t fourcc);
 
 } // namespace video::texts

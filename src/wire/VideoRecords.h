@@ -4,6 +4,7 @@
 // (VoiceRecords.h) with the user name in its second text.
 
 #include "wire/FixedRecord.h"
+#include "wire/MessageCodes.h"
 #include "wire/VoiceRecords.h"
 
 #include <optional>
@@ -11,16 +12,14 @@
 
 namespace wire {
 
-/// Codes on a video connection; 107 and 108 travel on the main connection.
-enum VideoCode : std::uint16_t {
-    VideoJoinCode = 106,
-    VideoStartedCode = 107,
-    VideoStoppedCode = 108,
-    VideoInfoCode = 109,
-    VideoInfoRequestCode = 110,
-    VideoFrameCode = 111,
-    VideoFrameRequestCode = 112,
-};
+/// The codes of the message list as the video connection uses them; 107 and 108 travel on the main connection.
+inline constexpr std::uint16_t VideoJoinCode = code(Msg::msgVideo106);
+inline constexpr std::uint16_t VideoStartedCode = code(Msg::msgVideoNotice107);
+inline constexpr std::uint16_t VideoStoppedCode = code(Msg::msgVideoNotice108);
+inline constexpr std::uint16_t VideoInfoCode = code(Msg::msgVideo109);
+inline constexpr std::uint16_t VideoInfoRequestCode = code(Msg::msgVideo110);
+inline constexpr std::uint16_t VideoFrameCode = code(Msg::msgVideo111);
+inline constexpr std::uint16_t VideoFrameRequestCode = code(Msg::msgVideo112);
 
 /// Roles a video connection joins in.
 enum VideoRole : std::int32_t { VideoBroadcaster = 0, VideoViewer = 1 };

@@ -7,6 +7,10 @@
 #include "video/PatternQuality.h"
 #include "video/VideoSession.h"
 #include "video/VideoTexts.h"
+#include "video/ui/VideoWindow.h"
+
+#include <QDir>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -34,24 +38,36 @@ struct Member {
     std::int32_t id() { return client.tdm().ownUserId(); }
 };
 
-// What one viewer saw: the PSNR of every picture against its pattern frame (0 when it carried no code).
+// A video window watching the broadcaster, and what it saw: the PSNR of every picture against its pattern frame
+// (0 when it carried no code).
 struct Watcher {
-    std::unique_ptr<TVideoViewer> viewer;
+    QPointer<ui::TfrmVideo> window = new ui::TfrmVideo;
     std::vector<double> psnrs;
     std::vector<QString> messages;
     int closeRequests = 0;
 
-    Watcher(Member& member, std::int32_t broadcaster) : viewer(member.video.createViewer(broadcaster)) {
+    Watcher(Member& member, std::int32_t broadcaster) {
+        auto viewer = member.video.createViewer(broadcaster);
         QObject::connect(viewer.get(), &TVideoViewer::frameShown, [this](std::int32_t) {
-            const auto match = matchTestPattern(viewer->picture());
+            const auto match = matchTestPattern(window->viewer()->picture());
             psnrs.push_back(match ? match->psnr : 0.0);
         });
         QObject::connect(viewer.get(), &TVideoEndpoint::videoMessage,
                          [this](int, const QString& text) { messages.push_back(text); });
         QObject::connect(viewer.get(), &TVideoEndpoint::closeRequested, [this] { ++closeRequests; });
-        viewer->StartViewing();
+        window->setNameLabel(QStringLiteral("Demo Moderator"));
+        window->show();
+        window->StartViewing(std::move(viewer));
     }
+    ~Watcher() { delete window; }
+    TVideoViewer* viewer() const { return window->viewer(); }
 };
+
+void saveShot(QWidget& w, const QString& name) {
+    const QString folder = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        w.grab().save(QDir(folder).filePath(name));
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -97,8 +113,11 @@ protected:
 // their pattern frames, while the pattern frame next to the right one scores about 15 dB: a median above 27 dB
 // and nine pictures in ten above 20 dB show that each viewer saw the frames it was sent, in good shape.
 TEST_F(VideoEndToEnd, TwoViewersSeeThePatternTheBroadcasterSends) {
-    auto broadcast = moderator().video.createBroadcast(platform::makeTestPatternCameraBackend());
-    broadcast->StartBroadcast();
+    QPointer<ui::TfrmVideo> own = new ui::TfrmVideo;
+    own->setNameLabel(QStringLiteral("My cam"));
+    own->show();
+    own->StartBroadcast(moderator().video.createBroadcast(platform::makeTestPatternCameraBackend()));
+    TVideoBroadcast* broadcast = own->broadcast();
     ASSERT_TRUE(waitUntil([&] { return broadcast->running(); })) << "the broadcast starts";
     EXPECT_TRUE(moderator().video.videoRunning());
     EXPECT_EQ(broadcast->cameraName(), platform::kTestPatternCamera);
@@ -118,16 +137,21 @@ TEST_F(VideoEndToEnd, TwoViewersSeeThePatternTheBroadcasterSends) {
         EXPECT_GT(median(steady), 27.0);
         const auto good = std::count_if(steady.begin(), steady.end(), [](double p) { return p > 20.0; });
         EXPECT_GE(double(good), 0.9 * double(steady.size()));
-        EXPECT_EQ(w->viewer->streamSize(), QSize(160, 120));
+        EXPECT_EQ(w->window->size(), QSize(180, 170));
     }
+    saveShot(*own, "video-broadcaster.png");
+    saveShot(*ann.window, "video-viewer-live.png");
 
-    broadcast.reset();
+    // "Stop": the broadcast ends, each viewer shows why and closes itself after its delay.
+    own->close();
     EXPECT_FALSE(moderator().video.videoRunning());
     for (Watcher* w : {&ann, &ben}) {
         EXPECT_TRUE(waitUntil([&] { return w->closeRequests == 1; }));
         EXPECT_EQ(w->messages.back(), texts::kVideoStopped);
-        EXPECT_FALSE(w->viewer->reading());
+        EXPECT_FALSE(w->viewer()->reading());
     }
+    for (Watcher* w : {&ann, &ben})
+        EXPECT_TRUE(waitUntil([&] { return w->window.isNull(); }));
     for (auto& m : m_members)
         EXPECT_TRUE(waitUntil([&] { return m->webcamNotices.size() == 2; }));
     EXPECT_EQ(m_members[1]->webcamNotices.back(), TNotice(moderator().id(), 0));

@@ -1,12 +1,13 @@
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
-// Camera pictures, connection results and frames reach the cores through the event loop (offscreen: no display
-// is needed).
+// Camera pictures, connection results and frames reach the cores through the event loop; the windows run
+// offscreen unless the caller picked a platform.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
