@@ -22,7 +22,9 @@ enum class BotArgs {
     Poll,
     Answer,
     Word,
-    UserAndRoom
+    UserAndRoom,
+    User,
+    OnOff
 };
 
 struct BotVerb {
@@ -52,6 +54,8 @@ constexpr BotVerb kVerbs[] = {
     {"stopshare", BotActionKind::StopShare, BotArgs::None},
     {"control", BotActionKind::Control, BotArgs::Control},
     {"click", BotActionKind::Click, BotArgs::Pixel},
+    {"webcam", BotActionKind::Webcam, BotArgs::OnOff},
+    {"watch", BotActionKind::Watch, BotArgs::User},
 };
 
 std::optional<int> number(const QString& word, int low, int high) {
@@ -174,6 +178,22 @@ std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QStr
         if (!rest.isEmpty())
             return action;
         error = QStringLiteral("\"%1\" needs a text").arg(name);
+        return std::nullopt;
+    case BotArgs::User: {
+        const auto id = args.size() == 1 ? number(args[0], 1, INT32_MAX) : std::nullopt;
+        if (!id) {
+            error = QStringLiteral("\"%1\" needs a user id").arg(name);
+            return std::nullopt;
+        }
+        action.number = *id;
+        return action;
+    }
+    case BotArgs::OnOff:
+        if (rest == u"on" || rest == u"off") {
+            action.number = rest == u"on" ? 1 : 0;
+            return action;
+        }
+        error = QStringLiteral("\"%1\" needs on or off").arg(name);
         return std::nullopt;
     case BotArgs::UserAndText: {
         const auto id = args.size() >= 2 ? number(args[0], 0, INT32_MAX) : std::nullopt;
