@@ -13,12 +13,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kViewers = 20;
 
 wire::Bytes description() {
-    wire::VideoInfoRecord info;
     auto h = wire::BitmapInfoHeader::rgb24(160, 120);
     h.setCompression(wire::fourcc("H264"));
-    info.setHeader(h);
-    info.setFramesPerSecond(10);
-    info.setKeyFrameInterval(2);
+    const auto info = wire::VideoInfoRecord::describe(h, 10, 2);
     return wire::Bytes(info.raw().begin(), info.raw().end());
 }
 

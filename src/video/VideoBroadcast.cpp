@@ -68,12 +68,8 @@ void TVideoBroadcast::StartBroadcast() {
             show(Kind::Alert, TVideoCoDec::CodecErrorText(m_codec.lastResult()));
             return;
         }
-        wire::BitmapInfoHeader streamHeader = m_outputHeader;
-        streamHeader.setImageSize(m_inputHeader.imageSize());
-        wire::VideoInfoRecord info;
-        info.setHeader(streamHeader);
-        info.setFramesPerSecond(static_cast<std::uint16_t>(m_settings.framesPerSecond));
-        info.setKeyFrameInterval(m_settings.keyFrameInterval);
+        const auto info = wire::VideoInfoRecord::describe(
+            m_outputHeader, static_cast<std::uint16_t>(m_settings.framesPerSecond), m_settings.keyFrameInterval);
         TVideoThreadDelegate delegate;
         delegate.connected = [this](int code, std::uint16_t status) { onConnected(code, status); };
         m_thread = std::make_unique<TVideoThread>(m_config, wire::VideoBroadcaster, 0, &m_queue, delegate);

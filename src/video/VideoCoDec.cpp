@@ -277,26 +277,38 @@ void TVideoCoDec::SetFramesInfo(int dataRate, int microsecondsPerFrame, int fram
     m_lastResult = kCodecOk;
 }
 
-bool TVideoCoDec::BeginCompress() {
-    m_frameNumber = 0;
-    m_compressing = false;
-    if (m_mode != Mode::Compressor || !m_impl->codec)
-        return fail(kCodecBadParameters);
+// A fresh codec context for a Begin, sized as the stream; null (with the result set) when it cannot be.
+AVCodecContext* TVideoCoDec::newContext(Mode mode) {
+    if (m_mode != mode || !m_impl->codec) {
+        fail(kCodecBadParameters);
+        return nullptr;
+    }
     m_impl->closeContext();
     AVCodecContext* c = m_impl->context = avcodec_alloc_context3(m_impl->codec);
     m_impl->frame = av_frame_alloc();
     m_impl->packet = av_packet_alloc();
-    if (!c || !m_impl->frame || !m_impl->packet)
-        return fail(kCodecMemory);
-    const int fps = m_microsecondsPerFrame > 0 ? std::max(1, int(std::lround(1e6 / m_microsecondsPerFrame))) : 10;
+    if (!c || !m_impl->frame || !m_impl->packet) {
+        fail(kCodecMemory);
+        return nullptr;
+    }
     c->width = m_inputFormat.width();
     c->height = std::abs(m_inputFormat.height());
+    // One thread each: a broadcaster shares the machine with the viewers, the voice and the rest of the session.
+    c->thread_count = 1;
+    return c;
+}
+
+bool TVideoCoDec::BeginCompress() {
+    m_frameNumber = 0;
+    m_compressing = false;
+    AVCodecContext* c = newContext(Mode::Compressor);
+    if (!c)
+        return false;
+    const int fps = m_microsecondsPerFrame > 0 ? std::max(1, int(std::lround(1e6 / m_microsecondsPerFrame))) : 10;
     c->pix_fmt = m_impl->spec->encodeFormat;
     c->time_base = AVRational{1, fps};
     c->framerate = AVRational{fps, 1};
     c->max_b_frames = 0;
-    // One thread each: a broadcaster shares the machine with the viewers, the voice and the rest of the session.
-    c->thread_count = 1;
     // The wrapper decides key frames; the codec's own interval only matters when it decides.
     c->gop_size = m_keys.forceKeyFrames ? 100000 : (m_keys.keyRate > 0 ? m_keys.keyRate : 250);
     if (m_target > 0) {
@@ -338,17 +350,9 @@ bool TVideoCoDec::BeginCompress() {
 
 bool TVideoCoDec::BeginDecompress() {
     m_decompressing = false;
-    if (m_mode != Mode::Decompressor || !m_impl->codec)
-        return fail(kCodecBadParameters);
-    m_impl->closeContext();
-    AVCodecContext* c = m_impl->context = avcodec_alloc_context3(m_impl->codec);
-    m_impl->frame = av_frame_alloc();
-    m_impl->packet = av_packet_alloc();
-    if (!c || !m_impl->frame || !m_impl->packet)
-        return fail(kCodecMemory);
-    c->width = m_inputFormat.width();
-    c->height = std::abs(m_inputFormat.height());
-    c->thread_count = 1;
+    AVCodecContext* c = newContext(Mode::Decompressor);
+    if (!c)
+        return false;
     c->flags |= AV_CODEC_FLAG_LOW_DELAY;
     // A stream may claim any size in its own headers; nothing bigger than a large camera is decoded.
     c->max_pixels = std::int64_t(kMaxSide) * kMaxSide;

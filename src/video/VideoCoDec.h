@@ -20,6 +20,8 @@
 #include <memory>
 #include <span>
 
+struct AVCodecContext;
+
 namespace video {
 
 /// Result codes of codec calls, numbered as the compression manager numbered them; CodecErrorText explains.
@@ -142,6 +144,7 @@ private:
     struct Impl;
 
     bool openCodec(Mode mode, std::uint32_t fourcc);
+    AVCodecContext* newContext(Mode mode);
     bool fail(int code);
     void applyAllowance(int allowance);
     bool encodeOne(std::span<const std::uint8_t> pixels, bool key, int allowance);

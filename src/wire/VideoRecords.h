@@ -87,6 +87,18 @@ struct VideoInfoRecord : FixedRecord<46> {
     std::int32_t keyFrameInterval() const { return i32At(42); }
 
     void setHeader(const BitmapInfoHeader& h) { std::copy(h.raw().begin(), h.raw().end(), raw().begin()); }
+
+    /// The description of a stream: its compressed header with the image size of the uncompressed 24-bit
+    /// picture, its rate and its key-frame interval.
+    static VideoInfoRecord describe(BitmapInfoHeader stream, std::uint16_t framesPerSecond,
+                                    std::int32_t keyFrameInterval) {
+        stream.setImageSize(BitmapInfoHeader::rgb24(stream.width(), stream.height()).imageSize());
+        VideoInfoRecord info;
+        info.setHeader(stream);
+        info.setFramesPerSecond(framesPerSecond);
+        info.setKeyFrameInterval(keyFrameInterval);
+        return info;
+    }
     void setFramesPerSecond(std::uint16_t v) { setU16At(40, v); }
     void setKeyFrameInterval(std::int32_t v) { setI32At(42, v); }
 };

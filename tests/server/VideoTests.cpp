@@ -14,12 +14,9 @@ using namespace roomdtest;
 namespace {
 
 wire::Bytes infoPayload(std::uint16_t framesPerSecond = 10) {
-    wire::VideoInfoRecord info;
     auto h = wire::BitmapInfoHeader::rgb24(160, 120);
     h.setCompression(wire::fourcc("H264"));
-    info.setHeader(h);
-    info.setFramesPerSecond(framesPerSecond);
-    info.setKeyFrameInterval(2);
+    const auto info = wire::VideoInfoRecord::describe(h, framesPerSecond, 2);
     return wire::Bytes(info.raw().begin(), info.raw().end());
 }
 

@@ -52,12 +52,9 @@ TEST(VideoMessages, JoinIsHeaderAndOneHundredTwelveBytes) {
 }
 
 TEST(VideoMessages, DescriptionRequestsAndFramesHaveTheirLengths) {
-    wire::VideoInfoRecord info;
     auto h = wire::BitmapInfoHeader::rgb24(160, 120);
     h.setCompression(wire::fourcc("H264"));
-    info.setHeader(h);
-    info.setFramesPerSecond(10);
-    info.setKeyFrameInterval(2);
+    const auto info = wire::VideoInfoRecord::describe(h, 10, 2);
     const wire::Bytes announce = videoInfoBytes(7, 1001, info);
     EXPECT_EQ(headerOf(announce).command, 109);
     EXPECT_EQ(headerOf(announce).length, 46);

@@ -29,17 +29,6 @@ struct TShown {
     }
 };
 
-wire::VideoInfoRecord description(const wire::BitmapInfoHeader& stream, std::uint16_t framesPerSecond,
-                                  std::int32_t keyFrameInterval) {
-    wire::VideoInfoRecord info;
-    auto h = stream;
-    h.setImageSize(wire::BitmapInfoHeader::rgb24(h.width(), h.height()).imageSize());
-    info.setHeader(h);
-    info.setFramesPerSecond(framesPerSecond);
-    info.setKeyFrameInterval(keyFrameInterval);
-    return info;
-}
-
 void deliver(TVideoViewer& viewer, const TCompressedFrame& frame, std::int32_t sequence) {
     wire::VideoFrameView view;
     view.record.setKeyFrame(frame.keyFrame);
@@ -65,7 +54,7 @@ TEST(Viewer, PlainFramesBeyondTheKeyFrameIntervalWaitForTheNextKeyFrame) {
     videotest::TPatternStream s(wire::fourcc("H264"), 160, 120, 2, 7168);
     TVideoViewer viewer({}, 5, 7168);
     TShown shown(viewer);
-    const auto info = description(s.output, 10, 2);
+    const auto info = wire::VideoInfoRecord::describe(s.output, 10, 2);
     viewer.onDescription(0, &info);
     ASSERT_TRUE(viewer.codec().decompressing());
     EXPECT_TRUE(viewer.reading());
@@ -116,7 +105,7 @@ TEST(Viewer, NoStreamOrAnUnknownCodecShowWhyAndAskForNoFrames) {
         TShown shown(viewer);
         auto header = wire::BitmapInfoHeader::rgb24(160, 120);
         header.setCompression(wire::fourcc({code[0], code[1], code[2], code[3], 0}));
-        const auto info = description(header, 10, 2);
+        const auto info = wire::VideoInfoRecord::describe(header, 10, 2);
         viewer.onDescription(0, &info);
         if (std::string_view(code) == "wmv3") {
             // Windows Media Video 9 decodes here.

@@ -55,12 +55,7 @@ struct TFedViewer {
     TFedViewer() {
         window->setNameLabel(QStringLiteral("Demo Moderator"));
         window->StartViewing(std::make_unique<TVideoViewer>(TVideoChannelConfig{}, 7, 7168));
-        wire::VideoInfoRecord info;
-        auto h = stream.output;
-        h.setImageSize(stream.input.imageSize());
-        info.setHeader(h);
-        info.setFramesPerSecond(10);
-        info.setKeyFrameInterval(2);
+        const auto info = wire::VideoInfoRecord::describe(stream.output, 10, 2);
         window->viewer()->onDescription(0, &info);
     }
     ~TFedViewer() { delete window; }

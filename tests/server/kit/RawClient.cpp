@@ -183,27 +183,31 @@ wire::MessageHeader TRawClient::joined(const wire::MessageHeader& answer, std::i
     return answer;
 }
 
-wire::MessageHeader TRawClient::joinVoice(std::int32_t userId, const std::string& password, std::int16_t room) {
-    openChannel(wire::VoiceChannel);
+namespace {
+
+// The join record and the room, as both media channels begin.
+wire::ByteWriter joinRecord(std::int32_t userId, const std::string& password, std::int16_t room) {
     wire::VoiceJoinRecord join;
     join.setUserId(userId);
     join.setPassword(password);
     wire::ByteWriter w;
     join.write(w);
     w.i16(room);
-    sendBytes(w.buffer());
+    return w;
+}
+
+} // namespace
+
+wire::MessageHeader TRawClient::joinVoice(std::int32_t userId, const std::string& password, std::int16_t room) {
+    openChannel(wire::VoiceChannel);
+    sendBytes(joinRecord(userId, password, room).buffer());
     return joined(readHeader(), userId, room);
 }
 
 wire::MessageHeader TRawClient::joinVideo(std::int32_t userId, const std::string& password, std::int16_t room,
                                           std::int32_t role) {
     openChannel(wire::VideoChannel);
-    wire::VoiceJoinRecord join;
-    join.setUserId(userId);
-    join.setPassword(password);
-    wire::ByteWriter w;
-    join.write(w);
-    w.i16(room);
+    wire::ByteWriter w = joinRecord(userId, password, room);
     w.i32(role);
     auto h = wire::buildHeader(106, userId, room);
     h.length = static_cast<std::int32_t>(w.size());
