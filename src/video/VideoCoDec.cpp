@@ -211,12 +211,10 @@ bool TVideoCoDec::fail(int code) {
 bool TVideoCoDec::openCodec(Mode mode, std::uint32_t fourcc) {
     FinishCodec();
     m_mode = mode;
-    m_handler = fourcc;
     m_impl->spec = findSpec(fourcc);
     m_impl->codec = mode == Mode::Compressor ? findEncoder(m_impl->spec) : findDecoder(m_impl->spec);
     if (!m_impl->codec)
         return fail(kCodecNotInstalled);
-    m_name = QString::fromLatin1(m_impl->codec->name).left(16);
     m_description =
         QString::fromLatin1(m_impl->codec->long_name ? m_impl->codec->long_name : m_impl->codec->name).left(128);
     m_flags = m_impl->spec->flags;

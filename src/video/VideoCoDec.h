@@ -121,24 +121,17 @@ public:
     bool DecompressToBitmap(std::span<const std::uint8_t> data, bool keyFrame, QImage& bitmap);
     const wire::BitmapInfoHeader& GetOutputFormat() const { return m_outputFormat; }
 
-    Mode mode() const { return m_mode; }
-    std::uint32_t handler() const { return m_handler; }
-    const QString& name() const { return m_name; }
+    /// The codec's description (at most 128 characters), which the broadcaster shows once started.
     const QString& description() const { return m_description; }
-    std::uint32_t flags() const { return m_flags; }
     bool compressing() const { return m_compressing; }
     bool decompressing() const { return m_decompressing; }
     int lastResult() const { return m_lastResult; }
     std::uint32_t frameNumber() const { return m_frameNumber; }
     int target() const { return m_target; }
-    int balance() const { return m_balance; }
     /// The allowance the last compressed frame was given.
     int lastAllowance() const { return m_lastAllowance; }
 
-    bool forceKeyFrames() const { return m_keys.forceKeyFrames; }
     void setForceKeyFrames(bool on) { m_keys.forceKeyFrames = on; }
-    int keyRate() const { return m_keys.keyRate; }
-    int quality() const { return m_quality; }
 
 private:
     struct Impl;
@@ -151,8 +144,6 @@ private:
 
     std::unique_ptr<Impl> m_impl;
     Mode m_mode = Mode::None;
-    std::uint32_t m_handler = 0;
-    QString m_name;
     QString m_description;
     std::uint32_t m_flags = 0;
     wire::BitmapInfoHeader m_inputFormat;

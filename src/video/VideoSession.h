@@ -22,7 +22,8 @@ public:
     /// Registers the handlers of 107 and 108.
     explicit TVideoSession(protocol::TDM& tdm);
 
-    /// The own participant may broadcast (moderator rights and the room's webcam flag, or a moderator's grant).
+    /// The own participant may broadcast: moderator rights in a room whose webcam flag is on, as the room record
+    /// and the server's status records say.
     bool mayBroadcast() const { return m_tdm.ownPermissions().webcamAllowed; }
     /// The own broadcast runs (videoRunning).
     bool videoRunning() const { return m_videoRunning; }

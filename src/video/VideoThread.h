@@ -70,7 +70,6 @@ public:
 
     /// The broadcaster's description, sent with 109 right after the join. Before start().
     void setInfo(const wire::VideoInfoRecord& info) { m_info = info; }
-    const wire::VideoInfoRecord& info() const { return m_info; }
     /// Starts the video thread: connect, join, announce, then the reader loop.
     void start();
     /// Ends everything and waits for the threads; no delegate call runs afterwards.

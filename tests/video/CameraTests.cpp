@@ -32,7 +32,7 @@ constexpr std::size_t kTinyFrame = 8 + 2 + 2;
 } // namespace
 
 TEST(TestPattern, EveryFrameCarriesItsNumberAndOthersCarryNone) {
-    for (const auto [w, h] : {std::pair{160, 120}, {320, 240}, {48, 24}, {641, 479}})
+    for (const auto& [w, h] : {std::pair{160, 120}, {320, 240}, {48, 24}, {641, 479}})
         for (const std::uint32_t frame : {0u, 1u, 777u, 65535u, 65536u + 5}) {
             const QImage image = video::testPatternImage(frame, w, h);
             const auto read = platform::readTestPatternIndex(image.constBits(), w, h, int(image.bytesPerLine()), 3);

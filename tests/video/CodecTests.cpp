@@ -149,8 +149,9 @@ TEST(Codec, StreamsDecodeToThePicturesTheyWereMadeFrom) {
                 continue;
             ASSERT_TRUE(match.has_value()) << "frame " << n;
             EXPECT_EQ(match->frame, n * 3);
-            if (n >= 15)
+            if (n >= 15) {
                 EXPECT_GT(match->psnr, 25.0) << "frame " << n;
+            }
         }
     }
 }

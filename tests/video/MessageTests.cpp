@@ -104,8 +104,9 @@ TEST(VideoMessages, AnswersAreReadOnlyWhenWellFormed) {
         h.status = f.status;
         const auto view = parseVideoFrameAnswer(h, f.payload);
         EXPECT_EQ(view.has_value(), f.accepted) << f.what;
-        if (view)
+        if (view) {
             EXPECT_EQ(view->data.size(), 4u);
+        }
     }
 
     h.command = 110;

@@ -26,20 +26,15 @@ bool TVideoWindows::mayStartWebcam() const {
 }
 
 std::vector<TfrmVideo*> TVideoWindows::windows() const {
-    std::vector<TfrmVideo*> open;
-    for (const auto& w : m_windows)
-        if (w)
-            open.push_back(w);
-    return open;
+    return m_windows;
 }
 
 // Centred on the screen, listed until destroyed.
 TfrmVideo* TVideoWindows::open(TfrmVideo* window) {
     connect(window, &TfrmVideo::settingsRequested, this, &TVideoWindows::settingsRequested);
-    connect(window, &QObject::destroyed, this, [this, window] {
-        std::erase_if(m_windows, [window](const QPointer<TfrmVideo>& w) { return !w || w.data() == window; });
-    });
-    m_windows.emplace_back(window);
+    // Compared as the pointer it was: the window is no TfrmVideo any more when it says it is destroyed.
+    connect(window, &QObject::destroyed, this, [this, window] { std::erase(m_windows, window); });
+    m_windows.push_back(window);
     const QScreen* screen = m_owner && m_owner->screen() ? m_owner->screen() : QGuiApplication::primaryScreen();
     if (screen)
         window->move(screen->availableGeometry().center() - window->rect().center());

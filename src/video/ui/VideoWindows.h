@@ -50,7 +50,7 @@ private:
     protocol::TDM& m_tdm;
     TVideoSession& m_session;
     QPointer<QWidget> m_owner;
-    std::vector<QPointer<TfrmVideo>> m_windows;
+    std::vector<TfrmVideo*> m_windows; ///< each leaves the list when destroyed
 };
 
 } // namespace video::ui
