@@ -326,6 +326,15 @@ TMainChannel* TRoomServer::findUser(std::int32_t userId) const {
     return it == m_users.end() ? nullptr : it->second;
 }
 
+TMainChannel* TRoomServer::joiningMember(const TConnection& connection, const wire::VoiceJoinRecord& join,
+                                         std::uint16_t room) const {
+    TMainChannel* user = findUser(join.userId());
+    const bool accepted = user && user->participant() && static_cast<std::uint16_t>(user->roomNumber()) == room &&
+                          user->connection().address() == connection.address() &&
+                          user->passwordMatches(join.password());
+    return accepted ? user : nullptr;
+}
+
 TPasswordTag TRoomServer::passwordTag(std::string_view password) const {
     static_assert(sizeof(m_passwordKey) == crypto_generichash_KEYBYTES);
     TPasswordTag tag;

@@ -10,18 +10,36 @@ namespace roomd {
 
 namespace {
 
-// What a viewer may send: the 4-byte id of 110; a broadcaster: a frame record and the largest frame.
-constexpr std::int32_t kMaxViewerPayload = 4;
 constexpr std::int32_t kMaxBroadcasterPayload = wire::kMaxVideoFrameBytes + wire::VideoFrameRecord::kSize;
+
+// The back-off key of video joins for a user: apart from the sign-in keys (user names) and the voice joins.
+std::string videoAccount(std::int32_t userId) {
+    return "video:" + std::to_string(userId);
+}
 
 } // namespace
 
 void TVideoChannel::start() {
-    m_connection.setMaxFrameLength(wire::kVideoJoinLength);
     m_connection.readFrames();
 }
 
+TFrameRule TVideoChannel::frameRule(std::uint16_t code) const {
+    const TFrameRule skip{0, true};
+    if (!m_joined)
+        return code == wire::VideoJoinCode ? TFrameRule{wire::kVideoJoinLength} : TFrameRule{0};
+    if (m_role == wire::VideoBroadcaster) {
+        if (code == wire::VideoInfoCode)
+            return {std::int32_t(wire::VideoInfoRecord::kSize)};
+        return code == wire::VideoFrameCode ? TFrameRule{kMaxBroadcasterPayload} : skip;
+    }
+    if (code == wire::VideoInfoRequestCode)
+        return {4};
+    return code == wire::VideoFrameRequestCode ? TFrameRule{0} : skip;
+}
+
 void TVideoChannel::onFrame(const TFrame& frame) {
+    if (m_joining)
+        return;
     if (!m_joined) {
         onJoin(frame);
         return;
@@ -48,36 +66,49 @@ void TVideoChannel::onFrame(const TFrame& frame) {
     }
 }
 
-// As on the voice connection, every refusal looks the same, telling nothing about which part was wrong.
 void TVideoChannel::onJoin(const TFrame& frame) {
-    std::int32_t userId = 0;
-    std::uint16_t status = kStatusNoPermission;
     const auto join = frame.header.command == wire::VideoJoinCode ? wire::readVideoJoin(frame.payload) : std::nullopt;
-    if (join) {
-        userId = join->record.userId();
-        TMainChannel* user = m_server.findUser(userId);
-        const bool member = user && user->participant() &&
-                            static_cast<std::uint16_t>(user->roomNumber()) == join->room &&
-                            user->passwordMatches(join->record.password());
-        if (member && (join->role == wire::VideoBroadcaster || join->role == wire::VideoViewer)) {
-            m_role = static_cast<wire::VideoRole>(join->role);
-            m_room = user->room();
-            status = kStatusOk;
-        } else if (member) {
-            status = kStatusInvalidParameter;
-        }
-    }
-    m_userId = userId;
-    if (status != kStatusOk) {
-        logLine("conn %llu video join as user %d refused", static_cast<unsigned long long>(m_connection.id()), userId);
-        answer(wire::VideoJoinCode, status);
+    if (!join) {
+        answer(wire::VideoJoinCode, kStatusNoPermission);
         m_connection.closeAfterSending("video join refused");
         return;
     }
+    m_joining = true;
+    const auto readyAt = m_server.signInBackoff().readyAt(m_connection.address(), videoAccount(join->record.userId()));
+    if (readyAt <= TSignInBackoff::Clock::now()) {
+        checkJoin(*join);
+        return;
+    }
+    m_throttle.expires_at(readyAt);
+    m_throttle.async_wait([this, conn = m_connection.shared_from_this(), join = *join](const asio::error_code& ec) {
+        if (!ec && conn->isOpen())
+            checkJoin(join);
+    });
+}
+
+// As on the voice connection, every refusal looks the same, telling nothing about which part was wrong.
+void TVideoChannel::checkJoin(const wire::VideoJoin& join) {
+    m_joining = false;
+    m_userId = join.record.userId();
+    TMainChannel* user = m_server.joiningMember(m_connection, join.record, join.room);
+    const bool roleKnown = join.role == wire::VideoBroadcaster || join.role == wire::VideoViewer;
+    if (!user || !roleKnown) {
+        if (!user)
+            m_server.signInBackoff().failed(m_connection.address(), videoAccount(m_userId),
+                                            TSignInBackoff::Clock::now());
+        logLine("conn %llu video join as user %d refused", static_cast<unsigned long long>(m_connection.id()),
+                m_userId);
+        answer(wire::VideoJoinCode, user ? kStatusInvalidParameter : kStatusNoPermission);
+        m_connection.closeAfterSending("video join refused");
+        return;
+    }
+    m_server.signInBackoff().succeeded(m_connection.address(), videoAccount(m_userId));
+    m_role = static_cast<wire::VideoRole>(join.role);
+    m_room = user->room();
     m_joined = true;
     m_server.video().addChannel(m_userId, *this);
     m_connection.cancelDeadline();
-    m_connection.setMaxFrameLength(m_role == wire::VideoBroadcaster ? kMaxBroadcasterPayload : kMaxViewerPayload);
+    m_server.authenticated(m_connection);
     logLine("conn %llu user %d video joined as %s", static_cast<unsigned long long>(m_connection.id()), m_userId,
             m_role == wire::VideoBroadcaster ? "broadcaster" : "viewer");
     answer(wire::VideoJoinCode, kStatusOk);
@@ -190,6 +221,7 @@ void TVideoChannel::endStream() {
 }
 
 void TVideoChannel::onClosed() {
+    m_throttle.cancel();
     if (m_joined)
         m_server.video().removeChannel(m_userId, *this);
     endStream();
