@@ -1,6 +1,7 @@
 // Webcam video in the main window, between two clients in a room of aulora-roomd: the "Webcam" action only for
 // who may broadcast, the camera mark, the chat lines and the notice of 107 and 108, the participant's video opened
-// from the list once, and every video window closed when the connection is lost.
+// from the list once, and every video window closed when the connection is lost. With AULORA_SCREENSHOT_DIR set,
+// the watching member's screen is saved there for a look.
 
 #include "WindowFixture.h"
 
@@ -10,6 +11,7 @@
 #include "session/ui/SessionIcons.h"
 #include "session/ui/UserListWindow.h"
 #include "support/RoomServerProcess.h"
+#include "support/Screenshots.h"
 #include "ui/NoticePanel.h"
 #include "video/ui/VideoWindow.h"
 #include "video/ui/VideoWindows.h"
@@ -95,6 +97,12 @@ TEST(VideoWiring, AWebcamIsAnnouncedWatchedAndEndedAcrossTwoClients) {
     QPointer<video::ui::TfrmVideo> watching = ann.video->windows().windows().front();
     EXPECT_EQ(watching->nameLabel(), name);
     ASSERT_TRUE(waitUntil([&] { return watching->viewer()->framesShown() > 3; }, 15000));
+    if (qEnvironmentVariableIsSet("AULORA_SCREENSHOT_DIR")) {
+        // The picture a few seconds in, once the rate control has settled, beside the watcher's main window.
+        ann.window.show();
+        waitUntil([&] { return watching->viewer()->framesShown() > 30; }, 15000);
+        saveScreenshot(nullptr, "video-in-the-room.png");
+    }
 
     // "Stop": the mark goes, the line says so, the viewer closes itself.
     mod.video->windows().windows().front()->close();

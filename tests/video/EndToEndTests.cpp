@@ -3,13 +3,13 @@
 
 #include "platform/camera/Camera.h"
 #include "support/RoomServerProcess.h"
+#include "support/Screenshots.h"
 #include "support/SessionClient.h"
 #include "video/PatternQuality.h"
 #include "video/VideoSession.h"
 #include "video/VideoTexts.h"
 #include "video/ui/VideoWindow.h"
 
-#include <QDir>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -62,12 +62,6 @@ struct Watcher {
     ~Watcher() { delete window; }
     TVideoViewer* viewer() const { return window->viewer(); }
 };
-
-void saveShot(QWidget& w, const QString& name) {
-    const QString folder = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        w.grab().save(QDir(folder).filePath(name));
-}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -139,8 +133,8 @@ TEST_F(VideoEndToEnd, TwoViewersSeeThePatternTheBroadcasterSends) {
         EXPECT_GE(double(good), 0.9 * double(steady.size()));
         EXPECT_EQ(w->window->size(), QSize(180, 170));
     }
-    saveShot(*own, "video-broadcaster.png");
-    saveShot(*ann.window, "video-viewer-live.png");
+    saveScreenshot(own, "video-broadcaster.png");
+    saveScreenshot(ann.window, "video-viewer-live.png");
 
     // "Stop": the broadcast ends, each viewer shows why and closes itself after its delay.
     own->close();

@@ -162,6 +162,8 @@ void TfrmVideo::openMenuAtLink(QMenu* menu) {
 
 void TfrmVideo::setNameLabel(const QString& name) {
     m_name->setText(name);
+    // The bar of a small window elides the name; the whole name stays a hover away.
+    m_name->setToolTip(name);
 }
 
 QString TfrmVideo::nameLabel() const {
