@@ -11,7 +11,7 @@
 #include "session/ui/SessionIcons.h"
 #include "session/ui/UserListWindow.h"
 #include "support/RoomServerProcess.h"
-#include "support/Screenshots.h"
+#include "support/Screenshot.h"
 #include "ui/NoticePanel.h"
 #include "video/ui/VideoWindow.h"
 #include "video/ui/VideoWindows.h"
@@ -101,7 +101,7 @@ TEST(VideoWiring, AWebcamIsAnnouncedWatchedAndEndedAcrossTwoClients) {
         // The picture a few seconds in, once the rate control has settled, beside the watcher's main window.
         ann.window.show();
         waitUntil([&] { return watching->viewer()->framesShown() > 30; }, 15000);
-        saveScreenshot(nullptr, "video-in-the-room.png");
+        saveScreenShot("video-in-the-room.png");
     }
 
     // "Stop": the mark goes, the line says so, the viewer closes itself.

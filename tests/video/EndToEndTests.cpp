@@ -3,7 +3,7 @@
 
 #include "platform/camera/Camera.h"
 #include "support/RoomServerProcess.h"
-#include "support/Screenshots.h"
+#include "support/Screenshot.h"
 #include "support/SessionClient.h"
 #include "video/PatternQuality.h"
 #include "video/VideoSession.h"
@@ -133,8 +133,8 @@ TEST_F(VideoEndToEnd, TwoViewersSeeThePatternTheBroadcasterSends) {
         EXPECT_GE(double(good), 0.9 * double(steady.size()));
         EXPECT_EQ(w->window->size(), QSize(180, 170));
     }
-    saveScreenshot(own, "video-broadcaster.png");
-    saveScreenshot(ann.window, "video-viewer-live.png");
+    saveShot(*own, "video-broadcaster.png");
+    saveShot(*ann.window, "video-viewer-live.png");
 
     // "Stop": the broadcast ends, each viewer shows why and closes itself after its delay.
     own->close();

@@ -4,7 +4,7 @@
 
 #include "CodecStream.h"
 
-#include "support/Screenshots.h"
+#include "support/Screenshot.h"
 #include "support/SessionClient.h"
 #include "ui/NoticePanel.h"
 #include "video/VideoSession.h"
@@ -27,7 +27,7 @@
 
 using namespace video;
 using namespace video::ui;
-using testing_support::saveScreenshot;
+using testing_support::saveShot;
 using testing_support::SessionClient;
 using testing_support::waitUntil;
 
@@ -77,7 +77,7 @@ TEST(VideoWindow, ViewerSizesFollowTheStreamAndTheSizeMenu) {
         v.frame(n);
     EXPECT_FALSE(w.messageShown());
     EXPECT_FALSE(w.picture()->labelVisible());
-    saveScreenshot(&w, "video-viewer.png");
+    saveShot(w, "video-viewer.png");
 
     const struct {
         const char* item;
@@ -94,7 +94,7 @@ TEST(VideoWindow, ViewerSizesFollowTheStreamAndTheSizeMenu) {
         EXPECT_EQ(w.size(), s.client) << s.item;
     }
     menuItem(w.sizeMenu(), QStringLiteral("Very Small (80 x 60)"))->trigger();
-    saveScreenshot(&w, "video-viewer-very-small.png");
+    saveShot(w, "video-viewer-very-small.png");
     menuItem(w.sizeMenu(), QStringLiteral("Close"))->trigger();
     EXPECT_FALSE(w.isVisible());
 }
@@ -105,11 +105,11 @@ TEST(VideoWindow, MessagesTakeThePanelOrTheCornerLabel) {
     w.ShowVideoMessage(0, QString::fromLatin1(texts::kCommunicatingWithVideoServer));
     EXPECT_TRUE(w.messageShown());
     EXPECT_FALSE(w.messageIsAlert());
-    saveScreenshot(&w, "video-message.png");
+    saveShot(w, "video-message.png");
     w.ShowVideoMessage(1, QString::fromLatin1(texts::kVideoNotAvailable));
     EXPECT_TRUE(w.messageIsAlert());
     EXPECT_EQ(w.messageText(), texts::kVideoNotAvailable);
-    saveScreenshot(&w, "video-alert.png");
+    saveShot(w, "video-alert.png");
     w.ShowVideoMessage(2, QStringLiteral("Receiving..."));
     EXPECT_FALSE(w.messageShown());
     EXPECT_TRUE(w.picture()->labelVisible());
@@ -165,7 +165,7 @@ TEST(VideoWindows, OneWindowPerParticipantAndAMissingCodecIsNamed) {
         EXPECT_TRUE(own->messageIsAlert());
         EXPECT_EQ(settingsRequests, 1);
         if (std::string_view(code) == "WMV3")
-            saveScreenshot(own, "video-missing-codec.png");
+            saveShot(*own, "video-missing-codec.png");
         ASSERT_TRUE(waitUntil([&] { return own.isNull(); }, 10000));
         QObject::disconnect(c);
     }
@@ -193,7 +193,7 @@ TEST(VideoWindow, TheBroadcasterPreviewsTheCameraAtTheFrameSize) {
     EXPECT_EQ(w->size(), QSize(340, 290));
     // Nothing answers on the empty address: the connection failure shows, in red.
     ASSERT_TRUE(waitUntil([&] { return w->messageText() == texts::kBroadcastConnectFailed; }));
-    saveScreenshot(w, "video-broadcaster-failed.png");
+    saveShot(*w, "video-broadcaster-failed.png");
     w->close();
 }
 
@@ -202,13 +202,13 @@ TEST(WebCamPreview, ShowsTheNamedCameraOrSaysItDidNotRespond) {
     preview->show();
     preview->preview(QStringLiteral("No Such Camera"));
     EXPECT_EQ(preview->statusText(), "The webcam did not respond.\r\n It may be in use by another application.");
-    saveScreenshot(preview, "webcam-preview-failed.png");
+    saveShot(*preview, "webcam-preview-failed.png");
     preview->preview(QString::fromLatin1(platform::kTestPatternCamera));
     ASSERT_TRUE(waitUntil([&] { return preview->statusText().isEmpty(); }));
     EXPECT_TRUE(preview->previewing());
     EXPECT_EQ(preview->cameraName(), platform::kTestPatternCamera);
     QTest::qWait(200);
-    saveScreenshot(preview, "webcam-preview.png");
+    saveShot(*preview, "webcam-preview.png");
     preview->close();
     EXPECT_TRUE(waitUntil([&] { return preview.isNull(); }));
 }
@@ -226,7 +226,7 @@ TEST(VideoSettingsPage, CameraAndSizeComeFromAndGoToTheSettings) {
     EXPECT_FALSE(page.testButton()->isEnabled());
     EXPECT_FALSE(page.missingCodecShown());
     EXPECT_FALSE(page.noCameraShown());
-    saveScreenshot(&page, "video-settings.png");
+    saveShot(page, "video-settings.png");
     page.sizeBox()->setCurrentIndex(2);
     page.apply(s);
     EXPECT_EQ(s.VideoFrame_Width, 320);
@@ -247,7 +247,7 @@ TEST(NoticePanel, ShowsItsTextsAndClosesItselfWhenClicked) {
     EXPECT_EQ(panel->size(), QSize(250, 60));
     EXPECT_EQ(panel->pos(), QPoint(20, 30));
     EXPECT_EQ(panel->title(), "Demo Moderator started a webcam");
-    saveScreenshot(panel, "notice-panel.png");
+    saveShot(*panel, "notice-panel.png");
     QTest::mouseClick(panel, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return panel.isNull(); }));
 }
