@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Password checks are memory-hard (64 MiB each): a couple at a time is plenty.
+// Password checks are memory-hard (19 MiB each by default): a couple at a time is plenty.
 constexpr std::size_t kPasswordWorkers = 2;
 // Descriptors kept for everything but room connections: the database, the listeners, the log, the event loop.
 constexpr std::size_t kReservedDescriptors = 64;
@@ -155,6 +155,12 @@ void TRoomServer::stop() {
 }
 
 void TRoomServer::acceptNext(TListener& listener) {
+    if (m_admission.unauthenticatedFull()) {
+        if (std::size_t held = 0; m_acceptLog.allow(held))
+            logLine("accepting held: %zu connections wait to sign in (%zu more)", m_admission.unauthenticated(), held);
+        m_heldListeners.push_back(&listener);
+        return;
+    }
     listener.acceptor.async_accept([this, &listener](const asio::error_code& ec, asio::ip::tcp::socket socket) {
         if (m_stopping || ec == asio::error::operation_aborted)
             return;
@@ -173,6 +179,15 @@ void TRoomServer::acceptNext(TListener& listener) {
                 acceptNext(listener);
         });
     });
+}
+
+void TRoomServer::resumeAccepting() {
+    if (m_stopping || m_heldListeners.empty() || m_admission.unauthenticatedFull())
+        return;
+    const auto held = std::move(m_heldListeners);
+    m_heldListeners.clear();
+    for (TListener* listener : held)
+        acceptNext(*listener);
 }
 
 void TRoomServer::onAccepted(asio::ip::tcp::socket socket) {
@@ -202,6 +217,7 @@ void TRoomServer::onClosed(TConnection& connection) {
     m_admission.released(connection.address(), it->second.authenticated);
     m_connections.erase(it);
     m_freed = true;
+    resumeAccepting();
 }
 
 void TRoomServer::authenticated(TConnection& connection) {
@@ -210,6 +226,7 @@ void TRoomServer::authenticated(TConnection& connection) {
         return;
     it->second.authenticated = true;
     m_admission.authenticated(connection.address());
+    resumeAccepting();
 }
 
 void TRoomServer::onMarker(TConnection& connection, std::uint32_t marker) {

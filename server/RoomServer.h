@@ -118,6 +118,8 @@ private:
 
     void listen(std::uint16_t port);
     void acceptNext(TListener& listener);
+    /// Accepting again on the listeners held while the caps on connections not signed in were full.
+    void resumeAccepting();
     void onAccepted(asio::ip::tcp::socket socket);
     void onClosed(TConnection& connection);
     void onMarker(TConnection& connection, std::uint32_t marker);
@@ -148,6 +150,8 @@ private:
     TLogThrottle m_refusedLog;
 
     std::vector<std::unique_ptr<TListener>> m_listeners;
+    /// Listeners not accepting while too many connections wait to sign in.
+    std::vector<TListener*> m_heldListeners;
     std::vector<std::uint16_t> m_ports;
     std::uint16_t m_httpPort = 0;
     asio::steady_timer m_pingTimer;

@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 
 namespace roomd {
@@ -196,7 +197,10 @@ void TConnection::readAvailable() {
 bool TConnection::send(TSharedBytes frame) {
     if (!m_open || m_failed)
         return false;
-    if (m_out.backlogBytes() + frame->size() > m_limits.maxQueueBytes) {
+    // A frame larger than the bound (the member list of a very full room) still goes to a client that reads:
+    // it is refused only once more than its own size waits before it.
+    const std::size_t bound = std::max(m_limits.maxQueueBytes, 2 * frame->size());
+    if (m_out.backlogBytes() + frame->size() > bound) {
         // Closing here could change a room's member list while the caller walks it; close from the io loop.
         m_failed = true;
         logLine("conn %llu outgoing queue passed %zu bytes", static_cast<unsigned long long>(m_id),

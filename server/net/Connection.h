@@ -61,7 +61,8 @@ public:
     /// From now on every complete frame goes to the channel, within the bounds of its frame rules.
     void readFrames();
 
-    /// Queues a frame that must arrive. When the backlog would pass the bound, the connection is closed instead
+    /// Queues a frame that must arrive. When the backlog would pass the bound (for a frame larger than half the
+    /// bound: twice the frame's size), the connection is closed instead
     /// (soon after, never inside the caller's loop), nothing more is read from it, and false is returned.
     bool send(TSharedBytes frame);
     bool send(wire::Bytes frame) { return send(std::make_shared<const wire::Bytes>(std::move(frame))); }

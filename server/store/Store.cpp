@@ -191,6 +191,11 @@ void TStore::removeBreakoutRoom(std::int32_t number) {
     TStatement(m_db, "DELETE FROM rooms WHERE number = ?1 AND main_room != 0").bind(1, number).run();
 }
 
+void TStore::setPasswordHash(std::int32_t userId, std::string_view hash) {
+    TStatement s(m_db, "UPDATE users SET password_hash = ?2 WHERE id = ?1");
+    s.bind(1, userId).bind(2, hash).run();
+}
+
 void TStore::setRoomAudio(std::int32_t number, std::int32_t codecIndex, std::int32_t talkerLimit) {
     TStatement s(m_db, "UPDATE rooms SET codec_index = ?2, talker_limit = ?3 WHERE number = ?1");
     s.bind(1, number).bind(2, codecIndex).bind(3, talkerLimit).run();

@@ -67,6 +67,8 @@ public:
     std::optional<TAccount> findAccount(std::string_view userName);
     /// Adds an account (its id is assigned) and returns the id. Throws when the user name is taken.
     std::int32_t addAccount(const TAccount& account);
+    /// Replaces an account's password hash (a right password under an older hash cost, or a new password).
+    void setPasswordHash(std::int32_t userId, std::string_view hash);
 
     void addRoom(const TRoomInfo& room);
     std::optional<TRoomInfo> findRoom(std::int32_t number);
