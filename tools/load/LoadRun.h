@@ -20,7 +20,7 @@ struct TLoadOptions {
     double chatSeconds = 10;
     /// Waiting after the storm before the idle memory is read (the server returns freed memory every 2 s).
     double settleSeconds = 3;
-    double signInTimeoutSeconds = 120;
+    double signInTimeoutSeconds = 300;
 };
 
 struct TServerSample {
