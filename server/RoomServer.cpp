@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace roomd {
 
@@ -59,7 +60,8 @@ void trimMemory() {
 
 TRoomServer::TRoomServer(asio::io_context& io, std::filesystem::path dataDir, TServerConfig config)
     : m_io(io), m_dataDir(std::move(dataDir)), m_config(std::move(config)), m_workers(kPasswordWorkers),
-      m_boardLimits(boardLimits(m_config)), m_dispatcher(m_boardLimits),
+      m_writeHelpers(std::max(1u, std::thread::hardware_concurrency()) - 1), m_boardLimits(boardLimits(m_config)),
+      m_dispatcher(m_boardLimits),
       m_http(m_dataDir / m_config.userImages, {m_config.httpMaxConnections, m_config.httpMaxConnectionsPerAddress}),
       m_signIns(io, m_workers, m_backoff, {kPasswordWorkers, m_config.signInQueue, m_config.signInQueuePerAddress}),
       m_admission(m_config.admission), m_pingTimer(io), m_sweepTimer(io), m_breakouts(m_config.breakoutIdle) {
@@ -273,7 +275,7 @@ TRoom& TRoomServer::enterRoom(TMainChannel& client, const TRoomInfo& info, std::
         settings.codecIndex = info.codecIndex;
         settings.sharingAllowed = info.permissionFlag1099 != 0;
         settings.webcamAllowed = info.permissionFlag1354 != 0;
-        room = std::make_unique<TRoom>(info.number, settings, m_boardLimits);
+        room = std::make_unique<TRoom>(info.number, settings, m_boardLimits, &m_writeHelpers);
         if (info.mainRoom != 0)
             room->setMainRoom(info.mainRoom);
     }

@@ -135,6 +135,8 @@ private:
     const std::filesystem::path m_dataDir;
     TServerConfig m_config;
     asio::thread_pool m_workers;
+    /// Helpers that start a large fan-out's writes beside the io thread: one per further core.
+    TWriteHelpers m_writeHelpers;
     std::unique_ptr<TStore> m_store;
     std::unique_ptr<TStoreWriter> m_storeWriter;
     TBoardLimits m_boardLimits;

@@ -92,6 +92,9 @@ public:
     bool isOpen() const { return m_open; }
     /// Bytes queued and not yet written (what a slow peer has not taken).
     std::size_t queuedBytes() const { return m_out.queuedBytes(); }
+    /// Starts the write a TParallelWrites scope held back. Called on any thread, but only while the io thread
+    /// waits for the scope to close, and for each connection by one thread only.
+    void startDeferredWrite();
 
 private:
     enum class Mode { Idle, Raw, Frames, Draining };
@@ -102,6 +105,8 @@ private:
     void startRead();
     void readAvailable();
     void pauseFor(std::chrono::milliseconds wait);
+    /// Starts writing what is queued unless a write runs already; inside a TParallelWrites scope, later.
+    void startWriting();
     void writeNext();
     void shutdownSending();
 
@@ -135,6 +140,8 @@ private:
 
     TSendQueue m_out;
     bool m_failed = false;
+    /// Registered with a TParallelWrites scope, whose close starts the write.
+    bool m_writeDeferred = false;
     std::string m_closeReason;
 
     bool m_open = true;

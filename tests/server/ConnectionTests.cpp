@@ -1,10 +1,14 @@
 // The outgoing queue's bound on a real socket: a frame larger than the bound (the member list of a very full
-// room) reaches a client that reads, and a client that does not read is still closed.
+// room) reaches a client that reads, and a client that does not read is still closed. And the helpers that start
+// a large fan-out's writes.
 
 #include "server/net/Connection.h"
+#include "server/net/ParallelWrites.h"
 #include "wire/SessionRecords.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -81,4 +85,17 @@ TEST(Connection, AClientThatDoesNotReadIsHeldToTheBound) {
     EXPECT_FALSE(large.connection->send(frameOf(8 * kBound)));
     large.io.run_for(50ms);
     EXPECT_TRUE(large.closed);
+}
+
+// Every item runs exactly once, whether the helpers wake in time or not, and forEach returns only after all.
+TEST(WriteHelpers, EachItemRunsOnceOnSomeThread) {
+    for (const std::size_t helpers : {0u, 1u, 3u}) {
+        roomd::TWriteHelpers pool(helpers);
+        for (const std::size_t n : {0u, 1u, 5000u}) {
+            std::vector<std::atomic<int>> runs(n);
+            pool.forEach(n, [&](std::size_t i) { ++runs[i]; });
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ(runs[i].load(), 1) << helpers << " helpers, item " << i << " of " << n;
+        }
+    }
 }

@@ -24,10 +24,14 @@ int linesOf(const std::string& text) {
 
 } // namespace
 
+// More members than a fan-out needs to start its writes on every core.
 TEST(Load, AClassSigningInAtOnceGetsEveryLine) {
-    constexpr int kMembers = 50;
+    constexpr int kMembers = 150;
     TDemoFolder folder;
     useFastPasswordCost(folder);
+    // Every member comes from 127.0.0.1.
+    folder.setConfig("max_unauthenticated_per_address", "1024");
+    folder.setConfig("sign_in_queue_per_address", "1024");
     const auto added = runRoomd({folder.dir().string(), "--add-users", std::to_string(kMembers)});
     ASSERT_EQ(added.exitCode, 0);
     ASSERT_EQ(linesOf(added.out), kMembers);
@@ -41,7 +45,7 @@ TEST(Load, AClassSigningInAtOnceGetsEveryLine) {
                                std::to_string(server.pid()), "--markdown", (folder.dir() / "load.md").string()},
                               std::chrono::seconds(120));
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find("50 / 50 / 0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("150 / 150 / 0"), std::string::npos) << r.out;
     std::ifstream md(folder.dir() / "load.md");
     std::string header;
     std::getline(md, header);
