@@ -4,8 +4,10 @@
 // Threads: one io thread runs every connection, handler and room, so room state needs no locks; a room's
 // messages keep their order because one thread queues them. Password checks wait in the sign-in queue, run on
 // the worker pool and come back through the io thread. Configuration writes go to the store writer's thread.
-// The HTTP endpoint has its own thread and shares nothing but the data folder.
-// Should one thread stop being enough, rooms would each get an asio strand and the io context more threads.
+// The HTTP endpoint has its own thread and shares nothing but the data folder. A large fan-out's writes are
+// started on the write helpers' threads too (TParallelWrites), while the io thread waits for them.
+// Should one thread stop being enough for the handlers, rooms would each get an asio strand and the io context
+// more threads.
 
 #include "server/Log.h"
 #include "server/config/ServerConfig.h"
