@@ -4,6 +4,7 @@
 #include "app/SharingWiring.h"
 #include "app/VideoWiring.h"
 #include "audio/AudioSession.h"
+#include "audio/ui/AudioControls.h"
 #include "audio/ui/AudioPanel.h"
 #include "chat/ChatSession.h"
 #include "chat/ui/ChatPanel.h"
@@ -147,10 +148,9 @@ void TRoomSession::createAudio() {
     m_audio = &m_tdm.addSubsystem<audio::TAudioSession>(m_tdm);
     connect(m_window.action(MainAction::ReconnectAudio), &QAction::triggered, m_audio,
             [this] { m_audio->RestoreVoiceChannel(); });
-    connect(m_audio, &audio::TAudioSession::levelControlsRefreshed, &m_window, [this](int speaker, int mic) {
-        m_window.audioPanel()->speakerSlider()->setValue(speaker);
-        m_window.audioPanel()->micSlider()->setValue(mic);
-    });
+    m_audioControls = std::make_unique<audio::ui::TAudioControls>(*m_audio, *m_window.audioPanel(),
+                                                                  *m_window.menu(app::MainMenu::Audio),
+                                                                  m_window.action(MainAction::ReconnectAudio));
 }
 
 void TRoomSession::createPolls() {

@@ -31,7 +31,10 @@ class TBoardArea;
 }
 namespace audio {
 class TAudioSession;
+namespace ui {
+class TAudioControls;
 }
+} // namespace audio
 namespace polls {
 class TBreakoutRooms;
 class TPollSession;
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<chat::ui::TChatPanel> m_chatPanel;
     std::unique_ptr<chat::ui::TNotesList> m_notesList;
     std::unique_ptr<chat::ui::TPostItBoard> m_postIts;
+    std::unique_ptr<audio::ui::TAudioControls> m_audioControls;
     // Destroyed with the session, before the hub whose board collection it shows.
     std::unique_ptr<whiteboard::ui::TBoardArea> m_boardArea;
     std::unique_ptr<app::TSharingWiring> m_sharing;

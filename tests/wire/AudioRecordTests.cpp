@@ -37,8 +37,8 @@ TEST(RemoteAudioRecord, GoldenBytesOfARequestAndAReply) {
     ByteWriter rw;
     reply.write(rw);
     const Bytes& b = rw.buffer();
-    const Bytes expectedReply = {4, 3, 2, 1, 7, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0xCD, 0xAB, 0xFF, 0xFF,
-                                 0xFF, 0xFF, 3, 0, 0, 0, 0x34, 0x12, 1, 0, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0};
+    const Bytes expectedReply = {4,    3,    2, 1, 7, 0, 0,    0,    1, 0, 0, 0, 2, 0, 0, 0, 0xCD, 0xAB, 0xFF, 0xFF,
+                                 0xFF, 0xFF, 3, 0, 0, 0, 0x34, 0x12, 1, 0, 0, 0, 2, 0, 0, 0, 5,    0,    0,    0};
     EXPECT_EQ(b, expectedReply);
 
     ByteReader r(b);
