@@ -6,6 +6,7 @@
 #include "audio/AudioSession.h"
 #include "audio/ui/AudioControls.h"
 #include "audio/ui/AudioPanel.h"
+#include "audio/ui/RemoteAudioControl.h"
 #include "chat/ChatSession.h"
 #include "chat/ui/ChatPanel.h"
 #include "chat/ui/NoteEditor.h"
@@ -109,8 +110,9 @@ void TRoomSession::createParticipants() {
     connect(m_participants, &session::TParticipants::participantsHeaderChanged, &m_window,
             &app::TfAuloraMain::updateParticipantsHeader);
     auto moderatorActions = [this](bool visible) {
-        for (TUserCommand c : {TUserCommand::GiveMicrophone, TUserCommand::DepriveMicrophone, TUserCommand::AllowBoards,
-                               TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote})
+        for (TUserCommand c :
+             {TUserCommand::GiveMicrophone, TUserCommand::DepriveMicrophone, TUserCommand::RemoteAudioControl,
+              TUserCommand::AllowBoards, TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote})
             m_userList->action(c)->setVisible(visible);
         m_window.action(MainAction::ClearMotions)->setVisible(visible);
     };
@@ -151,6 +153,25 @@ void TRoomSession::createAudio() {
     m_audioControls = std::make_unique<audio::ui::TAudioControls>(*m_audio, *m_window.audioPanel(),
                                                                   *m_window.menu(app::MainMenu::Audio),
                                                                   m_window.action(MainAction::ReconnectAudio));
+    createRemoteAudioControl();
+}
+
+void TRoomSession::createRemoteAudioControl() {
+    m_remoteAudio = std::make_unique<audio::ui::TfrmRemoteAudioControl>(m_audio->remote(), &m_window);
+    QAction* remote = m_audioControls->action(audio::ui::AudioAction::RemoteAudioControl);
+    // Moderators, on a participant other than themselves.
+    auto update = [this, remote] {
+        const session::TUserNode* selected = m_participants->model().selected();
+        remote->setEnabled(m_tdm.moderator() && selected && selected->uid() != m_tdm.ownUserId());
+    };
+    connect(&m_participants->model(), &session::TParticipantModel::selectionChanged, remote, update);
+    connect(m_participants, &session::TParticipants::moderationActionsVisible, remote, update);
+    connect(remote, &QAction::triggered, this, [this] { openRemoteAudioControl(m_participants->model().selected()); });
+}
+
+void TRoomSession::openRemoteAudioControl(session::TUserNode* entry) {
+    if (entry && m_tdm.moderator() && entry->uid() != m_tdm.ownUserId())
+        m_remoteAudio->open(entry->uid(), entry->userName());
 }
 
 void TRoomSession::createPolls() {
@@ -265,8 +286,8 @@ void TRoomSession::runUserCommand(int command, session::TUserNode* entry) {
     case TUserCommand::ViewWebCam:
         m_video->viewWebcam(entry);
         break;
-    default:
-        // Remote audio belongs to a feature that is not part of this program yet.
+    case TUserCommand::RemoteAudioControl:
+        openRemoteAudioControl(entry);
         break;
     }
 }

@@ -33,7 +33,8 @@ namespace audio {
 class TAudioSession;
 namespace ui {
 class TAudioControls;
-}
+class TfrmRemoteAudioControl;
+} // namespace ui
 } // namespace audio
 namespace polls {
 class TBreakoutRooms;
@@ -63,6 +64,8 @@ private:
     void createParticipants();
     void createChat();
     void createAudio();
+    void createRemoteAudioControl();
+    void openRemoteAudioControl(session::TUserNode* entry);
     void createBoards();
     void createSharing();
     void createPolls();
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<chat::ui::TNotesList> m_notesList;
     std::unique_ptr<chat::ui::TPostItBoard> m_postIts;
     std::unique_ptr<audio::ui::TAudioControls> m_audioControls;
+    std::unique_ptr<audio::ui::TfrmRemoteAudioControl> m_remoteAudio;
     // Destroyed with the session, before the hub whose board collection it shows.
     std::unique_ptr<whiteboard::ui::TBoardArea> m_boardArea;
     std::unique_ptr<app::TSharingWiring> m_sharing;
