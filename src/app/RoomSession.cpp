@@ -4,14 +4,17 @@
 #include "app/SharingWiring.h"
 #include "app/VideoWiring.h"
 #include "audio/AudioSession.h"
+#include "audio/PushToTalk.h"
 #include "audio/ui/AudioControls.h"
 #include "audio/ui/AudioPanel.h"
+#include "audio/ui/PushToTalkKeys.h"
 #include "audio/ui/RemoteAudioControl.h"
 #include "chat/ChatSession.h"
 #include "chat/ui/ChatPanel.h"
 #include "chat/ui/NoteEditor.h"
 #include "chat/ui/NotesList.h"
 #include "chat/ui/PostIt.h"
+#include "platform/KeyboardHook.h"
 #include "platform/audio/ToneGenerator.h"
 #include "polls/BreakoutRooms.h"
 #include "polls/PollSession.h"
@@ -154,6 +157,33 @@ void TRoomSession::createAudio() {
                                                                   *m_window.menu(app::MainMenu::Audio),
                                                                   m_window.action(MainAction::ReconnectAudio));
     createRemoteAudioControl();
+    createPushToTalk();
+}
+
+// The hook reports from its own thread; its keys join the window messages like every other notice.
+void TRoomSession::createPushToTalk() {
+    m_pushToTalk = std::make_unique<audio::TPushToTalk>(m_tdm);
+    connect(m_pushToTalk.get(), &audio::TPushToTalk::pressed, m_participants,
+            &session::TParticipants::pushToTalkPressed);
+    connect(m_pushToTalk.get(), &audio::TPushToTalk::released, m_participants,
+            &session::TParticipants::pushToTalkReleased);
+    new audio::ui::TPushToTalkKeys(*m_pushToTalk, m_window);
+    QAction* mode = m_audioControls->action(audio::ui::AudioAction::PushToTalkMode);
+    connect(m_pushToTalk.get(), &audio::TPushToTalk::modeChanged, mode, &QAction::setText);
+    connect(m_window.menu(app::MainMenu::Audio), &QMenu::aboutToShow, mode,
+            [this, mode] { mode->setText(m_pushToTalk->modeText()); });
+
+    m_keyboardHook = platform::installKeyboardHook({m_tdm.folders().program, m_tdm.settings().PushToTalkKey},
+                                                   [&bridge = m_tdm.bridge()](int virtualKey, std::int32_t keyData) {
+                                                       bridge.post(protocol::WM::PushToTalkKey, virtualKey, keyData);
+                                                   });
+    auto follow = [this] {
+        m_pushToTalk->setHookState(m_keyboardHook && m_keyboardHook->active(),
+                                   m_keyboardHook ? m_keyboardHook->description() : QString());
+    };
+    if (m_keyboardHook)
+        connect(m_keyboardHook.get(), &platform::KeyboardHook::activeChanged, this, follow);
+    follow();
 }
 
 void TRoomSession::createRemoteAudioControl() {

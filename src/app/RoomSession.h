@@ -29,8 +29,12 @@ class TfrmUserList;
 namespace whiteboard::ui {
 class TBoardArea;
 }
+namespace platform {
+class KeyboardHook;
+}
 namespace audio {
 class TAudioSession;
+class TPushToTalk;
 namespace ui {
 class TAudioControls;
 class TfrmRemoteAudioControl;
@@ -65,6 +69,7 @@ private:
     void createChat();
     void createAudio();
     void createRemoteAudioControl();
+    void createPushToTalk();
     void openRemoteAudioControl(session::TUserNode* entry);
     void createBoards();
     void createSharing();
@@ -94,6 +99,8 @@ private:
     std::unique_ptr<chat::ui::TPostItBoard> m_postIts;
     std::unique_ptr<audio::ui::TAudioControls> m_audioControls;
     std::unique_ptr<audio::ui::TfrmRemoteAudioControl> m_remoteAudio;
+    std::unique_ptr<audio::TPushToTalk> m_pushToTalk;
+    std::unique_ptr<platform::KeyboardHook> m_keyboardHook;
     // Destroyed with the session, before the hub whose board collection it shows.
     std::unique_ptr<whiteboard::ui::TBoardArea> m_boardArea;
     std::unique_ptr<app::TSharingWiring> m_sharing;

@@ -166,6 +166,7 @@ public:
     OwnPermissions& ownPermissions() { return m_own; }
     /// True when the push-to-talk keyboard hook is installed.
     bool keyboardHookActive() const { return m_keyboardHookActive; }
+    void setKeyboardHookActive(bool active) { m_keyboardHookActive = active; }
     /// The reason of the connection loss being shown; 0 when none.
     int lossReason() const { return m_lossReason; }
 
