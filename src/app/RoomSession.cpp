@@ -7,6 +7,7 @@
 #include "audio/PushToTalk.h"
 #include "audio/ui/AudioControls.h"
 #include "audio/ui/AudioPanel.h"
+#include "audio/ui/AudioTest.h"
 #include "audio/ui/PushToTalkKeys.h"
 #include "audio/ui/RemoteAudioControl.h"
 #include "chat/ChatSession.h"
@@ -158,6 +159,36 @@ void TRoomSession::createAudio() {
                                                                   m_window.action(MainAction::ReconnectAudio));
     createRemoteAudioControl();
     createPushToTalk();
+    QAction* wizard = m_audioControls->action(audio::ui::AudioAction::AudioSetupWizard);
+    wizard->setEnabled(!m_tdm.playback());
+    connect(wizard, &QAction::triggered, this, &TRoomSession::runAudioWizard);
+    // "Audio Setup" asks first; it sits in the File menu, the wizard itself in the Audio menu.
+    QMenu* file = m_window.menu(app::MainMenu::File);
+    file->insertAction(file->actions().value(0), m_audioControls->action(audio::ui::AudioAction::AudioSetup));
+}
+
+// The room sees the user as away in the audio test (2) while the wizard has the devices; the voice channel is
+// stopped meanwhile and restored afterwards.
+void TRoomSession::runAudioWizard() {
+    if (m_tdm.playback())
+        return;
+    try {
+        m_participants->setAway(2);
+        if (m_participants->own().microphoneOn)
+            m_participants->toggleSpeak();
+        m_audio->StopVoiceChannel();
+        {
+            audio::ui::TfrmAudioTest wizard(m_tdm, m_audio->levels(), &m_window);
+            wizard.exec();
+        }
+        m_audio->finishAudioSetup();
+        m_participants->setAway(0);
+        m_window.setMicButton(
+            int(m_participants->own().maySpeak ? session::MicButtonState::Muted : session::MicButtonState::Disabled));
+    } catch (const std::exception&) {
+        ui::messageBox(QStringLiteral("Unable to launch the Audio Setup Wizard."), protocol::BoxKind::Error,
+                       protocol::OK, &m_window);
+    }
 }
 
 // The hook reports from its own thread; its keys join the window messages like every other notice.

@@ -70,6 +70,7 @@ private:
     void createAudio();
     void createRemoteAudioControl();
     void createPushToTalk();
+    void runAudioWizard();
     void openRemoteAudioControl(session::TUserNode* entry);
     void createBoards();
     void createSharing();

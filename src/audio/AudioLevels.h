@@ -45,6 +45,7 @@ public:
     TAudioLevels(protocol::TDM& tdm, std::shared_ptr<platform::AudioBackend> backend);
 
     platform::AudioBackend& backend() const { return *m_backend; }
+    const std::shared_ptr<platform::AudioBackend>& sharedBackend() const { return m_backend; }
 
     /// Reads both levels and the boost on the chosen devices; the stored levels become what the sliders show
     /// (0 where unreadable). Emits refreshed.

@@ -1,9 +1,8 @@
 #include "audio/AudioSession.h"
 
+#include "audio/WaitCursor.h"
 #include "protocol/MessageCatalogue.h"
 #include "wire/Text.h"
-
-#include <QGuiApplication>
 
 namespace audio {
 
@@ -11,22 +10,6 @@ namespace {
 
 using protocol::Msg;
 using protocol::WM;
-
-// The hourglass while the channel is being rebuilt; only where there is a screen to show it on.
-class WaitCursor {
-public:
-    WaitCursor() : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_shown;
-};
 
 std::span<const std::uint8_t> payloadOf(const protocol::Message& m) {
     wire::ByteReader r = m.payload();
@@ -136,6 +119,13 @@ int TAudioSession::startAfterRoomEntry() {
     return StartVoiceChannel(codecIndex());
 }
 
+void TAudioSession::finishAudioSetup() {
+    TWaitCursor wait;
+    m_levels.RefreshLevelControls();
+    protocol::saveSettings(m_tdm.store(), m_tdm.settings());
+    RestoreVoiceChannel();
+}
+
 void TAudioSession::applySilenceSettings() {
     if (!m_voice)
         return;
@@ -158,7 +148,7 @@ void TAudioSession::releaseSpeak() {
 }
 
 int TAudioSession::RestoreVoiceChannel() {
-    WaitCursor wait;
+    TWaitCursor wait;
     if (m_tdm.ownPermissions().microphoneOn)
         releaseSpeak();
     StopVoiceChannel();

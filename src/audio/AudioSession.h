@@ -63,6 +63,9 @@ public:
     int RestoreVoiceChannel();
     /// The first start after room entry: the room's voice-connection values where it sets them, then the start.
     int startAfterRoomEntry();
+    /// After the audio setup wizard: the level controls read the devices again, the settings are saved and the
+    /// voice channel is restored.
+    void finishAudioSetup();
     /// Silence handling from the settings onto the running channel (at start and when the settings change).
     void applySilenceSettings();
 
