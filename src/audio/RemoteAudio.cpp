@@ -49,6 +49,7 @@ void TRemoteAudio::onRemoteAudio(const protocol::Message& m) {
     } else if (record.target() == self && record.requester() != self && m.header.userId == record.requester()) {
         const RemoteAudioRecord reply = answer(record);
         send(reply);
+        emit requestAnswered(reply);
     }
 }
 

@@ -41,6 +41,8 @@ public:
 signals:
     /// A participant answered one of this user's requests.
     void replyReceived(const wire::RemoteAudioRecord& reply);
+    /// This user carried out a moderator's request and sent this reply.
+    void requestAnswered(const wire::RemoteAudioRecord& reply);
 
 private:
     void send(const wire::RemoteAudioRecord& record);

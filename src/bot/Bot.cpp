@@ -1,6 +1,5 @@
 #include "bot/Bot.h"
 
-#include "audio/AudioSession.h"
 #include "protocol/TDM.h"
 #include "protocol/WriterThread.h"
 
@@ -11,8 +10,7 @@ TBot::TBot(protocol::TDM& tdm, std::shared_ptr<platform::AudioBackend> audio, st
     : m_tdm(tdm), m_script(std::move(script)), m_log(log) {
     m_parts.push_back(makeBotParticipants(tdm, log));
     m_parts.push_back(makeBotChat(tdm, log));
-    // The voice channel has no verb of its own: "speak" switches the microphone through the participants.
-    tdm.addSubsystem<audio::TAudioSession>(tdm, std::move(audio));
+    m_parts.push_back(makeBotAudio(tdm, std::move(audio), log));
     m_parts.push_back(makeBotBoards(tdm, log));
     m_parts.push_back(makeBotSharing(tdm, log));
     m_parts.push_back(makeBotPolls(tdm, log));

@@ -13,7 +13,8 @@
 
 namespace platform {
 class ScreenGrabber;
-}
+class AudioBackend;
+} // namespace platform
 namespace protocol {
 class TDM;
 }
@@ -34,6 +35,10 @@ public:
 std::unique_ptr<TBotPart> makeBotParticipants(protocol::TDM& tdm, QTextStream& log);
 /// Chat and notes: "say", "tell", "note"; logs every chat line received.
 std::unique_ptr<TBotPart> makeBotChat(protocol::TDM& tdm, QTextStream& log);
+/// Voice with a WAV-file microphone, and the levels: "volume"; answers remote audio control like the program and
+/// logs each request it answered.
+std::unique_ptr<TBotPart> makeBotAudio(protocol::TDM& tdm, std::shared_ptr<platform::AudioBackend> backend,
+                                       QTextStream& log);
 /// Whiteboards, without any widget: "draw".
 std::unique_ptr<TBotPart> makeBotBoards(protocol::TDM& tdm, QTextStream& log);
 /// Screen sharing on the program's screen grabber: "share", "stopshare", "control", "click"; logs the frames it

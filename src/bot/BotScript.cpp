@@ -24,7 +24,8 @@ enum class BotArgs {
     Word,
     UserAndRoom,
     User,
-    OnOff
+    OnOff,
+    DeviceAndLevel
 };
 
 struct BotVerb {
@@ -56,6 +57,7 @@ constexpr BotVerb kVerbs[] = {
     {"click", BotActionKind::Click, BotArgs::Pixel},
     {"webcam", BotActionKind::Webcam, BotArgs::OnOff},
     {"watch", BotActionKind::Watch, BotArgs::User},
+    {"volume", BotActionKind::Volume, BotArgs::DeviceAndLevel},
 };
 
 std::optional<int> number(const QString& word, int low, int high) {
@@ -255,6 +257,17 @@ std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QStr
     case BotArgs::Word:
     case BotArgs::UserAndRoom:
         return readPollArgs(verb, rest, args, action, error) ? std::optional(action) : std::nullopt;
+    case BotArgs::DeviceAndLevel: {
+        const bool device = args.size() == 2 && (args[0] == u"mic" || args[0] == u"speaker");
+        const auto level = device ? number(args[1], 0, kMaxLevel) : std::nullopt;
+        if (!level) {
+            error = QStringLiteral("\"%1\" needs mic or speaker and a level from 0 to %2").arg(name).arg(kMaxLevel);
+            return std::nullopt;
+        }
+        action.text = args[0];
+        action.number = *level;
+        return action;
+    }
     }
     return std::nullopt;
 }

@@ -20,6 +20,7 @@
 //   return all         every participant of every breakout room back to the main room (moderators)
 //   webcam on|off      broadcast the bot's camera (the test pattern, or the --video file), or stop
 //   watch ID           watch that participant's camera, logging frames per second and the pattern's PSNR
+//   volume mic|speaker N   the microphone level or speaker volume, 0..65535
 //   quit               leave the room (once what it sent is on its way) and end
 // The verbs are one table in BotScript.cpp; a subsystem's verbs are rows there, run by its part (BotParts.h).
 
@@ -44,6 +45,7 @@ enum class BotActionKind {
     StopShare,
     Control,
     Click,
+    Volume,
     Poll,
     Answer,
     BreakoutNew,
@@ -57,9 +59,10 @@ enum class BotActionKind {
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
     /// Milliseconds for wait; the user id for tell, note, control, move and watch; the quality for share (-1: the
-    /// stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for webcam.
+    /// stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for webcam; the level for
+    /// volume.
     int number = 0;
-    QString text;         ///< also "desktop" or "area" for share, "give" or "take" for control
+    QString text; ///< also "desktop" or "area" for share, "give" or "take" for control, "mic" or "speaker" for volume
     QList<QPoint> points; ///< also the area's corner and size for share, the pixel for click
     int room = 0;         ///< for move
     bool operator==(const BotAction&) const = default;
@@ -72,6 +75,7 @@ struct BotScript {
 
 inline constexpr int kMaxWaitMs = 3'600'000;
 inline constexpr int kMaxStrokePoints = 10'000;
+inline constexpr int kMaxLevel = 65535;
 
 BotScript parseBotScript(const QString& text);
 

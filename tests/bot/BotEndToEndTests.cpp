@@ -295,3 +295,44 @@ TEST(BotEndToEnd, ABotWatchesAnotherBotsWebcam) {
     camera.process.terminate();
     EXPECT_TRUE(waitUntil([&] { return camera.finished(); }, 15000));
 }
+
+// A moderator's remote audio control reaches the bot, which answers like the program: the levels its script set,
+// no boost control on its WAV-file devices, and the levels the moderator sends.
+TEST(BotEndToEnd, AnswersRemoteAudioControl) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    QTemporaryDir dir;
+    Listener moderator(server.joinLink(0), dir.path());
+    std::vector<wire::RemoteAudioRecord> replies;
+    QObject::connect(&moderator.audio.remote(), &audio::TRemoteAudio::replyReceived, &moderator.audio,
+                     [&](const wire::RemoteAudioRecord& r) { replies.push_back(r); });
+    ASSERT_TRUE(moderator.boards.client().enterRoom());
+
+    Bot bot;
+    bot.start(server.joinLink(1), QStringLiteral("volume speaker 1234\nvolume mic 4321\nwait 60000\nquit\n"));
+    auto botSaid = [&](const QString& text) {
+        return waitUntil([&] { return bot.finished() || bot.output.contains(text); }, 30000) &&
+               bot.output.contains(text);
+    };
+    ASSERT_TRUE(botSaid(QStringLiteral("volume mic 4321\n"))) << bot.output.toStdString();
+    const auto entered = QRegularExpression(QStringLiteral("in room 1001 as user (\\d+)")).match(bot.output);
+    ASSERT_TRUE(entered.hasMatch());
+    const std::int32_t botId = entered.captured(1).toInt();
+
+    moderator.audio.remote().requestReport(botId);
+    ASSERT_TRUE(waitUntil([&] { return replies.size() == 1; }));
+    EXPECT_EQ(replies[0].speakerVolume(), 1234);
+    EXPECT_EQ(replies[0].micLevel(), 4321);
+    EXPECT_EQ(replies[0].audioState(), 1);
+    EXPECT_EQ(replies[0].boost(), wire::RemoteAudioRecord::kNoBoost);
+    moderator.audio.remote().requestApply(botId, 500, 600);
+    ASSERT_TRUE(waitUntil([&] { return replies.size() == 2; }));
+    EXPECT_EQ(replies[1].speakerVolume(), 500);
+    EXPECT_EQ(replies[1].micLevel(), 600);
+    EXPECT_TRUE(botSaid(
+        QStringLiteral("remote audio command 1 from %1: speaker 500 mic 600 boost -1").arg(moderator.boards.id())))
+        << bot.output.toStdString();
+    bot.process.terminate();
+    ASSERT_TRUE(waitUntil([&] { return bot.finished(); }, 15000));
+    EXPECT_EQ(bot.process.exitCode(), 0);
+}

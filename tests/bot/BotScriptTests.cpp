@@ -24,6 +24,8 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "webcam on\n"
                                                       "watch 12\n"
                                                       "webcam off\n"
+                                                      "volume speaker 65535\n"
+                                                      "volume mic 0\n"
                                                       "quit"));
     ASSERT_EQ(s.error, "");
     const std::vector<BotAction> expected{{K::Wait, 250},
@@ -42,6 +44,8 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                           {K::Webcam, 1},
                                           {K::Watch, 12},
                                           {K::Webcam, 0},
+                                          {K::Volume, 65535, QStringLiteral("speaker")},
+                                          {K::Volume, 0, QStringLiteral("mic")},
                                           {K::Quit}};
     EXPECT_EQ(s.actions, expected);
 }
@@ -75,6 +79,10 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"watch", "line 2: \"watch\" needs a user id"},
         {"watch 0", "line 2: \"watch\" needs a user id"},
         {"watch 3 4", "line 2: \"watch\" needs a user id"},
+        {"volume speaker", "line 2: \"volume\" needs mic or speaker and a level from 0 to 65535"},
+        {"volume headset 5", "line 2: \"volume\" needs mic or speaker and a level from 0 to 65535"},
+        {"volume mic 65536", "line 2: \"volume\" needs mic or speaker and a level from 0 to 65535"},
+        {"volume mic -1", "line 2: \"volume\" needs mic or speaker and a level from 0 to 65535"},
         {"jump 3", "line 2: unknown action \"jump\""},
         {"poll Ready?", "line 2: \"poll\" needs a question and answers, separated by ;"},
         {"poll ; Yes", "line 2: \"poll\" needs a question and answers, separated by ;"},
