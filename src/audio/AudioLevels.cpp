@@ -42,20 +42,21 @@ TLevelReadings TAudioLevels::RefreshLevelControls() {
 }
 
 bool TAudioLevels::setSpeakerVolume(int position) {
-    const std::uint16_t level = toLevel(position);
-    const bool applied = SetSpeakerVolume(m_tdm.settings().AudioOutDeviceID, level, *m_backend);
-    storedSpeaker() = level;
-    if (applied)
-        m_readings.speakerVolume = level;
-    return applied;
+    return setLevel(true, position);
 }
 
 bool TAudioLevels::setMicLevel(int position) {
+    return setLevel(false, position);
+}
+
+bool TAudioLevels::setLevel(bool speaker, int position) {
     const std::uint16_t level = toLevel(position);
-    const bool applied = SetMicLevel(m_tdm.settings().AudioInDeviceID, level, *m_backend);
-    storedMic() = level;
+    const protocol::Settings& s = m_tdm.settings();
+    const bool applied = speaker ? SetSpeakerVolume(s.AudioOutDeviceID, level, *m_backend)
+                                 : SetMicLevel(s.AudioInDeviceID, level, *m_backend);
+    (speaker ? storedSpeaker() : storedMic()) = level;
     if (applied)
-        m_readings.micLevel = level;
+        (speaker ? m_readings.speakerVolume : m_readings.micLevel) = level;
     return applied;
 }
 

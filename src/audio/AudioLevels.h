@@ -81,6 +81,7 @@ signals:
 private:
     int& storedSpeaker();
     int& storedMic();
+    bool setLevel(bool speaker, int position);
     void step(bool speaker, int tenths);
 
     protocol::TDM& m_tdm;

@@ -90,6 +90,25 @@ TEST(AudioControls, WhatTheDevicesCanDoEnablesTheControls) {
     }
 }
 
+TEST(AudioControls, TheAudioMenuInItsOrder) {
+    Rig rig(devices(true, true, true));
+    QStringList items;
+    for (QAction* a : rig.window.menu(MainMenu::Audio)->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList{"Speakers", "Microphone", "Microphone Boost", "-", "Reconnect Audio",
+                                  "Remote Audio Control", "Audio Setup Wizard", "-", "Push to Talk"}));
+    EXPECT_FALSE(rig.action(AudioAction::RemoteAudioControl)->isEnabled()) << "nobody is selected";
+    EXPECT_FALSE(rig.action(AudioAction::PushToTalkMode)->isEnabled()) << "it only tells";
+    // A look at the menu as a user opens it, with the devices read.
+    rig.window.show();
+    QMenu* menu = rig.window.menu(MainMenu::Audio);
+    menu->popup(rig.window.mapToGlobal(QPoint(140, 30)));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return menu->isVisible(); }));
+    rig.action(AudioAction::PushToTalkMode)->setText(QStringLiteral("Push to Talk (Ctrl): works in every window"));
+    saveShot(*menu, QStringLiteral("audio-menu.png"));
+    menu->hide();
+}
+
 TEST(AudioControls, MenuStepsAndSlidersMoveTheMixerAndTheStoredLevels) {
     auto backend = devices(true, true, false);
     backend->setSpeakerVolume(0, 30000);

@@ -64,14 +64,6 @@ QString shown(const char* text) {
     return QString::fromLatin1(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-void saveShot(QWidget& w, const QString& name) {
-    const QString folder = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    w.grab().save(QDir(folder).filePath(name));
-}
-
 } // namespace
 
 TEST(AudioWizard, StoredDevicesAreKeptWhileTheyExist) {

@@ -34,14 +34,6 @@ struct Client {
     audio::TAudioSession& audio;
 };
 
-void saveShot(QWidget& w, const QString& name) {
-    const QString folder = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    w.grab().save(QDir(folder).filePath(name));
-}
-
 } // namespace
 
 TEST(RemoteAudioWindow, ShowsTheParticipantsAudioAndChangesIt) {

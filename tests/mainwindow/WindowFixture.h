@@ -9,6 +9,7 @@
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -52,6 +53,21 @@ private:
     std::deque<protocol::Button> m_answers;
     QTimer m_poll;
 };
+
+/// Where a picture for a look by eye goes: AULORA_SCREENSHOT_DIR/name, or empty when that is not set.
+inline QString screenshotPath(const QString& name) {
+    const QString folder = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return {};
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+/// Saves a window's picture there.
+inline void saveShot(QWidget& w, const QString& name) {
+    if (const QString path = screenshotPath(name); !path.isEmpty())
+        w.grab().save(path);
+}
 
 inline protocol::TDM::Options optionsIn(const QTemporaryDir& dir) {
     protocol::TDM::Options options;

@@ -73,6 +73,20 @@ QLabel* redNote(QWidget* parent) {
     return l;
 }
 
+// A page's introduction, its device box (or the panel that says there is none) and its buttons.
+QVBoxLayout* devicePage(QWidget* page, const char* intro, const QString& deviceLabel, QComboBox* devices,
+                        QWidget* missing, QLayout* buttons) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(14, 10, 14, 6);
+    layout->addWidget(wrapped(QString::fromLatin1(intro), page));
+    layout->addSpacing(6);
+    layout->addWidget(new QLabel(deviceLabel, page));
+    layout->addWidget(devices);
+    layout->addWidget(missing);
+    layout->addLayout(buttons);
+    return layout;
+}
+
 // Fills a device box and selects the stored device (0 when it is not in the list); returns the selection.
 int fillDevices(QComboBox* box, const QStringList& devices, int storedId) {
     const QSignalBlocker block(box);
@@ -170,15 +184,9 @@ QWidget* TfrmAudioTest::buildPlaybackPage() {
     buttons->addWidget(m_play);
     buttons->addWidget(m_stopPlay);
     buttons->addWidget(m_playing, 1);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(14, 10, 14, 6);
-    layout->addWidget(wrapped(QString::fromLatin1(kPages[PlaybackPage].intro), page));
-    layout->addSpacing(6);
-    layout->addWidget(new QLabel(QStringLiteral("Playback device (speakers, headphones):"), page));
-    layout->addWidget(m_playbackDevices);
-    layout->addWidget(m_noPlayback);
-    layout->addLayout(buttons);
-    layout->addStretch(1);
+    devicePage(page, kPages[PlaybackPage].intro, QStringLiteral("Playback device (speakers, headphones):"),
+               m_playbackDevices, m_noPlayback, buttons)
+        ->addStretch(1);
     return page;
 }
 
@@ -212,14 +220,8 @@ QWidget* TfrmAudioTest::buildMicrophonePage() {
     buttons->addWidget(m_stopTest);
     buttons->addStretch(1);
     buttons->addWidget(m_sensitivity);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(14, 10, 14, 6);
-    layout->addWidget(wrapped(QString::fromLatin1(kPages[MicrophonePage].intro), page));
-    layout->addSpacing(6);
-    layout->addWidget(new QLabel(QStringLiteral("Microphone:"), page));
-    layout->addWidget(m_captureDevices);
-    layout->addWidget(m_noCapture);
-    layout->addLayout(buttons);
+    QVBoxLayout* layout = devicePage(page, kPages[MicrophonePage].intro, QStringLiteral("Microphone:"),
+                                     m_captureDevices, m_noCapture, buttons);
     layout->addWidget(m_boost);
     layout->addStretch(1);
     return page;
