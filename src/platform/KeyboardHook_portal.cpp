@@ -159,7 +159,8 @@ private:
 } // namespace
 
 std::unique_ptr<KeyboardHook> makePortalKeyboardHook(const KeyboardHookOptions& options, KeyHookSink sink) {
-    if (!waylandSession())
+    // Push-to-talk switched off asks the desktop for no shortcut.
+    if (!waylandSession() || options.pushToTalkKey == 0)
         return nullptr;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
