@@ -73,6 +73,22 @@ QLabel* redNote(QWidget* parent) {
     return l;
 }
 
+// What each page has: a device box, the panel that replaces it when there is no device, and two buttons.
+struct DeviceControls {
+    QComboBox* devices;
+    QWidget* missing;
+    QPushButton* go;
+    QPushButton* stop;
+};
+
+DeviceControls deviceControls(QWidget* page, const QString& name, const QString& headline, const QString& advice,
+                              const QString& go) {
+    auto* devices = new QComboBox(page);
+    devices->setObjectName(name);
+    return {devices, missingDevicePanel(headline, advice, page), new QPushButton(go, page),
+            new QPushButton(QStringLiteral("Stop"), page)};
+}
+
 // A page's introduction, its device box (or the panel that says there is none) and its buttons.
 QVBoxLayout* devicePage(QWidget* page, const char* intro, const QString& deviceLabel, QComboBox* devices,
                         QWidget* missing, QLayout* buttons) {
@@ -157,15 +173,16 @@ TfrmAudioTest::~TfrmAudioTest() = default;
 
 QWidget* TfrmAudioTest::buildPlaybackPage() {
     auto* page = new QWidget(this);
-    m_playbackDevices = new QComboBox(page);
-    m_playbackDevices->setObjectName(QStringLiteral("playbackDevices"));
-    m_noPlayback = missingDevicePanel(
+    const DeviceControls c = deviceControls(
+        page, QStringLiteral("playbackDevices"),
         QStringLiteral("Aulora Live could not find any playback device on this computer."),
         QStringLiteral("Please check that your speakers or headphones are connected and that the sound system is "
                        "running, then open the wizard again."),
-        page);
-    m_play = new QPushButton(QStringLiteral("Play"), page);
-    m_stopPlay = new QPushButton(QStringLiteral("Stop"), page);
+        QStringLiteral("Play"));
+    m_playbackDevices = c.devices;
+    m_noPlayback = c.missing;
+    m_play = c.go;
+    m_stopPlay = c.stop;
     m_playing = new QLabel(QString::fromLatin1(kPlayingText), page);
     m_playing->hide();
     connect(m_play, &QPushButton::clicked, this, &TfrmAudioTest::play);
@@ -192,15 +209,16 @@ QWidget* TfrmAudioTest::buildPlaybackPage() {
 
 QWidget* TfrmAudioTest::buildMicrophonePage() {
     auto* page = new QWidget(this);
-    m_captureDevices = new QComboBox(page);
-    m_captureDevices->setObjectName(QStringLiteral("captureDevices"));
-    m_noCapture = missingDevicePanel(
+    const DeviceControls c = deviceControls(
+        page, QStringLiteral("captureDevices"),
         QStringLiteral("Aulora Live could not detect any audio input device on this computer."),
         QStringLiteral("Please check that your microphone is plugged in and that the sound system is running, then "
                        "open the wizard again."),
-        page);
-    m_start = new QPushButton(QStringLiteral("Start"), page);
-    m_stopTest = new QPushButton(QStringLiteral("Stop"), page);
+        QStringLiteral("Start"));
+    m_captureDevices = c.devices;
+    m_noCapture = c.missing;
+    m_start = c.go;
+    m_stopTest = c.stop;
     m_boost = new QCheckBox(QStringLiteral("Microphone Boost"), page);
     m_sensitivity = new QLabel(page);
     connect(m_start, &QPushButton::clicked, this, &TfrmAudioTest::startTest);
