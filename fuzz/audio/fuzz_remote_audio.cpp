@@ -22,7 +22,11 @@ public:
     void openUrl(const QString&) override {}
     void showConnectionSettings(bool) override {}
     std::optional<protocol::LoginFormResult> runLoginForm(const protocol::LoginFormResult&, bool,
-                                                          const std::function<void(bool)>&, const QString&) override {
+                                                          const std::function<void(bool)>&, const QString&,
+                                                          const std::function<QString(const QString&)>&) override {
+        return std::nullopt;
+    }
+    std::optional<protocol::RecommendedSettings> runConnectionCheck(const protocol::CheckTarget&) override {
         return std::nullopt;
     }
     int runRoomList(const protocol::RoomListContent&) override { return 0; }
