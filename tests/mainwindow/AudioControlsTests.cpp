@@ -102,9 +102,10 @@ TEST(AudioControls, TheAudioMenuInItsOrder) {
     // A look at the menu as a user opens it, with the devices read.
     rig.window.show();
     QMenu* menu = rig.window.menu(MainMenu::Audio);
+    rig.action(AudioAction::PushToTalkMode)
+        ->setText(QStringLiteral("Push to Talk (Ctrl): works in every window (X11 keyboard hook)"));
     menu->popup(rig.window.mapToGlobal(QPoint(140, 30)));
     ASSERT_TRUE(testing_support::waitUntil([&] { return menu->isVisible(); }));
-    rig.action(AudioAction::PushToTalkMode)->setText(QStringLiteral("Push to Talk (Ctrl): works in every window"));
     saveShot(*menu, QStringLiteral("audio-menu.png"));
     menu->hide();
 }
