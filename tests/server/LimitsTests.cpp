@@ -9,6 +9,7 @@
 #include "server/room/IndexedSequence.h"
 #include "server/session/SignInBackoff.h"
 #include "server/session/Traffic.h"
+#include "wire/AudioRecords.h"
 #include "wire/ShareRecords.h"
 #include "wire/TextRecord.h"
 
@@ -240,6 +241,7 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {57, 0, roomd::TTraffic::Control},
                  {63, 221, roomd::TTraffic::Control},
                  {66, 8, roomd::TTraffic::Control},
+                 {122, wire::RemoteAudioRecord::kSize, roomd::TTraffic::Control},
                  {133, 200, roomd::TTraffic::Control},
                  {134, 0, roomd::TTraffic::Query},
                  {141, wire::ShareInfo::kSize, roomd::TTraffic::Control},
