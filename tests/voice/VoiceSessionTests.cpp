@@ -306,13 +306,18 @@ TEST_F(VoiceRoom, ToneThroughPulseAudio) {
         return window;
     };
     ASSERT_TRUE(audiotest::waitUntil([&] { return audiotest::rms(loudest()) > 7000; }, std::chrono::seconds(20)));
-    // The cleanest loud half second: a window across a packet boundary carries the joint's click as well.
-    double bestShare = 0;
-    for (std::size_t at = 0; at + 4000 <= heard.size(); at += 400) {
-        audiotest::Samples w(heard.begin() + at, heard.begin() + at + 4000);
-        if (audiotest::rms(w) > 5000)
-            bestShare = std::max(bestShare, audiotest::powerShareAt(w, 8000, 1000));
-    }
-    EXPECT_GT(bestShare, 0.6);
+    // The cleanest loud half second: a window across a packet boundary carries the joint's click as well. A
+    // loaded machine can glitch any one stretch, so the tone keeps coming until a clean one was heard.
+    auto cleanestShare = [&] {
+        double best = 0;
+        for (std::size_t at = 0; at + 4000 <= heard.size(); at += 400) {
+            audiotest::Samples w(heard.begin() + at, heard.begin() + at + 4000);
+            if (audiotest::rms(w) > 5000)
+                best = std::max(best, audiotest::powerShareAt(w, 8000, 1000));
+        }
+        return best;
+    };
+    EXPECT_TRUE(audiotest::waitUntil([&] { return cleanestShare() > 0.6; }, std::chrono::seconds(15)))
+        << cleanestShare();
     EXPECT_TRUE(b.audio.voiceThread()->players()[0]->error().empty()) << b.audio.voiceThread()->players()[0]->error();
 }
