@@ -4,12 +4,12 @@
 
 #include "app/MainWindow.h"
 #include "protocol/TDM.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompt.h"
 #include "support/SessionClient.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -54,20 +54,8 @@ private:
     QTimer m_poll;
 };
 
-/// Where a picture for a look by eye goes: AULORA_SCREENSHOT_DIR/name, or empty when that is not set.
-inline QString screenshotPath(const QString& name) {
-    const QString folder = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return {};
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
-
-/// Saves a window's picture there.
-inline void saveShot(QWidget& w, const QString& name) {
-    if (const QString path = screenshotPath(name); !path.isEmpty())
-        w.grab().save(path);
-}
+using testing_support::saveShot;
+using testing_support::screenshotPath;
 
 inline protocol::TDM::Options optionsIn(const QTemporaryDir& dir) {
     protocol::TDM::Options options;
