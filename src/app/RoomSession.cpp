@@ -25,7 +25,7 @@
 #include "ui/LevelSlider.h"
 #include "ui/MessageBox.h"
 #include "whiteboard/ui/ActivePaintBox.h"
-#include "whiteboard/ui/BoardArea.h"
+#include "whiteboard/ui/XBoardWindow.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -71,9 +71,9 @@ void TRoomSession::createVideo() {
 void TRoomSession::createBoards() {
     for (const auto& [number, cursor] : m_tdm.cursors())
         whiteboard::ui::TActivePaintBox::SetNamedCursor(number, cursor);
-    m_boardArea.reset(whiteboard::ui::addBoardArea(m_tdm));
-    m_window.setViewWidget(app::kViewWhiteboard, m_boardArea.get());
-    connect(m_boardArea.get(), &whiteboard::ui::TBoardArea::viewTitleChanged, &m_window,
+    m_boardWindow.reset(whiteboard::ui::addBoardWindow(m_tdm));
+    m_window.setViewWidget(app::kViewWhiteboard, m_boardWindow.get());
+    connect(m_boardWindow.get(), &whiteboard::ui::TfrmXBoard::viewTitleChanged, &m_window,
             [this](const QString& title) { m_window.setViewHeader(app::kViewWhiteboard, title); });
 }
 

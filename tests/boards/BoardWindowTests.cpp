@@ -1,4 +1,5 @@
-// The board area on an offline client: what it shows of the collection, and how the board fits its drawing area.
+// The whiteboard window on an offline client: what it shows of the collection, and how the board fits its drawing
+// area.
 
 #include "BoardTestKit.h"
 
@@ -14,11 +15,11 @@
 using namespace boardtest;
 using protocol::code;
 using protocol::Msg;
-using whiteboard::ui::TBoardArea;
+using whiteboard::ui::TfrmXBoard;
 using whiteboard::ui::TBoardScaling;
 using whiteboard::ui::TBoardTool;
 
-TEST(BoardArea, FittingTheBoard) {
+TEST(BoardWindow, FittingTheBoard) {
     struct Case {
         QSize design;
         QSize client;
@@ -34,13 +35,13 @@ TEST(BoardArea, FittingTheBoard) {
         {{1024, 768}, {500, 300}, TBoardScaling::OriginalSize, {1024, 768}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TBoardArea::fittedSize(c.design, c.client, c.scaling), c.expected) << c.design.width();
-    EXPECT_EQ(TBoardArea::scaledTitle(50), "Whiteboard - scaled 50%");
+        EXPECT_EQ(TfrmXBoard::fittedSize(c.design, c.client, c.scaling), c.expected) << c.design.width();
+    EXPECT_EQ(TfrmXBoard::scaledTitle(50), "Whiteboard - scaled 50%");
 }
 
-TEST(BoardArea, FollowsTheCollectionAndThePermission) {
-    BoardClient c(QString(), Shown::InArea);
-    TBoardArea* area = c.area();
+TEST(BoardWindow, FollowsTheCollectionAndThePermission) {
+    BoardClient c(QString(), Shown::InWindow);
+    TfrmXBoard* area = c.area();
     auto& tdm = c.tdm();
     deliver(tdm, code(Msg::BoardState), boardState({1, QStringLiteral("Whiteboard"), {}}));
     deliver(tdm, code(Msg::NewBoard), newBoard(2, QStringLiteral("Maths"), {800, 600}, 3));
@@ -57,10 +58,7 @@ TEST(BoardArea, FollowsTheCollectionAndThePermission) {
     // With the permission the tools show, and a tool draws with the properties picked.
     c.setPermission(true);
     ASSERT_TRUE(area->toolStrip()->isVisible());
-    for (QSpinBox* width : area->toolStrip()->findChildren<QSpinBox*>()) {
-        if (width->prefix() == "Pen ")
-            width->setValue(7);
-    }
+    area->propertyBar()->findChild<QSpinBox*>("eXPenSize")->setValue(7);
     QTest::mouseClick(area->toolStrip()->toolButton(TBoardTool::Rectangle), Qt::LeftButton);
     TActivePaintBox* board = c.box(2);
     drag(board, {{20, 20}, {120, 90}});
