@@ -79,8 +79,6 @@ struct SessionHooks {
     std::function<std::vector<ParticipantInfo>()> participants;
     /// A participant's typing state (code 151).
     std::function<void(std::int32_t id, int state)> setTyping;
-    /// Content was pushed to everybody: the participant list clears its content-received marks (code 55 sets them).
-    std::function<void()> clearContentMarks;
     /// Hands a one-page or longer presentation to the presentation library's uploader; `done` runs on the main
     /// thread when the upload has ended. Unset while this program has no presentation library.
     std::function<void(const PresentationUpload& upload, std::function<void(bool ok)> done)> uploadPresentation;

@@ -79,8 +79,8 @@ void TXAuloraWhiteBoards::SendNewBoard(const QString& title, int width, int heig
     r.write(w);
     m_waitingForNewBoard = true;
     // The participants acknowledge the new board (code 55) as it reaches them; the marks start over.
-    if (m_tdm.hooks().clearContentMarks)
-        m_tdm.hooks().clearContentMarks();
+    if (m_tdm.hooks().clearAcknowledgements)
+        m_tdm.hooks().clearAcknowledgements();
     m_tdm.prompt().showProgress(QStringLiteral("Please wait..."));
     m_tdm.send(code(Msg::NewBoard), {w.buffer()});
 }
