@@ -8,11 +8,15 @@
 #include "whiteboard/ClipArt.h"
 #include "whiteboard/ui/ActivePaintBox.h"
 #include "whiteboard/ui/ClipArtWindow.h"
+#include "whiteboard/ui/NewBoardDialog.h"
+#include "whiteboard/ui/ScreenSnapshotDialog.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -212,6 +216,34 @@ TEST(BoardWindow, FollowsTheCollectionAndThePermission) {
     EXPECT_FALSE(w->toolStrip()->isVisible());
     EXPECT_TRUE(w->toolStrip()->action(TBoardTool::Browse)->isChecked());
     EXPECT_EQ(board->Mode(), TMode::tmBrowse);
+}
+
+// The dialog stays open on a refusal, says why, and on OK hands the window a request the room is sent.
+TEST(BoardWindow, NewBoardDialogRefusesThenSends) {
+    WindowClient wc;
+    QTemporaryDir dir;
+    whiteboard::ui::TfrmNewBoard dialog(whiteboard::TBoardWindowSettings{}, {}, wc.c.client().prompt());
+    const auto lastBox = [&] {
+        return wc.c.client().prompt().boxTexts().value(-1 + wc.c.client().prompt().boxTexts().size());
+    };
+    dialog.titleEdit()->clear();
+    dialog.accept();
+    EXPECT_EQ(lastBox(), "Please type a title for your new whiteboard.");
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    dialog.titleEdit()->setText(QStringLiteral("Photo"));
+    dialog.setKind(whiteboard::TNewBoardKind::Image);
+    dialog.accept();
+    EXPECT_TRUE(lastBox().startsWith("No image selected."));
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(dir.filePath(QStringLiteral("Harbour.jpg"))));
+    dialog.chooseImage = [&] { return dir.filePath(QStringLiteral("Harbour.jpg")); };
+    dialog.selectImage();
+    EXPECT_EQ(dialog.titleEdit()->text(), "Harbour") << "the picture's name becomes the title";
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.request().size, QSize(300, 200));
+    EXPECT_EQ(dialog.request().jpegQuality, 60);
 }
 
 // Saved as the board renders at its design size: PNG and bitmap exactly, JPEG at quality 100 closely.
@@ -432,4 +464,88 @@ TEST(BoardWindow, TheWheelScrollsTheDrawingArea) {
     EXPECT_EQ(bar->value(), std::min(step, bar->maximum()));
     wheel(120);
     EXPECT_EQ(bar->value(), 0);
+}
+
+// A board with every kind of object, with the permission and the pencil chosen, as a user sees it. Every object
+// shows on the board; with AULORA_SCREENSHOT_DIR set, the window is saved there for a look.
+TEST(BoardWindow, ABoardOfEveryKindOnScreen) {
+    WindowClient wc;
+    using K = whiteboard::TPaintObjectKind;
+    whiteboard::TBoardModel& board = wc.board();
+    whiteboard::TDrawDefaults d;
+    d.DefaultPenWidth = 3;
+    const auto draw = [&](K kind, QPoint down, QPoint up, std::uint32_t colour) {
+        d.DefaultPenColor = colour;
+        whiteboard::TDrawGesture g{.kind = kind, .down = down, .up = up};
+        if (whiteboard::isFreehand(kind))
+            for (int i = 0; i <= 20; ++i)
+                g.points.push_back(down + QPoint((up.x() - down.x()) * i / 20, (i % 4 < 2 ? 0 : 30) + i * 2));
+        return board.Draw(g, d);
+    };
+    std::vector<whiteboard::TPaintObject*> drawn;
+    drawn.push_back(draw(K::pkLine, {40, 40}, {300, 120}, 0x0000C0));
+    drawn.push_back(draw(K::pkRectangle, {340, 40}, {520, 160}, 0xC00000));
+    drawn.push_back(draw(K::pkEllipse, {560, 40}, {760, 170}, 0x008000));
+    drawn.push_back(draw(K::pkRoundRect, {800, 40}, {980, 160}, 0x800080));
+    d.DefaultBackColor = 0x40C0FF;
+    drawn.push_back(draw(K::pkFilledRectangle, {40, 220}, {240, 340}, 0x000000));
+    d.DefaultBackColor = 0xFFC040;
+    drawn.push_back(draw(K::pkFilledEllipse, {280, 210}, {460, 350}, 0x804000));
+    drawn.push_back(draw(K::pkCoordSystem, {520, 200}, {800, 420}, 0x000000));
+    drawn.push_back(draw(K::pkPencil, {40, 420}, {420, 470}, 0x0000FF));
+    d.DefaultHighliteColor = 0x00FFFF;
+    drawn.push_back(draw(K::pkHighlighter, {40, 520}, {460, 540}, 0));
+    d.DefaultFont.setSize(20);
+    d.DefaultFont.Color = 0x0000C0;
+    drawn.push_back(
+        board.Draw({.kind = K::pkText, .up = {520, 470}, .text = QStringLiteral("Fractions: 3/4 = 0.75")}, d));
+    QTemporaryDir dir;
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(qRgb(250, 230, 160));
+    QPainter(&picture).drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("picture"));
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("picture.png"))));
+    drawn.push_back(board.InsertImage(dir.filePath(QStringLiteral("picture.png")), {820, 440, 0, 0}, true, d));
+    const QString clipArt = QDir(qEnvironmentVariable("AULORA_BIN")).filePath(QStringLiteral("ClipArt/Mathematics"));
+    const QStringList symbols = whiteboard::clipArtPictures(QFileInfo(clipArt).path(), QStringLiteral("Mathematics"));
+    for (int i = 0; i < std::min<int>(symbols.size(), 6); ++i)
+        drawn.push_back(board.InsertImage(symbols[i], {520 + 75 * i, 560, 0, 0}, true, d));
+
+    // Each object leaves its mark inside its frame on the rendered board.
+    const QImage rendered = board.Render();
+    for (const whiteboard::TPaintObject* o : drawn) {
+        ASSERT_NE(o, nullptr);
+        const QRect frame = QRect(QPoint(o->Left(), o->Top()), QPoint(o->Right(), o->Bottom())).normalized();
+        bool marked = false;
+        for (int y = frame.top(); y <= frame.bottom() && !marked; ++y)
+            for (int x = frame.left(); x <= frame.right() && !marked; ++x)
+                marked = rendered.rect().contains(x, y) && rendered.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_TRUE(marked) << static_cast<int>(o->Kind());
+    }
+
+    wc.window().setScaling(TBoardScaling::FitInView);
+    wc.window().toolStrip()->action(TBoardTool::Pencil)->trigger();
+    const QString folder = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(300);
+    wc.window().grab().save(QDir(folder).filePath(QStringLiteral("whiteboard-window.png")));
+    // The window's own dialogs as they first open.
+    const QString bin = qEnvironmentVariable("AULORA_BIN");
+    whiteboard::ui::TfrmNewBoard newBoard(
+        whiteboard::TBoardWindowSettings{},
+        whiteboard::boardTemplates({QDir(bin).filePath(QStringLiteral("WbTemplates"))}), wc.c.client().prompt());
+    whiteboard::ui::TfrmScreenSnapshot snapshot(whiteboard::TCaptureChoice{});
+    whiteboard::ui::TfrmClipArt library(QString(), bin, QStringLiteral("Mathematics"));
+    const std::pair<QWidget*, const char*> dialogs[] = {{&newBoard, "whiteboard-new.png"},
+                                                        {&snapshot, "whiteboard-snapshot.png"},
+                                                        {&library, "whiteboard-clipart.png"}};
+    for (const auto& [dialog, name] : dialogs) {
+        dialog->show();
+        QTest::qWait(200);
+        dialog->grab().save(QDir(folder).filePath(QLatin1String(name)));
+    }
+    newBoard.setKind(whiteboard::TNewBoardKind::Template);
+    QTest::qWait(100);
+    newBoard.grab().save(QDir(folder).filePath(QStringLiteral("whiteboard-new-template.png")));
 }

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QFrame>
 #include <QGridLayout>
+#include <QBitmap>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,9 +101,15 @@ void TBoardToolStrip::buildPointerMenu() {
     QToolButton* pointer = toolButton(TBoardTool::Pointer);
     QAction* pointerAction = action(TBoardTool::Pointer);
     auto* menu = new QMenu(pointer);
-    const QList<QImage> pictures = boardPointerImages();
-    for (int i = 0; i < pictures.size(); ++i) {
-        const QIcon icon(QPixmap::fromImage(pictures[i]));
+    // White is the pictures' transparent colour, on the board and on the button alike.
+    QList<QIcon> icons;
+    for (const QImage& picture : boardPointerImages()) {
+        QPixmap pixmap = QPixmap::fromImage(picture);
+        pixmap.setMask(pixmap.createMaskFromColor(Qt::white));
+        icons << QIcon(pixmap);
+    }
+    for (int i = 0; i < icons.size(); ++i) {
+        const QIcon icon = icons[i];
         menu->addAction(icon, QStringLiteral("Pointer %1").arg(i + 1), this, [this, pointerAction, icon, i] {
             m_pointerIndex = i;
             pointerAction->setIcon(icon);
@@ -114,7 +121,7 @@ void TBoardToolStrip::buildPointerMenu() {
     }
     pointer->setMenu(menu);
     pointer->setPopupMode(QToolButton::MenuButtonPopup);
-    pointerAction->setIcon(QIcon(QPixmap::fromImage(pictures[m_pointerIndex])));
+    pointerAction->setIcon(icons[m_pointerIndex]);
 }
 
 QToolButton* TBoardToolStrip::commandButton(TBoardCommand command) const {

@@ -53,10 +53,12 @@ TfrmClipArt::TfrmClipArt(const QString& configuredFolder, const QString& program
     m_pictures = new QListWidget(this);
     m_pictures->setViewMode(QListView::IconMode);
     m_pictures->setIconSize(QSize(kThumbnail, kThumbnail));
-    m_pictures->setGridSize(QSize(kThumbnail + 16, kThumbnail + 16));
+    // Room for names of two lines under each picture ("Greater or Equal").
+    m_pictures->setGridSize(QSize(kThumbnail + 36, kThumbnail + 40));
+    m_pictures->setWordWrap(true);
     m_pictures->setResizeMode(QListView::Adjust);
     m_pictures->setMovement(QListView::Static);
-    m_pictures->setMinimumWidth(4 * (kThumbnail + 16) + 24);
+    m_pictures->setMinimumWidth(4 * (kThumbnail + 36) + 24);
     middle->addWidget(m_pictures, 1);
     m_preview = new QLabel(this);
     m_preview->setFixedSize(kPreview, kPreview);
