@@ -75,6 +75,11 @@ void TRoomSession::createBoards() {
     m_window.setViewWidget(app::kViewWhiteboard, m_boardWindow.get());
     connect(m_boardWindow.get(), &whiteboard::ui::TfrmXBoard::viewTitleChanged, &m_window,
             [this](const QString& title) { m_window.setViewHeader(app::kViewWhiteboard, title); });
+    // Switching back to the boards puts the plain caption up; the scale goes back on it.
+    connect(&m_window, &app::TfAuloraMain::mainViewChanged, this, [this](int view) {
+        if (view == app::kViewWhiteboard && m_boardWindow && !m_boardWindow->viewTitle().isEmpty())
+            m_window.setViewHeader(app::kViewWhiteboard, m_boardWindow->viewTitle());
+    });
 }
 
 TRoomSession::~TRoomSession() = default;

@@ -382,8 +382,10 @@ void TfrmXBoard::layoutBoard() {
     const QSize size = fittedSize(design, client, m_scaling);
     b->setGeometry(0, 0, size.width(), size.height());
     m_drawer->resize(m_scaling == TBoardScaling::FitInView ? client : size);
-    if (design.width() > 0)
-        emit viewTitleChanged(scaledTitle(roundEven(size.width() * 100.0 / design.width())));
+    if (design.width() > 0) {
+        m_viewTitle = scaledTitle(roundEven(size.width() * 100.0 / design.width()));
+        emit viewTitleChanged(m_viewTitle);
+    }
 }
 
 // The wheel scrolls by the system's wheel lines, twice over, whatever the board under it would do with it.

@@ -82,6 +82,8 @@ public:
 
     /// The whiteboard view's title after a layout: "Whiteboard - scaled " + percent + "%".
     static QString scaledTitle(int percent);
+    /// The title of the last layout (empty before the first), for a view header that was reset meanwhile.
+    QString viewTitle() const { return m_viewTitle; }
     /// The size the current board takes in a drawing area of the given client size.
     static QSize fittedSize(QSize design, QSize client, TBoardScaling scaling);
 
@@ -154,6 +156,7 @@ private:
     QPointer<TfrmClipArt> m_clipArt;
     std::unique_ptr<TScreenSource> m_screen;
     bool m_capturing = false;
+    QString m_viewTitle;
 };
 
 /// The program's way in: adds the board collection to the hub and returns the window that shows it, ready for the
