@@ -5,19 +5,24 @@
 #include "BoardTestKit.h"
 
 #include "protocol/MessageCatalogue.h"
+#include "support/Screenshot.h"
+#include "support/X11Rerun.h"
 #include "whiteboard/ClipArt.h"
 #include "whiteboard/ui/ActivePaintBox.h"
 #include "whiteboard/ui/ClipArtWindow.h"
+#include "whiteboard/ui/DesktopScreenSource.h"
 #include "whiteboard/ui/NewBoardDialog.h"
 #include "whiteboard/ui/ScreenSnapshotDialog.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -524,12 +529,10 @@ TEST(BoardWindow, ABoardOfEveryKindOnScreen) {
 
     wc.window().setScaling(TBoardScaling::FitInView);
     wc.window().toolStrip()->action(TBoardTool::Pencil)->trigger();
-    const QString folder = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
+    if (qEnvironmentVariableIsEmpty("AULORA_SCREENSHOT_DIR"))
         return;
-    QDir().mkpath(folder);
     QTest::qWait(300);
-    wc.window().grab().save(QDir(folder).filePath(QStringLiteral("whiteboard-window.png")));
+    testing_support::saveShot(wc.window(), QStringLiteral("whiteboard-window.png"));
     // The window's own dialogs as they first open.
     const QString bin = qEnvironmentVariable("AULORA_BIN");
     whiteboard::ui::TfrmNewBoard newBoard(
@@ -543,9 +546,29 @@ TEST(BoardWindow, ABoardOfEveryKindOnScreen) {
     for (const auto& [dialog, name] : dialogs) {
         dialog->show();
         QTest::qWait(200);
-        dialog->grab().save(QDir(folder).filePath(QLatin1String(name)));
+        testing_support::saveShot(*dialog, QLatin1String(name));
     }
     newBoard.setKind(whiteboard::TNewBoardKind::Template);
     QTest::qWait(100);
-    newBoard.grab().save(QDir(folder).filePath(QStringLiteral("whiteboard-new-template.png")));
+    testing_support::saveShot(newBoard, QStringLiteral("whiteboard-new-template.png"));
+}
+
+// The desktop's pixels through the program's screen grabber, in their own colours, where a window shows them.
+TEST(BoardWindow, DesktopSnapshotsTakeTheScreensPixels) {
+    if (QGuiApplication::platformName() != u"xcb") {
+        rerunCurrentTestUnderX11();
+        return;
+    }
+    QWidget patch;
+    patch.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    patch.setStyleSheet(QStringLiteral("background: #E01020"));
+    patch.setGeometry(40, 50, 120, 90);
+    patch.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&patch));
+    whiteboard::ui::TDesktopScreenSource screen;
+    EXPECT_EQ(screen.desktop().size(), QGuiApplication::primaryScreen()->size());
+    const QRect area(patch.mapToGlobal(QPoint(20, 20)), QSize(40, 30));
+    ASSERT_TRUE(waitUntil([&] { return screen.grab(area).pixel(20, 15) == qRgb(0xE0, 0x10, 0x20); }))
+        << std::hex << screen.grab(area).pixel(20, 15);
+    EXPECT_EQ(screen.grab(area).size(), QSize(40, 30));
 }

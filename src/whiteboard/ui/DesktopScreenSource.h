@@ -1,6 +1,6 @@
 #pragma once
-// TDesktopScreenSource: screen snapshots of the desktop the program runs on, through the windowing system's screen
-// grab, and its topmost window from the platform layer. Main thread only.
+// TDesktopScreenSource: screen snapshots of the desktop the program runs on, through the screen grabber that
+// screen sharing uses too, and its topmost window from the platform layer. Main thread only.
 
 #include "whiteboard/ScreenSnapshot.h"
 

@@ -1,4 +1,6 @@
-#include "platform/desktop/TopWindow.h"
+#include "platform/screen/TopWindow.h"
+
+#include "platform/screen/X11Errors.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -8,11 +10,6 @@
 namespace platform {
 
 namespace {
-
-// A window may vanish while it is looked at; its errors must not end the program.
-int ignoreErrors(Display*, XErrorEvent*) {
-    return 0;
-}
 
 struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
@@ -82,7 +79,8 @@ std::optional<QRect> topmostWindowFrame(const QString& display) {
     std::unique_ptr<Display, DisplayCloser> d(XOpenDisplay(display.isEmpty() ? nullptr : name.constData()));
     if (!d)
         return std::nullopt;
-    const auto previous = XSetErrorHandler(ignoreErrors);
+    // A window may vanish while it is looked at; its errors must not end the program.
+    const X11ErrorTrap trap(d.get());
     const Window root = DefaultRootWindow(d.get());
     Window target = activeWindow(d.get(), root);
     if (target == None)
@@ -94,8 +92,6 @@ std::optional<QRect> topmostWindowFrame(const QString& display) {
         if (top != None && XGetWindowAttributes(d.get(), top, &a))
             frame = QRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
     }
-    XSync(d.get(), False);
-    XSetErrorHandler(previous);
     return frame;
 }
 

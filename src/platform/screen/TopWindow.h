@@ -1,6 +1,7 @@
 #pragma once
 // The window on top of the desktop, as screen snapshots of "the topmost window" need it.
-// Backends: X11 (the window manager's active window, else the highest viewable top-level window). Any thread.
+// Backends: X11 (the window manager's active window, else the highest viewable top-level window). Main thread
+// only, like every Xlib call of the platform layer.
 
 #include <QRect>
 #include <QString>
