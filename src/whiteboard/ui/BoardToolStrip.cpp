@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBitmap>
 #include <QFrame>
 #include <QGridLayout>
-#include <QBitmap>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
