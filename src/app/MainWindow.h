@@ -137,7 +137,7 @@ public slots:
     /// Shows one main view and sets the view header; other values do nothing.
     void setMainView(int view);
     /// A title of the view's own (a board's scale, a sharer's name); only while that view is the current one,
-    /// until the next setMainView.
+    /// until another view is chosen.
     void setViewHeader(int view, const QString& text);
     /// Microphone button state 0, 2, 3 or 4; other values do nothing.
     void setMicButton(int state);

@@ -31,7 +31,10 @@ void TfAuloraMain::setMainView(int view) {
         return;
     const int previous = m_mainView;
     m_mainView = view;
-    m_viewHeader->setText(mainViewCaption(view));
+    // Choosing the view already shown (the room announcing it again) keeps its own title: a board's scale, a
+    // sharer's name.
+    if (previous != view || m_viewHeader->text().isEmpty())
+        m_viewHeader->setText(mainViewCaption(view));
     m_views->setCurrentIndex(view);
     if (previous != view)
         emit mainViewChanged(view, previous);

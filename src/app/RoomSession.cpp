@@ -31,7 +31,7 @@
 #include "ui/LevelSlider.h"
 #include "ui/MessageBox.h"
 #include "whiteboard/ui/ActivePaintBox.h"
-#include "whiteboard/ui/BoardArea.h"
+#include "whiteboard/ui/XBoardWindow.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -77,10 +77,15 @@ void TRoomSession::createVideo() {
 void TRoomSession::createBoards() {
     for (const auto& [number, cursor] : m_tdm.cursors())
         whiteboard::ui::TActivePaintBox::SetNamedCursor(number, cursor);
-    m_boardArea.reset(whiteboard::ui::addBoardArea(m_tdm));
-    m_window.setViewWidget(app::kViewWhiteboard, m_boardArea.get());
-    connect(m_boardArea.get(), &whiteboard::ui::TBoardArea::viewTitleChanged, &m_window,
+    m_boardWindow.reset(whiteboard::ui::addBoardWindow(m_tdm));
+    m_window.setViewWidget(app::kViewWhiteboard, m_boardWindow.get());
+    connect(m_boardWindow.get(), &whiteboard::ui::TfrmXBoard::viewTitleChanged, &m_window,
             [this](const QString& title) { m_window.setViewHeader(app::kViewWhiteboard, title); });
+    // Switching back to the boards puts the plain caption up; the scale goes back on it.
+    connect(&m_window, &app::TfAuloraMain::mainViewChanged, this, [this](int view) {
+        if (view == app::kViewWhiteboard && m_boardWindow && !m_boardWindow->viewTitle().isEmpty())
+            m_window.setViewHeader(app::kViewWhiteboard, m_boardWindow->viewTitle());
+    });
 }
 
 TRoomSession::~TRoomSession() = default;

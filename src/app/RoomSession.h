@@ -27,7 +27,7 @@ class TfrmUserList;
 } // namespace ui
 } // namespace session
 namespace whiteboard::ui {
-class TBoardArea;
+class TfrmXBoard;
 }
 namespace platform {
 class KeyboardHook;
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<audio::TPushToTalk> m_pushToTalk;
     std::unique_ptr<platform::KeyboardHook> m_keyboardHook;
     // Destroyed with the session, before the hub whose board collection it shows.
-    std::unique_ptr<whiteboard::ui::TBoardArea> m_boardArea;
+    std::unique_ptr<whiteboard::ui::TfrmXBoard> m_boardWindow;
     std::unique_ptr<app::TSharingWiring> m_sharing;
     // Destroyed with the session, before the hub whose video subsystem its windows use.
     std::unique_ptr<TVideoWiring> m_video;

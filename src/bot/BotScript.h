@@ -7,6 +7,14 @@
 //   hand               raise the hand, or lower it again
 //   speak              "Speak": take the microphone, or give it back
 //   draw X,Y X,Y ...   a pencil stroke through these points of the board shown (board units)
+//   draw TOOL COLOUR WIDTH X,Y X,Y ...
+//                      pencil or highlight through the points; line, rect, ellipse, roundrect, fillrect,
+//                      fillellipse or grid from the first point to the last. COLOUR: #RRGGBB or a name ("red")
+//   draw text COLOUR SIZE X,Y TEXT
+//   draw image X,Y FILE a picture file at its natural size
+//   board new TITLE [W H]
+//                      a new blank board, 1024 x 768 unless given
+//   board show N       show board N to everybody
 //   check              the connection check of the bot's server: the table and the recommendation in the log
 //   share desktop [Q]  share the bot's screen at quality level Q (0..3; the stored level when left out)
 //   share area X Y W H [Q]  share that part of the bot's screen
@@ -26,8 +34,10 @@
 
 #include <QList>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace bot {
@@ -53,18 +63,30 @@ enum class BotActionKind {
     ReturnAll,
     Webcam,
     Watch,
+    BoardNew,
+    BoardShow,
     Quit
 };
+
+/// What "draw" draws with.
+enum class BotTool { Pencil, Highlight, Line, Rect, Ellipse, RoundRect, FillRect, FillEllipse, Grid, Text, Image };
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
     /// Milliseconds for wait; the user id for tell, note, control, move and watch; the quality for share (-1: the
-    /// stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for webcam; the level for
-    /// volume.
+    /// stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for webcam; the board
+    /// for "board show", the pen width or font size for draw; the level for volume.
     int number = 0;
-    QString text; ///< also "desktop" or "area" for share, "give" or "take" for control, "mic" or "speaker" for volume
+    /// The chat text, the poll's question, the board's title, the text of "draw text", the file of "draw image";
+    /// also "desktop" or "area" for share, "give" or "take" for control, "mic" or "speaker" for volume.
+    QString text;
     QList<QPoint> points; ///< also the area's corner and size for share, the pixel for click
     int room = 0;         ///< for move
+    BotTool tool = BotTool::Pencil;
+    /// 0x00BBGGRR.
+    std::uint32_t colour = 0;
+    /// A new board's size.
+    QSize size;
     bool operator==(const BotAction&) const = default;
 };
 
@@ -76,6 +98,10 @@ struct BotScript {
 inline constexpr int kMaxWaitMs = 3'600'000;
 inline constexpr int kMaxStrokePoints = 10'000;
 inline constexpr int kMaxLevel = 65535;
+/// Widths and font sizes a script may ask for.
+inline constexpr int kMaxDrawWidth = 100;
+/// The side a new board may have, in either direction.
+inline constexpr int kMaxBoardSide = 16384;
 
 BotScript parseBotScript(const QString& text);
 

@@ -17,6 +17,7 @@
 
 #include <QCursor>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -45,6 +46,15 @@ struct ParticipantInfo {
 
 /// What subsystems offer each other through the hub. Each is set by the subsystem that owns it; an unset hook
 /// does nothing.
+/// Files for the presentation library: page pictures in order and their index file (an INI file with the section
+/// "Presentation").
+struct PresentationUpload {
+    QString key;   ///< names the upload in the library
+    QString group; ///< the library group (tag) it goes into
+    QString indexFile;
+    QStringList pages;
+};
+
 struct SessionHooks {
     /// A system line on the public chat page: label (may be empty), text, colour 0x00BBGGRR.
     std::function<void(const QString& label, const QString& text, std::uint32_t colour)> addSystemChatLine;
@@ -69,6 +79,9 @@ struct SessionHooks {
     std::function<std::vector<ParticipantInfo>()> participants;
     /// A participant's typing state (code 151).
     std::function<void(std::int32_t id, int state)> setTyping;
+    /// Hands a one-page or longer presentation to the presentation library's uploader; `done` runs on the main
+    /// thread when the upload has ended. Unset while this program has no presentation library.
+    std::function<void(const PresentationUpload& upload, std::function<void(bool ok)> done)> uploadPresentation;
 };
 
 /// The own user's permission flags, derived from the roles and changed by moderators.

@@ -168,6 +168,10 @@ public:
     /// Keys the object with ids other than the ones its stream carried (ApplyObject keeps the message's ids).
     void setIds(int userId, int objectId);
 
+    /// Builds what Draw needs at these scale factors (stroke geometry, the scaled picture, the bounds). Drawing at
+    /// them afterwards only reads the object, so several threads may then draw it at once (the tiles of a scene)
+    /// while nothing changes it.
+    void Prepare(double sx, double sy) const;
     /// Draws at an offset (board units) and scale factors.
     void Draw(QPainter& canvas, QPoint offset, double sx, double sy) const;
     /// Draws, and when this is the selected object its selection frame and handles.

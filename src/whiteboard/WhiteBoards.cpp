@@ -78,6 +78,9 @@ void TXAuloraWhiteBoards::SendNewBoard(const QString& title, int width, int heig
     wire::ByteWriter w(64 + r.title.size() + r.picture.size());
     r.write(w);
     m_waitingForNewBoard = true;
+    // The participants acknowledge the new board (code 55) as it reaches them; the marks start over.
+    if (m_tdm.hooks().clearAcknowledgements)
+        m_tdm.hooks().clearAcknowledgements();
     m_tdm.prompt().showProgress(QStringLiteral("Please wait..."));
     m_tdm.send(code(Msg::NewBoard), {w.buffer()});
 }

@@ -107,9 +107,16 @@ TEST(BotEndToEnd, ItsLinesStrokeAndVoiceReachAnotherClient) {
               QStringLiteral("say Hello from the bot\n"
                              "tell %1 just for you\n"
                              "draw 10,10 100,100 200,50\n"
+                             "draw highlight yellow 15 40,300 400,310\n"
+                             "draw rect #0000ff 3 50,50 250,150\n"
+                             "draw fillellipse red 2 300,50 400,150\n"
+                             "draw grid black 1 500,400 700,550\n"
+                             "draw text red 18 60,200 Chapter 2\n"
+                             "board new Exercises 800 600\n"
                              "speak\n"
                              "wait 2500\n"
                              "check\n"
+                             "board show 1\n"
                              "quit\n")
                   .arg(ann.boards.id()),
               {QStringLiteral("--wav"), toneFile(dir), QStringLiteral("--loop")});
@@ -129,11 +136,23 @@ TEST(BotEndToEnd, ItsLinesStrokeAndVoiceReachAnotherClient) {
     const std::int32_t botId = entered.captured(1).toInt();
     EXPECT_TRUE(ann.page(0).contains(QStringLiteral("Hello from the bot")));
     EXPECT_TRUE(waitUntil([&] { return ann.page(botId).contains(QStringLiteral("just for you")); }));
-    ASSERT_TRUE(waitUntil([&] { return ann.boards.board(1)->ObjectsCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return ann.boards.board(1)->ObjectsCount() == 6; }));
     const whiteboard::TPaintObject& stroke = *ann.boards.board(1)->Objects().front();
     EXPECT_EQ(stroke.UserId(), botId);
     EXPECT_EQ(stroke.Kind(), whiteboard::TPaintObjectKind::pkPencil);
     EXPECT_EQ(stroke.Points(), (std::vector<QPoint>{{10, 10}, {100, 100}, {200, 50}})) << "the script's points";
+    using Kind = whiteboard::TPaintObjectKind;
+    std::vector<Kind> kinds;
+    for (const auto& o : ann.boards.board(1)->Objects())
+        kinds.push_back(o->Kind());
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::pkPencil, Kind::pkHighlighter, Kind::pkRectangle, Kind::pkFilledEllipse,
+                                        Kind::pkCoordSystem, Kind::pkText}));
+    EXPECT_EQ(ann.boards.board(1)->Objects()[2]->PenWidth(), 3);
+    EXPECT_EQ(ann.boards.board(1)->Objects()[5]->Text(), "Chapter 2");
+    ASSERT_TRUE(waitUntil([&] { return ann.boards.board(2) != nullptr; }));
+    EXPECT_EQ(ann.boards.board(2)->BoardTitle, "Exercises");
+    EXPECT_EQ(ann.boards.board(2)->DesignSize(), QSize(800, 600));
+    EXPECT_TRUE(waitUntil([&] { return ann.boards.boards().currentIndex() == 1; })) << "shown again by the bot";
     EXPECT_TRUE(waitUntil([&] { return ann.loudest() > 4000; })) << bot.output.toStdString();
 }
 
