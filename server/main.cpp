@@ -5,6 +5,7 @@
 #include "server/Version.h"
 #include "server/app/CommandLine.h"
 #include "server/app/DemoSetup.h"
+#include "server/recording/RecordingFolder.h"
 
 #include <sodium.h>
 
@@ -15,12 +16,9 @@ namespace {
 
 int serve(const roomd::TCommandLine& cl) {
     roomd::TServerConfig config = roomd::TServerConfig::load(cl.dataDir / roomd::TServerConfig::kFileName);
-    if (cl.port) {
+    if (cl.port)
         config.ports = {*cl.port};
-        // An ephemeral main port (tests, several servers on one machine) makes the HTTP port ephemeral too.
-        if (*cl.port == 0)
-            config.httpPort = 0;
-    }
+    config.httpPort = roomd::httpPortFor(cl, config.httpPort);
     asio::io_context io(1);
     roomd::TRoomServer server(io, cl.dataDir, config);
     // Handled from before the ports are announced, so a signal sent right after they are read stops cleanly.
@@ -41,6 +39,19 @@ int serve(const roomd::TCommandLine& cl) {
 
     io.run();
     roomd::logLine("stopped");
+    return 0;
+}
+
+// The links of the finished recordings, as the list page gives them to a browser on this machine.
+int listRecordings(const roomd::TCommandLine& cl) {
+    const roomd::TServerConfig config = roomd::TServerConfig::load(cl.dataDir / roomd::TServerConfig::kFileName);
+    const std::string& address = config.listenAddress;
+    const std::string host = address == "0.0.0.0" || address == "::"  ? "127.0.0.1"
+                             : address.find(':') != std::string::npos ? "[" + address + "]"
+                                                                      : address;
+    const std::string hostPort = host + ":" + std::to_string(roomd::httpPortFor(cl, config.httpPort));
+    for (const auto& r : roomd::TRecordingFolder(cl.dataDir).finished())
+        std::printf("%s\n", roomd::recordingLink(hostPort, r.fileName).c_str());
     return 0;
 }
 
@@ -67,6 +78,8 @@ int main(int argc, char** argv) {
                 std::printf("%s\n", link.c_str());
             return 0;
         }
+        if (cl.mode == roomd::TCommandLine::TMode::ListRecordings)
+            return listRecordings(cl);
         return serve(cl);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "aulora-roomd: %s\n", e.what());

@@ -32,8 +32,7 @@ std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optiona
     config.listenAddress = "127.0.0.1";
     if (port) {
         config.ports = {*port};
-        if (*port == 0)
-            config.httpPort = 0;
+        config.httpPort = *port == 0 || *port == 65535 ? 0 : static_cast<std::uint16_t>(*port + 1);
     }
     const auto configFile = dir / TServerConfig::kFileName;
     if (std::filesystem::exists(configFile) || std::filesystem::exists(dir / config.database))
@@ -52,6 +51,8 @@ std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optiona
     room.name = "Demo Classroom";
     room.talkerLimit = 2;
     room.breakoutAllowed = true;
+    // The demo shows every feature, the recorder included.
+    room.recordingAllowed = true;
     store.addRoom(room);
 
     std::vector<std::string> links;

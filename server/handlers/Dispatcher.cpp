@@ -16,6 +16,7 @@ TDispatcher::TDispatcher(const TBoardLimits& boards) {
     addBoardHandlers(*this, boards);
     addPollHandlers(*this);
     addBreakoutHandlers(*this);
+    addRecordingHandlers(*this);
 }
 
 void TDispatcher::add(wire::Msg code, THandler handler, TCodeRule rule) {

@@ -66,5 +66,6 @@ void addModerationHandlers(TDispatcher& dispatcher);
 void addBoardHandlers(TDispatcher& dispatcher, const TBoardLimits& limits);
 void addPollHandlers(TDispatcher& dispatcher);
 void addBreakoutHandlers(TDispatcher& dispatcher);
+void addRecordingHandlers(TDispatcher& dispatcher);
 
 } // namespace roomd

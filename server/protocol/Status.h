@@ -16,6 +16,8 @@ enum TStatus : std::uint16_t {
     kStatusNoItems = 29,
     kStatusNotAllowed = 31,
     kStatusOperationFailed = 33,
+    kStatusRecorderRunning = 42,
+    kStatusRecorderStopped = 45,
     kStatusInvalidParameter = 46,
     kStatusServerBusy = 53,
     kStatusNoFreeMicrophone = 54,
