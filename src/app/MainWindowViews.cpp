@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "ui/MessageBox.h"
+#include "ui/NavigationPane.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -59,6 +60,28 @@ void TfAuloraMain::setFullScreen(bool on) {
     }
     showNormal();
     coverWorkArea(m_normalFrame);
+}
+
+void TfAuloraMain::enterPlaybackLayout() {
+    menuBar()->hide();
+    statusBar()->hide();
+    if (auto* motions = findChild<QWidget*>(QStringLiteral("motionBar")))
+        motions->hide();
+    m_navigation->setCurrentPage(kChatPage);
+    coverScreen();
+}
+
+void TfAuloraMain::setPlaybackFullScreen(bool on) {
+    m_leftColumn->setVisible(!on);
+    coverScreen();
+}
+
+void TfAuloraMain::coverScreen() {
+    if (!(windowFlags() & Qt::FramelessWindowHint))
+        setWindowFlag(Qt::FramelessWindowHint, true);
+    if (const QScreen* screen = this->screen())
+        setGeometry(screen->geometry());
+    show();
 }
 
 void TfAuloraMain::floatWindow(QWidget* window, bool keepOwnBorder) {

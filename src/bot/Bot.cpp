@@ -15,6 +15,7 @@ TBot::TBot(protocol::TDM& tdm, std::shared_ptr<platform::AudioBackend> audio, st
     tdm.addSubsystem<audio::TAudioSession>(tdm, std::move(audio));
     m_parts.push_back(makeBotBoards(tdm, log));
     m_parts.push_back(makeBotPolls(tdm, log));
+    m_parts.push_back(makeBotRecording(tdm, log));
 
     connect(&tdm, &protocol::TDM::sessionStarted, this, [this] {
         m_log << "in room " << m_tdm.ownRoom() << " as user " << m_tdm.ownUserId() << Qt::endl;
@@ -30,6 +31,11 @@ TBot::~TBot() = default;
 void TBot::entrySettled() {
     if (m_inRoom && !std::exchange(m_started, true))
         runNext();
+}
+
+void TBot::summarize() {
+    for (const auto& part : m_parts)
+        part->summarize();
 }
 
 void TBot::runNext() {

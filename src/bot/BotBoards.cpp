@@ -20,6 +20,12 @@ public:
         return true;
     }
 
+    void summarize() override {
+        for (const auto& board : m_boards.Boards())
+            m_log << "board " << board->Index() << " \"" << board->BoardTitle << "\": " << board->ObjectsCount()
+                  << " objects" << (board.get() == m_boards.Current() ? ", shown" : "") << Qt::endl;
+    }
+
 private:
     // The board makes and announces the object exactly as from a paint box's mouse, at scale 1. Any tool of the
     // paint box draws this way: a line or a shape from the first point to the last, a stroke through them all.

@@ -25,6 +25,8 @@ public:
     /// An action the script waits for (it needs answers from the server first): runs it and calls done once it
     /// has run its course; false when its verb is not one of this part's.
     virtual bool runAndWait(const BotAction& /*action*/, const std::function<void()>& /*done*/) { return false; }
+    /// Logs what the part's subsystem holds now (after a recording was played).
+    virtual void summarize() {}
 };
 
 /// Participants: "hand", "speak"; logs the microphone switching on and off.
@@ -35,5 +37,8 @@ std::unique_ptr<TBotPart> makeBotChat(protocol::TDM& tdm, QTextStream& log);
 std::unique_ptr<TBotPart> makeBotBoards(protocol::TDM& tdm, QTextStream& log);
 /// Polls and breakout rooms: "poll", "answer", "breakout", "move", "return"; logs polls, answers and beeps.
 std::unique_ptr<TBotPart> makeBotPolls(protocol::TDM& tdm, QTextStream& log);
+/// The session recorder: "record start", "record pause", "record stop"; logs the recorder's answers. Nothing in
+/// playback, where nothing is sent.
+std::unique_ptr<TBotPart> makeBotRecording(protocol::TDM& tdm, QTextStream& log);
 
 } // namespace bot

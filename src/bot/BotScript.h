@@ -13,6 +13,7 @@
 //   breakout new       a new breakout room (moderators)
 //   move UID ROOM      tells that participant to move into that room (moderators)
 //   return all         every participant of every breakout room back to the main room (moderators)
+//   record start|pause|stop  the room server's session recorder (moderators)
 //   quit               leave the room (once what it sent is on its way) and end
 // The verbs are one table in BotScript.cpp; a subsystem's verbs are rows there, run by its part (BotParts.h).
 
@@ -38,13 +39,17 @@ enum class BotActionKind {
     BreakoutNew,
     Move,
     ReturnAll,
+    Record,
     Quit
 };
+
+/// The words of "record", in the order of BotAction::number.
+enum class BotRecordCommand { Start = 0, Pause = 1, Stop = 2 };
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
     /// Milliseconds for wait, the user id for tell, note and move, the answer mask for poll, the answer for answer
-    /// (0: none).
+    /// (0: none), the word's place for record.
     int number = 0;
     QString text;
     QList<QPoint> points;

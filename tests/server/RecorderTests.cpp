@@ -1,0 +1,137 @@
+// The session recorder against the real server: who may run it, the robot joining, listed and leaving, the
+// statuses of a second start and stop, the recorder password, and the codec kept while a recording runs.
+
+#include "Classroom.h"
+
+#include "kit/FastAccounts.h"
+#include "server/recording/SessionRecorder.h"
+#include "wire/RecordingFile.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace roomdtest;
+
+namespace {
+
+constexpr std::int32_t kRobot = roomd::TSessionRecorder::kRobotUserId;
+
+void sql(const std::string& statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((TDemoServer::shared().folder.dir() / "rooms.sqlite").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+    sqlite3_close(db);
+}
+
+void allowRecording(std::int32_t room) {
+    sql("UPDATE rooms SET recording_allowed = 1 WHERE number = " + std::to_string(room));
+}
+
+wire::Bytes startPayload(const std::string& name, const std::string& password = "") {
+    wire::RecorderStartRecord r;
+    r.setUserName(name);
+    r.setPassword(password);
+    return {r.raw().begin(), r.raw().end()};
+}
+
+// The answer to a request with its code; frames to everybody that come first are skipped.
+TFrameIn answer(TRawClient& c, std::uint16_t code) {
+    for (;;) {
+        TFrameIn f = c.readFrame();
+        if (f.header.command == code && f.header.userId == c.userId())
+            return f;
+    }
+}
+
+std::optional<wire::RecordingHeader> newestHeader(std::int32_t room) {
+    std::optional<wire::RecordingHeader> newest;
+    for (const auto& entry : std::filesystem::directory_iterator(TDemoServer::shared().folder.dir() / "recordings")) {
+        if (entry.path().filename().string().rfind(std::to_string(room) + "-", 0) != 0)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        wire::Bytes bytes(wire::kRecordingHeaderSize);
+        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+        newest = wire::readRecordingHeader(bytes);
+    }
+    return newest;
+}
+
+} // namespace
+
+TEST(Recorder, OnlyModeratorsOfRoomsThatAllowRecordingRunIt) {
+    TClassroom c; // a fresh room, which does not allow recording
+    c.mod->sendFrame(96, startPayload("Robot"));
+    EXPECT_EQ(answer(*c.mod, 96).header.status, 31);
+    allowRecording(c.room);
+    c.ann->sendFrame(96, startPayload("Robot"));
+    EXPECT_EQ(answer(*c.ann, 96).header.status, 31);
+    c.ann->sendFrame(97);
+    EXPECT_EQ(answer(*c.ann, 97).header.status, 31);
+    expectNothingPending(*c.ben);
+}
+
+TEST(Recorder, TheRobotJoinsIsListedRecordsAndLeaves) {
+    TClassroom c;
+    allowRecording(c.room);
+    c.mod->sendFrame(96, startPayload("Lesson Recorder"));
+    for (TRawClient* x : c.all()) {
+        const auto joined = expectFrame(*x, 153, kRobot);
+        wire::ByteReader r(joined.payload);
+        wire::ParticipantRecord robot;
+        robot.read(r);
+        EXPECT_EQ(robot.displayName(), "Lesson Recorder");
+    }
+    EXPECT_EQ(answer(*c.mod, 96).header.status, 0);
+    // Listed with the participants while it records.
+    c.ann->sendFrame(2);
+    const auto list = answer(*c.ann, 2);
+    EXPECT_EQ(i32At(list.payload), 4);
+    EXPECT_EQ(i32At(list.payload, 761 * 4), kRobot);
+
+    c.mod->sendFrame(96, startPayload("Another"));
+    EXPECT_EQ(answer(*c.mod, 96).header.status, 42);
+    // The recording keeps the codec its first record names.
+    c.mod->sendFrame(124, i32Payload(1));
+    EXPECT_EQ(answer(*c.mod, 124).header.status, 42);
+    c.mod->sendFrame(98);
+    EXPECT_EQ(answer(*c.mod, 98).header.status, 0);
+    c.mod->sendFrame(98);
+    EXPECT_EQ(answer(*c.mod, 98).header.status, 0);
+
+    c.mod->sendFrame(97);
+    for (TRawClient* x : {c.ann.get(), c.ben.get()})
+        expectFrame(*x, 13, kRobot);
+    EXPECT_EQ(answer(*c.mod, 97).header.status, 0);
+    c.mod->sendFrame(97);
+    EXPECT_EQ(answer(*c.mod, 97).header.status, 45);
+    c.mod->sendFrame(98);
+    EXPECT_EQ(answer(*c.mod, 98).header.status, 45);
+
+    // The file is finished soon after (the disk thread closes it).
+    std::optional<wire::RecordingHeader> header;
+    for (int i = 0; i < 200 && !(header && header->finished()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        header = newestHeader(c.room);
+    }
+    ASSERT_TRUE(header && header->finished());
+    EXPECT_EQ(header->room(), c.room);
+    EXPECT_EQ(header->recorderName(), "Lesson Recorder");
+    EXPECT_GE(header->recordCount(), 9u); // the entry state at least
+}
+
+TEST(Recorder, TheRoomsRecorderPasswordIsChecked) {
+    TClassroom c;
+    allowRecording(c.room);
+    sql("INSERT INTO room_recorders (room, password_hash) VALUES (" + std::to_string(c.room) + ", '" +
+        fastHash("secret") + "')");
+    c.mod->sendFrame(96, startPayload("Robot", "wrong"));
+    EXPECT_EQ(answer(*c.mod, 96).header.status, 1);
+    c.mod->sendFrame(96, startPayload("Robot", "secret"));
+    EXPECT_EQ(answer(*c.mod, 96).header.status, 0);
+    c.mod->sendFrame(97);
+    EXPECT_EQ(answer(*c.mod, 97).header.status, 0);
+}
