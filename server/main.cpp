@@ -6,6 +6,7 @@
 #include "server/app/CommandLine.h"
 #include "server/app/DemoSetup.h"
 #include "server/recording/RecordingFolder.h"
+#include "server/recording/RecordingHttp.h"
 
 #include <sodium.h>
 
@@ -45,11 +46,8 @@ int serve(const roomd::TCommandLine& cl) {
 // The links of the finished recordings, as the list page gives them to a browser on this machine.
 int listRecordings(const roomd::TCommandLine& cl) {
     const roomd::TServerConfig config = roomd::TServerConfig::load(cl.dataDir / roomd::TServerConfig::kFileName);
-    const std::string& address = config.listenAddress;
-    const std::string host = address == "0.0.0.0" || address == "::"  ? "127.0.0.1"
-                             : address.find(':') != std::string::npos ? "[" + address + "]"
-                                                                      : address;
-    const std::string hostPort = host + ":" + std::to_string(roomd::httpPortFor(cl, config.httpPort));
+    const std::string hostPort =
+        roomd::listenHost(config.listenAddress) + ":" + std::to_string(roomd::httpPortFor(cl, config.httpPort));
     for (const auto& r : roomd::TRecordingFolder(cl.dataDir).finished())
         std::printf("%s\n", roomd::recordingLink(hostPort, r.fileName).c_str());
     return 0;

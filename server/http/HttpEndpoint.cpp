@@ -200,9 +200,7 @@ std::uint16_t THttpEndpoint::start(const std::string& address, std::uint16_t por
         throw std::runtime_error("cannot listen for HTTP on " + address + ":" + std::to_string(port) + ": " + e.what());
     }
     const auto bound = m_acceptor.local_endpoint().port();
-    m_linkHost = address == "0.0.0.0" || address == "::"  ? "127.0.0.1"
-                 : address.find(':') != std::string::npos ? "[" + address + "]"
-                                                          : address;
+    m_linkHost = listenHost(address);
     m_port = bound;
     acceptNext();
     m_thread = std::thread([this] { m_io.run(); });

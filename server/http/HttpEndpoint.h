@@ -1,9 +1,9 @@
 #pragma once
 // The small HTTP endpoint: participant pictures at /userimages/<digits>.jpg, finished recordings at
 // /recordings/<file name> (HEAD, GET and one byte range, read from the file as they go out) and their list at
-// /recordings/. Runs its own event loop on a thread of its own, so connections cost only memory while they wait: no number of idle or trickling connections can
-// hold up another request. Every request head must arrive whole within a deadline; connections are capped in
-// all and per address.
+// /recordings/. Runs its own event loop on a thread of its own, so connections cost only memory while they wait: no
+// number of idle or trickling connections can hold up another request. Every request head must arrive whole within a
+// deadline; connections are capped in all and per address.
 
 #include "server/Log.h"
 #include "server/http/HttpRequest.h"

@@ -40,7 +40,8 @@ THttpResponse recordingFile(const THttpRequest& request, const TRecordingFolder&
     bool satisfiable = true;
     const auto range = byteRange(request.range, info->bytes, satisfiable);
     if (!satisfiable)
-        return {416, "text/plain", "Range Not Satisfiable\n", {"Content-Range: bytes */" + std::to_string(info->bytes)}};
+        return {
+            416, "text/plain", "Range Not Satisfiable\n", {"Content-Range: bytes */" + std::to_string(info->bytes)}};
     if (range) {
         r.status = 206;
         r.fileOffset = range->first;
@@ -57,6 +58,12 @@ bool digits(std::string_view text) {
 }
 
 } // namespace
+
+std::string listenHost(const std::string& listenAddress) {
+    if (listenAddress == "0.0.0.0" || listenAddress == "::")
+        return "127.0.0.1";
+    return listenAddress.find(':') != std::string::npos ? "[" + listenAddress + "]" : listenAddress;
+}
 
 std::string linkHost(std::string_view hostHeader, std::string_view fallbackHost, std::uint16_t port) {
     const std::string ownPort = ":" + std::to_string(port);
@@ -78,9 +85,12 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> byteRange(std::string_vie
     const auto dash = spec.find('-');
     if (dash == std::string_view::npos)
         return std::nullopt;
-    const auto first = number(spec.substr(0, dash));
-    const auto last = number(spec.substr(dash + 1));
-    if (!first && !last)
+    const std::string_view firstText = spec.substr(0, dash);
+    const std::string_view lastText = spec.substr(dash + 1);
+    const auto first = number(firstText);
+    const auto last = number(lastText);
+    // Each side is empty or a number; "-" alone names nothing.
+    if ((!first && !firstText.empty()) || (!last && !lastText.empty()) || (!first && !last))
         return std::nullopt;
     if (!first) { // the last n bytes
         if (*last == 0 || size == 0) {

@@ -25,6 +25,10 @@ std::optional<THttpResponse> answerRecordings(const THttpRequest& request, const
 std::optional<std::pair<std::uint64_t, std::uint64_t>> byteRange(std::string_view header, std::uint64_t size,
                                                                  bool& satisfiable);
 
+/// The host links name for a server listening on that address when no request names one: this machine for a
+/// wildcard address, an IPv6 address in brackets.
+std::string listenHost(const std::string& listenAddress);
+
 /// The host and port links name: the request's Host header when it is a plain host name or address with an
 /// optional port (its own port added when it has none), else the fallback. Nothing else reaches the page.
 std::string linkHost(std::string_view hostHeader, std::string_view fallbackHost, std::uint16_t port);

@@ -4,12 +4,14 @@
 #include "Classroom.h"
 
 #include "kit/FastAccounts.h"
+#include "server/recording/RecordingHttp.h"
 #include "server/recording/SessionRecorder.h"
 #include "wire/RecordingFile.h"
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <fstream>
 
@@ -47,15 +49,17 @@ TFrameIn answer(TRawClient& c, std::uint16_t code) {
     }
 }
 
-std::optional<wire::RecordingHeader> newestHeader(std::int32_t room) {
-    std::optional<wire::RecordingHeader> newest;
+// The header of the room's recording and its file name.
+std::optional<std::pair<wire::RecordingHeader, std::string>> newestRecording(std::int32_t room) {
+    std::optional<std::pair<wire::RecordingHeader, std::string>> newest;
     for (const auto& entry : std::filesystem::directory_iterator(TDemoServer::shared().folder.dir() / "recordings")) {
         if (entry.path().filename().string().rfind(std::to_string(room) + "-", 0) != 0)
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
         wire::Bytes bytes(wire::kRecordingHeaderSize);
         in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-        newest = wire::readRecordingHeader(bytes);
+        if (const auto header = wire::readRecordingHeader(bytes))
+            newest.emplace(*header, entry.path().filename().string());
     }
     return newest;
 }
@@ -112,15 +116,70 @@ TEST(Recorder, TheRobotJoinsIsListedRecordsAndLeaves) {
     EXPECT_EQ(answer(*c.mod, 98).header.status, 45);
 
     // The file is finished soon after (the disk thread closes it).
-    std::optional<wire::RecordingHeader> header;
-    for (int i = 0; i < 200 && !(header && header->finished()); ++i) {
+    std::optional<std::pair<wire::RecordingHeader, std::string>> recording;
+    for (int i = 0; i < 500 && !(recording && recording->first.finished()); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        header = newestHeader(c.room);
+        recording = newestRecording(c.room);
     }
-    ASSERT_TRUE(header && header->finished());
-    EXPECT_EQ(header->room(), c.room);
-    EXPECT_EQ(header->recorderName(), "Lesson Recorder");
-    EXPECT_GE(header->recordCount(), 9u); // the entry state at least
+    ASSERT_TRUE(recording && recording->first.finished());
+    const wire::RecordingHeader& header = recording->first;
+    EXPECT_EQ(header.room(), c.room);
+    EXPECT_EQ(header.recorderName(), "Lesson Recorder");
+    EXPECT_GE(header.recordCount(), 9u); // the entry state at least
+
+    // Served whole and by ranges, as a player streaming it asks.
+    const auto path = TDemoServer::shared().folder.dir() / "recordings" / recording->second;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    httplib::Client http("127.0.0.1", TDemoServer::shared().process->httpPort());
+    const std::string url = "/recordings/" + recording->second;
+    const auto whole = http.Get(url);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_EQ(whole->body, bytes);
+    const auto tail = http.Get(url, {{"Range", "bytes=740-"}});
+    ASSERT_TRUE(tail);
+    EXPECT_EQ(tail->status, 206);
+    EXPECT_EQ(tail->body, bytes.substr(740));
+    EXPECT_EQ(tail->get_header_value("Content-Range"),
+              "bytes 740-" + std::to_string(bytes.size() - 1) + "/" + std::to_string(bytes.size()));
+    const auto beyond = http.Get(url, {{"Range", "bytes=" + std::to_string(bytes.size()) + "-"}});
+    ASSERT_TRUE(beyond);
+    EXPECT_EQ(beyond->status, 416);
+}
+
+TEST(RecordingHttp, RangesAndLinkHosts) {
+    struct TRangeCase {
+        const char* header;
+        std::uint64_t size;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> range;
+        bool satisfiable;
+    };
+    using R = std::pair<std::uint64_t, std::uint64_t>;
+    const TRangeCase ranges[] = {
+        {"bytes=0-99", 1000, R{0, 100}, true},       {"bytes=990-", 1000, R{990, 10}, true},
+        {"bytes=990-5000", 1000, R{990, 10}, true},  {"bytes=-10", 1000, R{990, 10}, true},
+        {"bytes=-5000", 1000, R{0, 1000}, true},     {"bytes=1000-", 1000, std::nullopt, false},
+        {"bytes=-0", 1000, std::nullopt, false},     {"bytes=5-1", 1000, std::nullopt, true},
+        {"bytes=0-1,5-6", 1000, std::nullopt, true}, {"items=0-1", 1000, std::nullopt, true},
+        {"bytes=x-1", 1000, std::nullopt, true},     {"bytes=-", 1000, std::nullopt, true},
+        {"bytes=0-", 0, std::nullopt, false},
+    };
+    for (const auto& c : ranges) {
+        SCOPED_TRACE(c.header);
+        bool satisfiable = true;
+        EXPECT_EQ(roomd::byteRange(c.header, c.size, satisfiable), c.range);
+        EXPECT_EQ(satisfiable, c.satisfiable);
+    }
+    EXPECT_EQ(roomd::linkHost("example.org", "127.0.0.1", 8080), "example.org:8080");
+    EXPECT_EQ(roomd::linkHost("example.org:81", "127.0.0.1", 8080), "example.org:81");
+    EXPECT_EQ(roomd::linkHost("[::1]", "127.0.0.1", 8080), "[::1]:8080");
+    EXPECT_EQ(roomd::linkHost("<script>", "127.0.0.1", 8080), "127.0.0.1:8080");
+    EXPECT_EQ(roomd::linkHost("a.org:8x", "127.0.0.1", 8080), "127.0.0.1:8080");
+    EXPECT_EQ(roomd::listenHost("0.0.0.0"), "127.0.0.1");
+    EXPECT_EQ(roomd::listenHost("::1"), "[::1]");
+    EXPECT_NE(roomd::recordingListPage({{"1-20200101-000000.al7", 1, "<b>&"}}, "h:1").find("&lt;b&gt;&amp;"),
+              std::string::npos);
 }
 
 TEST(Recorder, TheRoomsRecorderPasswordIsChecked) {
