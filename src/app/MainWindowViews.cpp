@@ -3,6 +3,8 @@
 
 #include "app/MainWindow.h"
 
+#include "chat/ui/ChatComposer.h"
+#include "chat/ui/ChatPanel.h"
 #include "ui/MessageBox.h"
 #include "ui/NavigationPane.h"
 
@@ -11,6 +13,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QToolButton>
 
 namespace app {
 
@@ -68,6 +71,11 @@ void TfAuloraMain::enterPlaybackLayout() {
     if (auto* motions = findChild<QWidget*>(QStringLiteral("motionBar")))
         motions->hide();
     m_navigation->setCurrentPage(kChatPage);
+    // Nothing is sent in playback: the line entry would only swallow what is typed.
+    if (m_chatPanel) {
+        m_chatPanel->composer()->setEnabled(false);
+        m_chatPanel->sendToButton()->setEnabled(false);
+    }
     coverScreen();
 }
 

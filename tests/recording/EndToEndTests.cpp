@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "app/RoomSession.h"
+#include "chat/ui/ChatComposer.h"
 #include "chat/ui/ChatPanel.h"
 #include "chat/ui/ChatView.h"
 #include "platform/audio/AudioBackend.h"
@@ -100,8 +101,15 @@ void playInWindows(const QString& link) {
         << prompt.boxTexts().join(u'\n').toStdString();
     auto* player = static_cast<recording::ui::TfrmPlayer*>(found);
     ASSERT_TRUE(waitUntil([&] { return player->statusText() == u"PLAYING"; }, 20000));
+    const auto* area = window.findChild<whiteboard::ui::TBoardArea*>();
+    ASSERT_TRUE(area && area->collection());
+    const auto drawn = [&] {
+        const whiteboard::TBoardModel* board = area->collection()->FindByIndex(1);
+        return board && board->ObjectsCount() == 1;
+    };
     if (const char* shots = std::getenv("AULORA_SCREENSHOT_DIR")) {
-        QTest::qWait(2500);
+        // Once the stroke is on the board, while the recording still plays.
+        waitUntil(drawn, 20000);
         player->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("player.png")));
         window.screen()->grabWindow(0).save(
             QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("playback.png")));
@@ -114,11 +122,10 @@ void playInWindows(const QString& link) {
 
     const auto* chat = window.findChild<chat::ui::TChatPanel*>();
     ASSERT_NE(chat, nullptr);
+    EXPECT_FALSE(chat->composer()->isEnabled());
     const QString lines = chat->view(0)->document()->toPlainText();
     EXPECT_TRUE(lines.contains(QStringLiteral("Hi from Ann"))) << lines.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Listen to this tone")));
-    const auto* area = window.findChild<whiteboard::ui::TBoardArea*>();
-    ASSERT_TRUE(area && area->collection());
     const whiteboard::TBoardModel* board = area->collection()->FindByIndex(1);
     ASSERT_NE(board, nullptr);
     ASSERT_EQ(board->ObjectsCount(), 1);
