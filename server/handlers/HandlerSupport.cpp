@@ -24,22 +24,6 @@ TRoom& roomOf(TRequest& r) {
     return *r.client.room();
 }
 
-wire::RoomRecord roomRecord(const TRoomInfo& info) {
-    wire::RoomRecord rec;
-    rec.setRoom(info.number);
-    rec.setName(info.name);
-    rec.setTimeOffsetMinutes(info.timeOffsetMinutes);
-    rec.setRecordingAllowed(info.recordingAllowed);
-    rec.setPermissionFlag1099(info.permissionFlag1099);
-    rec.setPermissionFlag1354(info.permissionFlag1354);
-    rec.setWelcome(info.showWelcome, info.welcomeAddress);
-    rec.setCodecIndex(info.codecIndex);
-    rec.setTalkerLimit(info.talkerLimit);
-    rec.setPlaybackBufferCount(info.playbackBufferCount);
-    rec.setCaptureDivisor(info.captureDivisor);
-    return rec;
-}
-
 void refuse(TRequest& r, std::uint16_t status) {
     r.client.reply(r.header.command, status);
 }

@@ -19,8 +19,6 @@ TParticipant* member(TRequest& r);
 TParticipant* moderator(TRequest& r);
 /// The sender's room; only valid after member() or moderator() returned a participant.
 TRoom& roomOf(TRequest& r);
-/// The room record of a stored room, as room entry (code 75) carries it.
-wire::RoomRecord roomRecord(const TRoomInfo& info);
 /// Answers the request with its own code, a status and no payload.
 void refuse(TRequest& r, std::uint16_t status);
 /// Answers the request with its own code, status 0 and one i32.

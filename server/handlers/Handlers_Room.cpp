@@ -1,7 +1,6 @@
 // Codes of rooms: the room list, room entry and the room's service record.
 
 #include "server/RoomServer.h"
-#include "server/handlers/Dispatcher.h"
 #include "server/handlers/HandlerSupport.h"
 #include "server/room/Room.h"
 #include "server/session/MainChannel.h"

@@ -16,6 +16,9 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "speak\n"
                                                       "draw 10,20 -5,300\n"
                                                       "check\n"
+                                                      "record start\n"
+                                                      "record pause\n"
+                                                      "record stop\n"
                                                       "quit"));
     ASSERT_EQ(s.error, "");
     const std::vector<BotAction> expected{{K::Wait, 250},
@@ -26,6 +29,9 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                           {K::Speak},
                                           {K::Draw, 0, {}, {QPoint(10, 20), QPoint(-5, 300)}},
                                           {K::Check},
+                                          {K::Record, 0},
+                                          {K::Record, 1},
+                                          {K::Record, 2},
                                           {K::Quit}};
     EXPECT_EQ(s.actions, expected);
 }
@@ -56,6 +62,8 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"return everybody", "line 2: \"return\" needs \"all\" after it"},
         {"move 5", "line 2: \"move\" needs a user id and a room number"},
         {"move 5 x", "line 2: \"move\" needs a user id and a room number"},
+        {"record", "line 2: \"record\" needs \"start\" or \"pause\" or \"stop\" after it"},
+        {"record start now", "line 2: \"record\" needs \"start\" or \"pause\" or \"stop\" after it"},
     };
     for (const auto& [line, error] : cases) {
         const BotScript s = parseBotScript(QStringLiteral("# comment\n%1\nquit\n").arg(QLatin1String(line)));

@@ -15,6 +15,7 @@
 #include "support/RoomServerProcess.h"
 #include "support/ScriptedPrompt.h"
 #include "support/SessionClient.h"
+#include "support/ToneFile.h"
 #include "support/X11Rerun.h"
 #include "whiteboard/WhiteBoards.h"
 #include "whiteboard/ui/BoardArea.h"
@@ -32,23 +33,12 @@
 #include <cmath>
 
 using testing_support::RoomServerProcess;
+using testing_support::toneFile;
 using testing_support::waitUntil;
 
 namespace {
 
 constexpr const char* kLinkVariable = "AULORA_TEST_RECORDING_LINK";
-
-QString toneFile(const QTemporaryDir& dir) {
-    platform::WavAudio tone{{8000, 1, 16}, {}};
-    for (int i = 0; i < 8000; ++i) {
-        const auto s = static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * 440 * i / 8000.0));
-        tone.data.push_back(static_cast<std::uint8_t>(s & 0xFF));
-        tone.data.push_back(static_cast<std::uint8_t>((s >> 8) & 0xFF));
-    }
-    const QString path = dir.filePath(QStringLiteral("tone.wav"));
-    platform::writeWavFile(path.toStdString(), tone);
-    return path;
-}
 
 bool runBot(QProcess& bot, const QStringList& arguments, const QString& script) {
     bot.setProcessChannelMode(QProcess::MergedChannels);

@@ -240,7 +240,9 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {63, 221, roomd::TTraffic::Control},
                  {66, 8, roomd::TTraffic::Control},
                  {133, 200, roomd::TTraffic::Control},
-                 {134, 0, roomd::TTraffic::Query}};
+                 {134, 0, roomd::TTraffic::Query},
+                 {96, 106, roomd::TTraffic::Control},
+                 {97, 0, roomd::TTraffic::Control}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_NE(d.rule(c.code), nullptr);
