@@ -6,10 +6,14 @@
 #include "recording/RecordingKit.h"
 
 #include "platform/audio/FileAudio.h"
+#include "polls/PollSession.h"
 #include "protocol/TDM.h"
 #include "support/SessionClient.h"
 #include "wire/MessageCodes.h"
+#include "wire/PollRecords.h"
 
+#include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,15 +223,23 @@ TEST_F(PlayerThreadTest, ASeekPastTheDataThatArrivedStopsWhereItEnds) {
     m_player->stop();
 }
 
-TEST_F(PlayerThreadTest, PushedDocumentsAndWebcamStartsNeverReachTheHandlersAndNothingIsSent) {
+TEST_F(PlayerThreadTest, PushedDocumentsPollsAndWebcamStartsAskNothingAndNothingIsSent) {
+    auto& polls = m_client.tdm().addSubsystem<polls::TPollSession>(m_client.tdm());
+    QSignalSpy asked(&polls, &polls::TPollSession::pollReceived);
+    wire::PollRecord poll;
+    poll.setPingType(2);
+    poll.setQuestion("Ready?");
     TRecordingBuilder b;
     b.add(code(Msg::msgPush30), 0, wire::Bytes(1028, 0))
         .add(code(Msg::msgVideoNotice107), 0.1, wire::Bytes(8, 0))
         .add(code(Msg::msgPing), 0.2) // answered with a keep-alive in a live room
+        .add(code(Msg::msgPoll), 0.25, {poll.raw().begin(), poll.raw().end()})
         .chat(QStringLiteral("after"), 0.3);
     play(b);
     ASSERT_TRUE(ended());
     EXPECT_EQ(dispatched, std::vector<int>{code(Msg::msgText)});
+    QCoreApplication::processEvents(); // the window messages the records posted
+    EXPECT_EQ(asked.count(), 0);
     protocol::TDM& tdm = m_client.tdm();
     EXPECT_TRUE(tdm.playback());
     EXPECT_FALSE(tdm.startSession());
