@@ -59,7 +59,8 @@ void trimMemory() {
 TRoomServer::TRoomServer(asio::io_context& io, std::filesystem::path dataDir, TServerConfig config)
     : m_io(io), m_dataDir(std::move(dataDir)), m_config(std::move(config)), m_workers(kPasswordWorkers),
       m_boardLimits(boardLimits(m_config)), m_dispatcher(m_boardLimits), m_recordings(m_dataDir),
-      m_http(m_dataDir / m_config.userImages, m_recordings, {m_config.httpMaxConnections, m_config.httpMaxConnectionsPerAddress}),
+      m_http(m_dataDir / m_config.userImages, m_recordings,
+             {m_config.httpMaxConnections, m_config.httpMaxConnectionsPerAddress}),
       m_signIns(io, m_workers, m_backoff, {kPasswordWorkers, m_config.signInQueue, m_config.signInQueuePerAddress}),
       m_admission(m_config.admission), m_pingTimer(io), m_sweepTimer(io), m_breakouts(m_config.breakoutIdle) {
     crypto_generichash_keygen(m_passwordKey.data());
