@@ -50,9 +50,12 @@ std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optiona
     room.number = kDemoRoom;
     room.name = "Demo Classroom";
     room.talkerLimit = 2;
+    room.permissionFlag1099 = 1; // moderators may share their screen
     room.breakoutAllowed = true;
     // The demo shows every feature, the recorder included.
     room.recordingAllowed = true;
+    // Moderators may broadcast their webcams.
+    room.permissionFlag1354 = 1;
     store.addRoom(room);
 
     std::vector<std::string> links;

@@ -17,6 +17,7 @@ enum TStatus : std::uint16_t {
     kStatusNotAllowed = 31,
     kStatusOperationFailed = 33,
     kStatusRecorderRunning = 42,
+    kStatusSharingInProgress = 43,
     kStatusRecorderStopped = 45,
     kStatusInvalidParameter = 46,
     kStatusServerBusy = 53,

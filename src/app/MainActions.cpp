@@ -36,12 +36,16 @@ constexpr ActionText kActionTexts[] = {
     {MainAction::WhiteboardView, "White Board View", nullptr},
     {MainAction::BrowserView, "Synchronized Web Browser", nullptr},
     {MainAction::SharingView, "Application Sharing View", nullptr},
+    {MainAction::ShareScreen, "Screen", "Share your screen with the room"},
     {MainAction::Exit, "Exit", nullptr},
     {MainAction::CheckConnectivity, "Check Users' Connectivity", nullptr},
     {MainAction::BeepUsers, "Beep Users", nullptr},
     {MainAction::Polling, "Polling", nullptr},
     {MainAction::PollResults, "Show the latest poll results", nullptr},
     {MainAction::BreakoutRooms, "Breakout Rooms...", nullptr},
+    {MainAction::Webcam, "Webcam", "Broadcast your web camera to the session"},
+    {MainAction::ViewWebCam, "View Participant's Web Cam", nullptr},
+    {MainAction::VideoSettings, "Video Settings", nullptr},
 };
 static_assert(std::size(kActionTexts) == kMainActionCount);
 
@@ -88,6 +92,7 @@ void TMainActions::buildActions(QMainWindow& window) {
     for (MainAction a : {MainAction::ClearMotions, MainAction::CheckConnectivity, MainAction::BeepUsers,
                          MainAction::Polling, MainAction::PollResults, MainAction::BreakoutRooms})
         action(a)->setVisible(false);
+    action(MainAction::ShareScreen)->setEnabled(false);
     action(MainAction::FullScreen)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
     action(MainAction::FullScreen)->setAutoRepeat(false);
 
@@ -132,6 +137,8 @@ void TMainActions::buildMenus(QMainWindow& window) {
     session->addSeparator();
     session->addActions({action(MainAction::RequestMicrophone), action(MainAction::RequestWebCam)});
     session->addSeparator();
+    session->addAction(action(MainAction::ShareScreen));
+    session->addSeparator();
     session->addActions({action(MainAction::ClearMotions), action(MainAction::StepOut)});
     session->addSeparator();
     session->addActions({action(MainAction::CheckConnectivity), action(MainAction::BeepUsers),
@@ -143,7 +150,12 @@ void TMainActions::buildMenus(QMainWindow& window) {
     QMenu* participants = bar->addMenu(QStringLiteral("&Participants"));
     participants->addAction(action(MainAction::BreakoutRooms));
 
-    m_menus = {file, view, session, audio, participants};
+    QMenu* video = bar->addMenu(QStringLiteral("V&ideo"));
+    video->addActions({action(MainAction::Webcam), action(MainAction::ViewWebCam)});
+    video->addSeparator();
+    video->addAction(action(MainAction::VideoSettings));
+
+    m_menus = {file, view, session, audio, participants, video};
 }
 
 QAction* TMainActions::speedAction(int bytesPerSec) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's commands and menus. The window runs some of them itself (full screen, views, connection
 // speed, theme, reconnect, exit); the session core connects the others (speak, motions, requests, step out,
-// reconnect audio) through TfAuloraMain::action. Main thread only.
+// reconnect audio, the video windows) through TfAuloraMain::action. Main thread only.
 
 #include <QObject>
 
@@ -31,17 +31,21 @@ enum class MainAction : int {
     WhiteboardView,    ///< run by the window: switch the own view, then TfAuloraMain::mainViewChosen
     BrowserView,
     SharingView,
+    ShareScreen,       ///< "Screen": the sharing session opens the "Share Screen" dialog
     Exit,              ///< closes the window, with the exit question
     CheckConnectivity, ///< moderators: a ping everybody answers (code 63, then 55)
     BeepUsers,         ///< moderators: a beep everybody answers
     Polling,           ///< moderators: the poll dialog
     PollResults,       ///< moderators: the results window of the latest poll
     BreakoutRooms,     ///< moderators, where the room allows breakout rooms (code 140)
+    Webcam,            ///< broadcast the own camera; enabled while it may and none runs
+    ViewWebCam,        ///< watch the selected participant's camera
+    VideoSettings,     ///< the video page of the settings
 };
-inline constexpr int kMainActionCount = int(MainAction::BreakoutRooms) + 1;
+inline constexpr int kMainActionCount = int(MainAction::VideoSettings) + 1;
 
-enum class MainMenu : int { File, View, Session, Audio, Participants };
-inline constexpr int kMainMenuCount = int(MainMenu::Participants) + 1;
+enum class MainMenu : int { File, View, Session, Audio, Participants, Video };
+inline constexpr int kMainMenuCount = int(MainMenu::Video) + 1;
 
 struct ConnectionSpeed {
     int bytesPerSec;

@@ -1,6 +1,8 @@
 #include "app/RoomSession.h"
 
 #include "app/MainWindow.h"
+#include "app/SharingWiring.h"
+#include "app/VideoWiring.h"
 #include "audio/AudioSession.h"
 #include "audio/ui/AudioPanel.h"
 #include "chat/ChatSession.h"
@@ -57,9 +59,20 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createChat();
     createAudio();
     createBoards();
+    createSharing();
     createPolls();
     createRecording();
+    createVideo();
     connectActions();
+}
+
+void TRoomSession::createSharing() {
+    m_sharing =
+        std::make_unique<app::TSharingWiring>(m_tdm, m_window, *m_userList, m_participants->model(), *m_chatPanel);
+}
+
+void TRoomSession::createVideo() {
+    m_video = std::make_unique<TVideoWiring>(m_tdm, m_window, *m_participants, *m_userList, m_icons);
 }
 
 void TRoomSession::createBoards() {
@@ -275,8 +288,16 @@ void TRoomSession::runUserCommand(int command, session::TUserNode* entry) {
             m_participants->kick(id, reason);
         break;
     }
+    case TUserCommand::GiveRemoteControl:
+    case TUserCommand::DepriveRemoteControl:
+        if (other)
+            m_sharing->giveControl(id, static_cast<TUserCommand>(command) == TUserCommand::GiveRemoteControl);
+        break;
+    case TUserCommand::ViewWebCam:
+        m_video->viewWebcam(entry);
+        break;
     default:
-        // Webcam, remote control and remote audio belong to features that are not part of this program yet.
+        // Remote audio belongs to a feature that is not part of this program yet.
         break;
     }
 }

@@ -14,7 +14,8 @@ class TDM;
 }
 namespace app {
 class TfAuloraMain;
-}
+class TSharingWiring;
+} // namespace app
 namespace session {
 class TParticipants;
 class TPictureFetcher;
@@ -55,6 +56,8 @@ class TPostItBoard;
 } // namespace ui
 } // namespace chat
 
+class TVideoWiring;
+
 class TRoomSession : public QObject {
     Q_OBJECT
 public:
@@ -66,11 +69,13 @@ private:
     void createChat();
     void createAudio();
     void createBoards();
+    void createSharing();
     void createPolls();
     /// The poll and breakout-room commands follow the own rights and the room's answer to code 140.
     void updatePollActions();
     /// The recorder panel in a live session; the playback engine and the player window in playback.
     void createRecording();
+    void createVideo();
     void connectActions();
     void runUserCommand(int command, session::TUserNode* entry);
     void showProfile(std::int32_t userId);
@@ -97,4 +102,7 @@ private:
     std::unique_ptr<chat::ui::TPostItBoard> m_postIts;
     // Destroyed with the session, before the hub whose board collection it shows.
     std::unique_ptr<whiteboard::ui::TBoardArea> m_boardArea;
+    std::unique_ptr<app::TSharingWiring> m_sharing;
+    // Destroyed with the session, before the hub whose video subsystem its windows use.
+    std::unique_ptr<TVideoWiring> m_video;
 };

@@ -14,8 +14,10 @@ TBot::TBot(protocol::TDM& tdm, std::shared_ptr<platform::AudioBackend> audio, st
     // The voice channel has no verb of its own: "speak" switches the microphone through the participants.
     tdm.addSubsystem<audio::TAudioSession>(tdm, std::move(audio));
     m_parts.push_back(makeBotBoards(tdm, log));
+    m_parts.push_back(makeBotSharing(tdm, log));
     m_parts.push_back(makeBotPolls(tdm, log));
     m_parts.push_back(makeBotRecording(tdm, log));
+    m_parts.push_back(makeBotVideo(tdm, log));
 
     connect(&tdm, &protocol::TDM::sessionStarted, this, [this] {
         m_log << "in room " << m_tdm.ownRoom() << " as user " << m_tdm.ownUserId() << Qt::endl;

@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
+class ScreenGrabber;
+}
 namespace protocol {
 class TDM;
 }
@@ -35,10 +38,18 @@ std::unique_ptr<TBotPart> makeBotParticipants(protocol::TDM& tdm, QTextStream& l
 std::unique_ptr<TBotPart> makeBotChat(protocol::TDM& tdm, QTextStream& log);
 /// Whiteboards, without any widget: "draw".
 std::unique_ptr<TBotPart> makeBotBoards(protocol::TDM& tdm, QTextStream& log);
+/// Screen sharing on the program's screen grabber: "share", "stopshare", "control", "click"; logs the frames it
+/// applies as a viewer and the input it is sent as a sharer (never injected).
+std::unique_ptr<TBotPart> makeBotSharing(protocol::TDM& tdm, QTextStream& log);
+/// The bot's screen: a picture file, or (no file) a drawn desktop with a clock; null when the file is no picture.
+std::shared_ptr<platform::ScreenGrabber> makeBotScreen(const QString& pictureFile);
 /// Polls and breakout rooms: "poll", "answer", "breakout", "move", "return"; logs polls, answers and beeps.
 std::unique_ptr<TBotPart> makeBotPolls(protocol::TDM& tdm, QTextStream& log);
 /// The session recorder: "record start", "record pause", "record stop"; logs the recorder's answers. Nothing in
 /// playback, where nothing is sent.
 std::unique_ptr<TBotPart> makeBotRecording(protocol::TDM& tdm, QTextStream& log);
+/// Webcam video: "webcam" broadcasts the camera of the camera layer (platform::cameraBackend()), "watch" pulls
+/// and decodes a participant's stream and logs its rate and, for the test pattern, its PSNR once a second.
+std::unique_ptr<TBotPart> makeBotVideo(protocol::TDM& tdm, QTextStream& log);
 
 } // namespace bot

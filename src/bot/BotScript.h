@@ -8,11 +8,18 @@
 //   speak              "Speak": take the microphone, or give it back
 //   draw X,Y X,Y ...   a pencil stroke through these points of the board shown (board units)
 //   check              the connection check of the bot's server: the table and the recommendation in the log
+//   share desktop [Q]  share the bot's screen at quality level Q (0..3; the stored level when left out)
+//   share area X Y W H [Q]  share that part of the bot's screen
+//   stopshare          end the own share
+//   control give|take ID    give the participant with that user id control of the own share, or take it back
+//   click X Y          as the participant in control: a left click at that pixel of the shared picture
 //   poll Q ; A ; A...  a poll to everybody (moderators): the question, then the answers it offers
 //   answer N|none      how the next polls are answered: with answer N (1..26), or not at all
 //   breakout new       a new breakout room (moderators)
 //   move UID ROOM      tells that participant to move into that room (moderators)
 //   return all         every participant of every breakout room back to the main room (moderators)
+//   webcam on|off      broadcast the bot's camera (the test pattern, or the --video file), or stop
+//   watch ID           watch that participant's camera, logging frames per second and the pattern's PSNR
 //   record start|pause|stop  the room server's session recorder (moderators)
 //   quit               leave the room (once what it sent is on its way) and end
 // The verbs are one table in BotScript.cpp; a subsystem's verbs are rows there, run by its part (BotParts.h).
@@ -34,11 +41,17 @@ enum class BotActionKind {
     Speak,
     Draw,
     Check,
+    Share,
+    StopShare,
+    Control,
+    Click,
     Poll,
     Answer,
     BreakoutNew,
     Move,
     ReturnAll,
+    Webcam,
+    Watch,
     Record,
     Quit
 };
@@ -48,12 +61,13 @@ enum class BotRecordCommand { Start = 0, Pause = 1, Stop = 2 };
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
-    /// Milliseconds for wait, the user id for tell, note and move, the answer mask for poll, the answer for answer
-    /// (0: none), the word's place for record.
+    /// Milliseconds for wait; the user id for tell, note, control, move and watch; the quality for share (-1: the
+    /// stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for webcam; the word's
+    /// place for record.
     int number = 0;
-    QString text;
-    QList<QPoint> points;
-    int room = 0; ///< for move
+    QString text;         ///< also "desktop" or "area" for share, "give" or "take" for control
+    QList<QPoint> points; ///< also the area's corner and size for share, the pixel for click
+    int room = 0;         ///< for move
     bool operator==(const BotAction&) const = default;
 };
 

@@ -8,6 +8,8 @@
 #include "bot/BotPrompt.h"
 #include "platform/TerminationSignals.h"
 #include "platform/audio/FileAudio.h"
+#include "platform/camera/Camera.h"
+#include "platform/screen/ScreenGrabber.h"
 #include "protocol/TDM.h"
 
 #include <QCommandLineParser>
@@ -48,12 +50,17 @@ int main(int argc, char** argv) {
     const QCommandLineOption loopOption(QStringLiteral("loop"), QStringLiteral("Play the WAV file again and again."));
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the voices heard."),
                                        QStringLiteral("folder"));
+    const QCommandLineOption screenOption(
+        QStringLiteral("screen"), QStringLiteral("Picture file the bot shares as its screen."), QStringLiteral("file"));
+    const QCommandLineOption videoOption(QStringLiteral("video"),
+                                         QStringLiteral("YUV4MPEG2 file the camera plays, again and again."),
+                                         QStringLiteral("file"));
     const QCommandLineOption playOption(
         QStringLiteral("play"),
         QStringLiteral("Play a recording (a .al7 file or an AUR7URL:// link) and log what it "
                        "rebuilt, instead of joining a room."),
         QStringLiteral("recording"));
-    parser.addOptions({scriptOption, wavOption, loopOption, outOption, playOption});
+    parser.addOptions({scriptOption, wavOption, loopOption, outOption, screenOption, videoOption, playOption});
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("AUR7JOIN://host,port,user,password,room/"));
     parser.process(app);
     const bool play = parser.isSet(playOption);
@@ -81,6 +88,17 @@ int main(int argc, char** argv) {
                                         .loopCapture = parser.isSet(loopOption),
                                         .outputFolder = voices.toStdString()});
     platform::setAudioBackend(audio);
+    // The bot shares a screen of its own, never the machine's.
+    auto screen = bot::makeBotScreen(parser.value(screenOption));
+    if (!screen) {
+        QTextStream(stderr) << "aulora-bot: cannot read the picture " << parser.value(screenOption) << Qt::endl;
+        return 2;
+    }
+    platform::setScreenGrabber(std::move(screen));
+    // Never a real camera: the test pattern, or the video file.
+    const QString video = parser.value(videoOption);
+    platform::setCameraBackend(video.isEmpty() ? platform::makeTestPatternCameraBackend()
+                                               : platform::makeY4mCameraBackend(video.toStdString(), true));
 
     // Settings and working folders of its own, so a bot never touches a user's.
     QTemporaryDir home;

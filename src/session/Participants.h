@@ -64,6 +64,8 @@ signals:
     void participantsHeaderChanged(const QString& header);
     /// The own role changed: moderator-only tools follow.
     void ownRoleChanged(bool moderator);
+    /// The own permission flags (OwnPermissions) may have changed: actions that depend on them follow.
+    void ownPermissionsChanged();
 
 private:
     static protocol::ParticipantInfo info(const TUserNode& entry);

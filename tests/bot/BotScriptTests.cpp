@@ -16,6 +16,14 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "speak\n"
                                                       "draw 10,20 -5,300\n"
                                                       "check\n"
+                                                      "share desktop\n"
+                                                      "share area 10 20 300 200 2\n"
+                                                      "control give 4\n"
+                                                      "click 640 512\n"
+                                                      "stopshare\n"
+                                                      "webcam on\n"
+                                                      "watch 12\n"
+                                                      "webcam off\n"
                                                       "record start\n"
                                                       "record pause\n"
                                                       "record stop\n"
@@ -29,6 +37,14 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                           {K::Speak},
                                           {K::Draw, 0, {}, {QPoint(10, 20), QPoint(-5, 300)}},
                                           {K::Check},
+                                          {K::Share, -1, QStringLiteral("desktop")},
+                                          {K::Share, 2, QStringLiteral("area"), {QPoint(10, 20), QPoint(300, 200)}},
+                                          {K::Control, 4, QStringLiteral("give")},
+                                          {K::Click, 0, {}, {QPoint(640, 512)}},
+                                          {K::StopShare},
+                                          {K::Webcam, 1},
+                                          {K::Watch, 12},
+                                          {K::Webcam, 0},
                                           {K::Record, 0},
                                           {K::Record, 1},
                                           {K::Record, 2},
@@ -52,6 +68,19 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"draw 40000,1", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
         {"hand now", "line 2: \"hand\" takes nothing after it"},
         {"check 9910", "line 2: \"check\" takes nothing after it"},
+        {"share", "line 2: \"share\" needs \"desktop [QUALITY]\" or \"area X Y W H [QUALITY]\", quality 0 to 3"},
+        {"share desktop 4",
+         "line 2: \"share\" needs \"desktop [QUALITY]\" or \"area X Y W H [QUALITY]\", quality 0 to 3"},
+        {"share area 1 2 0 5",
+         "line 2: \"share\" needs \"desktop [QUALITY]\" or \"area X Y W H [QUALITY]\", quality 0 to 3"},
+        {"control grab 3", "line 2: \"control\" needs \"give\" or \"take\" and a user id"},
+        {"control take", "line 2: \"control\" needs \"give\" or \"take\" and a user id"},
+        {"click 5", "line 2: \"click\" needs a pixel X Y"},
+        {"webcam", "line 2: \"webcam\" needs on or off"},
+        {"webcam yes", "line 2: \"webcam\" needs on or off"},
+        {"watch", "line 2: \"watch\" needs a user id"},
+        {"watch 0", "line 2: \"watch\" needs a user id"},
+        {"watch 3 4", "line 2: \"watch\" needs a user id"},
         {"jump 3", "line 2: unknown action \"jump\""},
         {"poll Ready?", "line 2: \"poll\" needs a question and answers, separated by ;"},
         {"poll ; Yes", "line 2: \"poll\" needs a question and answers, separated by ;"},

@@ -13,6 +13,7 @@
 #include "protocol/TDM.h"
 #include "recording/ui/PlayerWindow.h"
 #include "support/RoomServerProcess.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompt.h"
 #include "support/SessionClient.h"
 #include "support/ToneFile.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,12 +97,11 @@ void playInWindows(const QString& link) {
         const whiteboard::TBoardModel* board = area->collection()->FindByIndex(1);
         return board && board->ObjectsCount() == 1;
     };
-    if (const char* shots = std::getenv("AULORA_SCREENSHOT_DIR")) {
+    if (!testing_support::screenshotPath(QStringLiteral("player.png")).isEmpty()) {
         // Once the stroke is on the board, while the recording still plays.
         waitUntil(drawn, 20000);
-        player->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("player.png")));
-        window.screen()->grabWindow(0).save(
-            QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("playback.png")));
+        testing_support::saveShot(*player, QStringLiteral("player.png"));
+        testing_support::saveScreenShot(QStringLiteral("playback.png"));
     }
     ASSERT_TRUE(waitUntil([&] { return player->statusText() == u"STOPPED"; }, 40000));
     EXPECT_EQ(player->progressText(), QStringLiteral("100.00%"));

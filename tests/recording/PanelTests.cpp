@@ -5,11 +5,11 @@
 #include "recording/ui/RecordingPanel.h"
 
 #include "support/RoomServerProcess.h"
+#include "support/Screenshot.h"
 #include "support/SessionClient.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -53,8 +53,7 @@ TEST(RecordingPanel, AModeratorStartsPausesAndStopsTheServersRecorder) {
     EXPECT_TRUE(panel.pauseButton()->isEnabled());
     panel.pauseButton()->click();
     EXPECT_TRUE(panel.pauseButton()->isChecked());
-    if (const char* shots = std::getenv("AULORA_SCREENSHOT_DIR"))
-        panel.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("recording-panel.png")));
+    testing_support::saveShot(panel, QStringLiteral("recording-panel.png"));
 
     panel.stopButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !recorder.recording(); }));

@@ -9,6 +9,7 @@
 #include "server/room/IndexedSequence.h"
 #include "server/session/SignInBackoff.h"
 #include "server/session/Traffic.h"
+#include "wire/ShareRecords.h"
 #include "wire/TextRecord.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,10 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {66, 8, roomd::TTraffic::Control},
                  {133, 200, roomd::TTraffic::Control},
                  {134, 0, roomd::TTraffic::Query},
+                 {141, wire::ShareInfo::kSize, roomd::TTraffic::Control},
+                 {144, wire::FrameHeader::kSize + wire::kMaxEncodedFrameBytes, roomd::TTraffic::Screen},
+                 {147, wire::InputRecord::kSize, roomd::TTraffic::Screen},
+                 {148, 0, roomd::TTraffic::Query},
                  {96, 106, roomd::TTraffic::Control},
                  {97, 0, roomd::TTraffic::Control}};
     for (const auto& c : cases) {
@@ -251,7 +256,7 @@ TEST(CodeRules, BoundsFollowTheRecords) {
     }
     EXPECT_TRUE(d.rule(158)->refuseLonger);
     EXPECT_FALSE(d.rule(130)->refuseLonger);
-    for (const std::uint16_t unserved : {0, 3, 121, 144, 164, 65535})
+    for (const std::uint16_t unserved : {0, 3, 121, 143, 164, 65535})
         EXPECT_EQ(d.rule(unserved), nullptr);
 }
 
