@@ -15,8 +15,8 @@
 #include "polls/BreakoutRooms.h"
 #include "polls/PollSession.h"
 #include "support/RoomServerProcess.h"
-#include "support/ToneFile.h"
 #include "support/SessionClient.h"
+#include "support/ToneFile.h"
 
 #include <QDir>
 #include <QProcess>
