@@ -94,6 +94,14 @@ void TSessionRecorder::writeMemberState() {
     write(code(Msg::msgViewQuery), i32Payload(settings.view));
     write(code(Msg::msgChatPermQuery), i32Payload(settings.chatMode));
     write(code(Msg::msgNotesSwitchQuery), i32Payload(settings.notesDisabled));
+    // A running share: its StartShare as a joiner gets it, and a key frame asked for, since the frames to come
+    // mean nothing without one.
+    if (const TAppShare& share = m_room.appShare(); share.running()) {
+        m_disk.append(m_file,
+                      m_room.frame(code(Msg::StartShare), share.sharer(), wire::oleNow(), 0, share.startPayload()),
+                      wire::oleNow());
+        askSharerForKeyFrame(m_room);
+    }
 }
 
 // A reply to the robot: its own id, the room, status 0.

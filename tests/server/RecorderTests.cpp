@@ -6,7 +6,9 @@
 #include "kit/FastAccounts.h"
 #include "server/recording/RecordingHttp.h"
 #include "server/recording/SessionRecorder.h"
+#include "wire/MessageCodes.h"
 #include "wire/RecordingFile.h"
+#include "wire/ShareRecords.h"
 
 #include <sqlite3.h>
 
@@ -62,6 +64,26 @@ std::optional<std::pair<wire::RecordingHeader, std::string>> newestRecording(std
             newest.emplace(*header, entry.path().filename().string());
     }
     return newest;
+}
+
+// The finished recording of the room: its file name and the codes of its records, waited for.
+std::pair<std::string, std::vector<std::uint16_t>> finishedRecording(std::int32_t room) {
+    std::optional<std::pair<wire::RecordingHeader, std::string>> recording;
+    for (int i = 0; i < 500 && !(recording && recording->first.finished()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        recording = newestRecording(room);
+    }
+    if (!recording || !recording->first.finished())
+        return {};
+    std::ifstream in(TDemoServer::shared().folder.dir() / "recordings" / recording->second, std::ios::binary);
+    const wire::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::uint16_t> codes;
+    for (std::size_t at = wire::kRecordingHeaderSize; at + wire::MessageHeader::kSize <= bytes.size();) {
+        const auto h = wire::MessageHeader::parse(std::span(bytes).subspan(at, wire::MessageHeader::kSize));
+        codes.push_back(h.command);
+        at += wire::MessageHeader::kSize + std::size_t(h.length);
+    }
+    return {recording->second, codes};
 }
 
 } // namespace
@@ -193,4 +215,41 @@ TEST(Recorder, TheRoomsRecorderPasswordIsChecked) {
     EXPECT_EQ(answer(*c.mod, 96).header.status, 0);
     c.mod->sendFrame(97);
     EXPECT_EQ(answer(*c.mod, 97).header.status, 0);
+}
+
+// A share's frames reach each viewer past the room's broadcast; the recording has them too, and a recorder that
+// starts while a share runs begins with the share's start and asks the sharer for a key frame.
+TEST(Recorder, RecordsAShareThatRunsWhenItStarts) {
+    TClassroom c;
+    allowRecording(c.room);
+    wire::ShareInfo info = wire::ShareInfo::withDefaults();
+    info.setCapture(0, 0, 64, 48);
+    info.setFrameSize(64, 48);
+    wire::ByteWriter start;
+    info.write(start);
+    const auto kStart = wire::code(wire::Msg::StartShare);
+    c.mod->sendFrame(kStart, start.buffer());
+    for (TRawClient* x : c.all())
+        expectFrame(*x, kStart, c.mod->userId());
+
+    c.mod->sendFrame(96, startPayload("Robot"));
+    EXPECT_EQ(answer(*c.mod, kStart).header.status, 0); // the key frame asked for
+    EXPECT_EQ(answer(*c.mod, 96).header.status, 0);
+    wire::FrameHeader frame;
+    frame.setKeyFrame(true);
+    frame.setBodyBytes(16);
+    wire::ByteWriter w;
+    frame.write(w);
+    w.bytes(wire::Bytes(16, 7));
+    const auto kFrame = wire::code(wire::Msg::ScreenFrame);
+    c.mod->sendFrame(kFrame, w.buffer());
+    expectFrame(*c.ann, kFrame, c.mod->userId());
+    c.mod->sendFrame(97);
+    EXPECT_EQ(answer(*c.mod, 97).header.status, 0);
+
+    const auto [name, codes] = finishedRecording(c.room);
+    ASSERT_FALSE(codes.empty());
+    const auto shareStart = std::find(codes.begin(), codes.end(), kStart);
+    EXPECT_NE(shareStart, codes.end());
+    EXPECT_NE(std::find(shareStart, codes.end(), kFrame), codes.end());
 }
