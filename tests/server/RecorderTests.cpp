@@ -223,8 +223,10 @@ TEST(Recorder, RecordsAShareThatRunsWhenItStarts) {
     TClassroom c;
     allowRecording(c.room);
     wire::ShareInfo info = wire::ShareInfo::withDefaults();
-    info.setCapture(0, 0, 64, 48);
-    info.setFrameSize(64, 48);
+    info.setPixelFormat(wire::kPixels8);
+    info.setCapture(0, 0, 640, 480);
+    info.setFrameSize(640, 480);
+    info.setTitle("Desktop");
     wire::ByteWriter start;
     info.write(start);
     const auto kStart = wire::code(wire::Msg::StartShare);
@@ -243,6 +245,7 @@ TEST(Recorder, RecordsAShareThatRunsWhenItStarts) {
     w.bytes(wire::Bytes(16, 7));
     const auto kFrame = wire::code(wire::Msg::ScreenFrame);
     c.mod->sendFrame(kFrame, w.buffer());
+    expectFrame(*c.ann, 153, kRobot);
     expectFrame(*c.ann, kFrame, c.mod->userId());
     c.mod->sendFrame(97);
     EXPECT_EQ(answer(*c.mod, 97).header.status, 0);
