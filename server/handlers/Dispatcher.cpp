@@ -18,6 +18,7 @@ TDispatcher::TDispatcher(const TBoardLimits& boards) {
     addPollHandlers(*this);
     addBreakoutHandlers(*this);
     addAudioHandlers(*this);
+    addRecordingHandlers(*this);
 }
 
 void TDispatcher::add(wire::Msg code, THandler handler, TCodeRule rule) {

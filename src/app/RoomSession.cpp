@@ -16,12 +16,17 @@
 #include "chat/ui/NotesList.h"
 #include "chat/ui/PostIt.h"
 #include "platform/KeyboardHook.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/audio/ToneGenerator.h"
 #include "polls/BreakoutRooms.h"
 #include "polls/PollSession.h"
 #include "polls/ui/FavouritePollsMenu.h"
 #include "polls/ui/PollWindows.h"
 #include "protocol/TDM.h"
+#include "recording/Playback.h"
+#include "recording/RecorderControl.h"
+#include "recording/ui/PlayerWindow.h"
+#include "recording/ui/RecordingPanel.h"
 #include "session/Participants.h"
 #include "session/PictureFetcher.h"
 #include "session/RoomView.h"
@@ -30,6 +35,7 @@
 #include "session/ui/UserListWindow.h"
 #include "ui/LevelSlider.h"
 #include "ui/MessageBox.h"
+#include "whiteboard/WhiteBoards.h"
 #include "whiteboard/ui/ActivePaintBox.h"
 #include "whiteboard/ui/XBoardWindow.h"
 
@@ -61,6 +67,7 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createBoards();
     createSharing();
     createPolls();
+    createRecording();
     createVideo();
     connectActions();
 }
@@ -89,6 +96,30 @@ void TRoomSession::createBoards() {
 }
 
 TRoomSession::~TRoomSession() = default;
+
+void TRoomSession::createRecording() {
+    if (!m_tdm.playback()) {
+        m_recorder = &m_tdm.addSubsystem<recording::TRecorderControl>(m_tdm);
+        m_recordingPanel = std::make_unique<recording::ui::TRecordingPanel>(*m_recorder, m_tdm.bridge());
+        m_window.setRecorderTool(m_recordingPanel.get());
+        connect(&m_window, &app::TfAuloraMain::recordingRequested, m_recorder,
+                &recording::TRecorderControl::startRecording);
+        // The tool follows the own role: a moderator promoted in a room that allows recording gets it.
+        connect(m_participants, &session::TParticipants::ownRoleChanged, this, [this](bool moderator) {
+            emit m_tdm.recorderToolVisible(moderator && m_tdm.room().recordingAllowed());
+        });
+        return;
+    }
+    m_playback = &m_tdm.addSubsystem<recording::TPlayback>(m_tdm);
+    m_player = std::make_unique<recording::ui::TfrmPlayer>(*m_playback, platform::audioBackend(),
+                                                           m_tdm.settings().AudioOutDeviceID);
+    if (auto* boards = m_boardArea->collection())
+        boards->SetReadOnly(true);
+    connect(m_playback, &recording::TPlayback::started, &m_window, &app::TfAuloraMain::enterPlaybackLayout);
+    connect(m_player.get(), &recording::ui::TfrmPlayer::fullScreenToggled, &m_window,
+            &app::TfAuloraMain::setPlaybackFullScreen);
+    connect(&m_window, &app::TfAuloraMain::firstShown, m_playback, &recording::TPlayback::startFromCommandLine);
+}
 
 void TRoomSession::createParticipants() {
     m_participants = &m_tdm.addSubsystem<session::TParticipants>(m_tdm);

@@ -47,6 +47,14 @@ namespace ui {
 class TPollWindows;
 }
 } // namespace polls
+namespace recording {
+class TPlayback;
+class TRecorderControl;
+namespace ui {
+class TfrmPlayer;
+class TRecordingPanel;
+} // namespace ui
+} // namespace recording
 namespace chat {
 class TChatSession;
 namespace ui {
@@ -77,6 +85,8 @@ private:
     void createPolls();
     /// The poll and breakout-room commands follow the own rights and the room's answer to code 140.
     void updatePollActions();
+    /// The recorder panel in a live session; the playback engine and the player window in playback.
+    void createRecording();
     void createVideo();
     void connectActions();
     void runUserCommand(int command, session::TUserNode* entry);
@@ -91,6 +101,10 @@ private:
     polls::TPollSession* m_polls = nullptr;
     polls::TBreakoutRooms* m_breakout = nullptr;
     std::unique_ptr<polls::ui::TPollWindows> m_pollWindows;
+    recording::TRecorderControl* m_recorder = nullptr;
+    recording::TPlayback* m_playback = nullptr;
+    std::unique_ptr<recording::ui::TRecordingPanel> m_recordingPanel;
+    std::unique_ptr<recording::ui::TfrmPlayer> m_player;
     std::unique_ptr<session::TPictureFetcher> m_pictures;
     session::ui::TImageList m_icons;
     std::unique_ptr<session::ui::TfrmUserList> m_userList;

@@ -14,6 +14,7 @@ TBot::TBot(protocol::TDM& tdm, std::shared_ptr<platform::AudioBackend> audio, st
     m_parts.push_back(makeBotBoards(tdm, log));
     m_parts.push_back(makeBotSharing(tdm, log));
     m_parts.push_back(makeBotPolls(tdm, log));
+    m_parts.push_back(makeBotRecording(tdm, log));
     m_parts.push_back(makeBotVideo(tdm, log));
 
     connect(&tdm, &protocol::TDM::sessionStarted, this, [this] {
@@ -30,6 +31,11 @@ TBot::~TBot() = default;
 void TBot::entrySettled() {
     if (m_inRoom && !std::exchange(m_started, true))
         runNext();
+}
+
+void TBot::summarize() {
+    for (const auto& part : m_parts)
+        part->summarize();
 }
 
 void TBot::runNext() {

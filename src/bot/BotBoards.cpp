@@ -66,6 +66,12 @@ public:
         }
     }
 
+    void summarize() override {
+        for (const auto& board : m_boards.Boards())
+            m_log << "board " << board->Index() << " \"" << board->BoardTitle << "\": " << board->ObjectsCount()
+                  << " objects" << (board.get() == m_boards.Current() ? ", shown" : "") << Qt::endl;
+    }
+
 private:
     bool mayWrite(const char* verb) {
         if (!m_boards.mayWrite())

@@ -29,6 +29,8 @@ public:
     /// An action the script waits for (it needs answers from the server first): runs it and calls done once it
     /// has run its course; false when its verb is not one of this part's.
     virtual bool runAndWait(const BotAction& /*action*/, const std::function<void()>& /*done*/) { return false; }
+    /// Logs what the part's subsystem holds now (after a recording was played).
+    virtual void summarize() {}
 };
 
 /// Participants: "hand", "speak"; logs the microphone switching on and off.
@@ -48,6 +50,9 @@ std::unique_ptr<TBotPart> makeBotSharing(protocol::TDM& tdm, QTextStream& log);
 std::shared_ptr<platform::ScreenGrabber> makeBotScreen(const QString& pictureFile);
 /// Polls and breakout rooms: "poll", "answer", "breakout", "move", "return"; logs polls, answers and beeps.
 std::unique_ptr<TBotPart> makeBotPolls(protocol::TDM& tdm, QTextStream& log);
+/// The session recorder: "record start", "record pause", "record stop"; logs the recorder's answers. Nothing in
+/// playback, where nothing is sent.
+std::unique_ptr<TBotPart> makeBotRecording(protocol::TDM& tdm, QTextStream& log);
 /// Webcam video: "webcam" broadcasts the camera of the camera layer (platform::cameraBackend()), "watch" pulls
 /// and decodes a participant's stream and logs its rate and, for the test pattern, its PSNR once a second.
 std::unique_ptr<TBotPart> makeBotVideo(protocol::TDM& tdm, QTextStream& log);

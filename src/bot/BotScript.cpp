@@ -36,7 +36,9 @@ struct BotVerb {
     const char* name;
     BotActionKind kind;
     BotArgs args;
-    const char* word = nullptr; ///< the one word that must follow, for BotArgs::Word
+    /// For BotArgs::Word: the words that may follow, separated by '|'; the action's number is the place of the one
+    /// given.
+    const char* word = nullptr;
 };
 
 // Every verb of the language. A subsystem that brings verbs adds its rows here and runs them in its part.
@@ -63,6 +65,7 @@ constexpr BotVerb kVerbs[] = {
     {"watch", BotActionKind::Watch, BotArgs::User},
     {"volume", BotActionKind::Volume, BotArgs::DeviceAndLevel},
     {"board", BotActionKind::BoardNew, BotArgs::Board},
+    {"record", BotActionKind::Record, BotArgs::Word, "start|pause|stop"},
 };
 
 struct ToolName {
@@ -162,7 +165,7 @@ bool readPoll(const QString& rest, BotAction& action, QString& error) {
     return true;
 }
 
-// The arguments of the verbs of polls and breakout rooms; false with the error text when they do not fit.
+// The arguments of the verbs of polls, breakout rooms and the recorder; false with the error text when they do not fit.
 bool readPollArgs(const BotVerb& verb, const QString& rest, const QStringList& args, BotAction& action,
                   QString& error) {
     const QString name = QLatin1String(verb.name);
@@ -178,10 +181,14 @@ bool readPollArgs(const BotVerb& verb, const QString& rest, const QStringList& a
         action.number = n.value_or(0);
         return n.has_value();
     }
-    case BotArgs::Word:
-        if (rest != QLatin1String(verb.word))
-            error = QStringLiteral("\"%1\" needs \"%2\" after it").arg(name, QLatin1String(verb.word));
-        return rest == QLatin1String(verb.word);
+    case BotArgs::Word: {
+        const QStringList words = QString::fromLatin1(verb.word).split(u'|');
+        const qsizetype at = words.indexOf(rest);
+        if (at < 0)
+            error = QStringLiteral("\"%1\" needs \"%2\" after it").arg(name, words.join(QStringLiteral("\" or \"")));
+        action.number = static_cast<int>(at);
+        return at >= 0;
+    }
     default: {
         const auto user = args.size() == 2 ? number(args[0], 1, INT32_MAX) : std::nullopt;
         const auto room = args.size() == 2 ? number(args[1], 1, INT32_MAX) : std::nullopt;

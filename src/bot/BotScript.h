@@ -29,6 +29,7 @@
 //   webcam on|off      broadcast the bot's camera (the test pattern, or the --video file), or stop
 //   watch ID           watch that participant's camera, logging frames per second and the pattern's PSNR
 //   volume mic|speaker N   the microphone level or speaker volume, 0..65535
+//   record start|pause|stop  the room server's session recorder (moderators)
 //   quit               leave the room (once what it sent is on its way) and end
 // The verbs are one table in BotScript.cpp; a subsystem's verbs are rows there, run by its part (BotParts.h).
 
@@ -65,17 +66,22 @@ enum class BotActionKind {
     Watch,
     BoardNew,
     BoardShow,
+    Record,
     Quit
 };
 
 /// What "draw" draws with.
 enum class BotTool { Pencil, Highlight, Line, Rect, Ellipse, RoundRect, FillRect, FillEllipse, Grid, Text, Image };
 
+/// The words of "record", in the order of BotAction::number.
+enum class BotRecordCommand { Start = 0, Pause = 1, Stop = 2 };
+
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
     /// Milliseconds for wait; the user id for tell, note, control, move and watch; the quality for share (-1: the
     /// stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for webcam; the board
-    /// for "board show", the pen width or font size for draw; the level for volume.
+    /// for "board show", the pen width or font size for draw; the level for volume;
+    /// the word's place for record.
     int number = 0;
     /// The chat text, the poll's question, the board's title, the text of "draw text", the file of "draw image";
     /// also "desktop" or "area" for share, "give" or "take" for control, "mic" or "speaker" for volume.

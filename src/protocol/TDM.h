@@ -7,6 +7,7 @@
 #include "net/Proxy.h"
 #include "net/TcpClient.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/PlaybackSupport.h"
 #include "protocol/Settings.h"
 #include "protocol/SettingsStore.h"
 #include "protocol/StartupArgs.h"
@@ -138,11 +139,17 @@ public:
     /// The check's target for the server of this session, with the proxy of the settings.
     CheckTarget connectionCheckTarget() const;
     /// Classifies the command line, signs in and asks for the rooms or the linked room. False: end the program.
+    /// In playback there is no server to sign in to: false at once, with nothing sent.
     bool startSession();
     void requestRoomList();
     void enterRoom(int room);
     void reconnect();
     void teardownSession();
+    /// Playback's start-up: no room, no permissions; the panels say "Playback mode", " Server: Local" and
+    /// " Room: Not selected"; the progress window goes.
+    void enterPlaybackDisplay();
+    /// The main window should close (ask: with the exit question); closing it ends the program.
+    void requestClose(bool ask) { emit closeRequested(ask); }
     void applyConnectionSpeed(int speedBytesPerSec, bool announce);
     int outgoingLimit() const { return m_outgoingLimit; }
     int connectionSpeed() const { return m_connectionSpeed; }
@@ -182,6 +189,13 @@ public:
     void setKeyboardHookActive(bool active) { m_keyboardHookActive = active; }
     /// The reason of the connection loss being shown; 0 when none.
     int lossReason() const { return m_lossReason; }
+
+    // --- what playback needs of the subsystems (PlaybackSupport.h)
+    void addStateKeeper(StateKeeper keeper) { m_stateKeepers.push_back(std::move(keeper)); }
+    const std::vector<StateKeeper>& stateKeepers() const { return m_stateKeepers; }
+    /// One reader per code; a later one for the same code replaces it.
+    void addSearchTextReader(std::uint16_t code, SearchTextReader reader) { m_searchTexts[code] = std::move(reader); }
+    const std::map<std::uint16_t, SearchTextReader>& searchTextReaders() const { return m_searchTexts; }
 
     // --- subsystems
     template <class T, class... Args>
@@ -267,6 +281,8 @@ private:
 
     QTimer m_tmrHeartBeat;
     QTimer m_tmrKillSession;
+    std::vector<StateKeeper> m_stateKeepers;
+    std::map<std::uint16_t, SearchTextReader> m_searchTexts;
     std::vector<std::unique_ptr<Subsystem>> m_subsystems;
 };
 

@@ -13,6 +13,7 @@ TParticipants::TParticipants(protocol::TDM& tdm) : m_tdm(tdm) {
     m_model.setShowMe(tdm.settings().ShowMe);
     m_model.setPlayback(tdm.playback());
     registerHandlers();
+    registerPlaybackSupport();
     connect(&tdm.bridge(), &protocol::EventBridge::windowMessage, this, &TParticipants::onWindowMessage);
     connect(&m_model, &TParticipantModel::countChanged, this,
             [this] { emit participantsHeaderChanged(m_model.participantsHeader()); });

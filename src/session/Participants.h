@@ -77,6 +77,8 @@ signals:
 private:
     static protocol::ParticipantInfo info(const TUserNode& entry);
     void registerHandlers();
+    /// The participant list's saved states (ParticipantsState.cpp).
+    void registerPlaybackSupport();
     bool refused(const protocol::Message& m);
     void onWindowMessage(protocol::WM message, qintptr wParam, qintptr lParam);
     void onParticipantList(const protocol::Message& m);

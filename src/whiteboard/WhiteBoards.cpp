@@ -14,6 +14,7 @@ TXAuloraWhiteBoards::TXAuloraWhiteBoards(protocol::TDM& tdm, std::unique_ptr<TBo
     if (m_view)
         m_view->attach(this);
     registerHandlers();
+    registerPlaybackSupport();
     tdm.hooks().clearWhiteboards = [this] { Clear(); };
     tdm.hooks().boardPermissionChanged = [this] { UpdatePermission(); };
     UpdatePermission();

@@ -16,6 +16,7 @@
 #include "polls/PollSession.h"
 #include "support/RoomServerProcess.h"
 #include "support/SessionClient.h"
+#include "support/ToneFile.h"
 
 #include <QDir>
 #include <QProcess>
@@ -28,6 +29,7 @@
 #include <cmath>
 
 using testing_support::RoomServerProcess;
+using testing_support::toneFile;
 using testing_support::waitUntil;
 
 namespace {
@@ -75,19 +77,6 @@ struct Bot {
         return process.state() == QProcess::NotRunning;
     }
 };
-
-// One second of a 440 Hz tone at 8000 samples per second, at half of full scale.
-QString toneFile(const QTemporaryDir& dir) {
-    platform::WavAudio tone{{8000, 1, 16}, {}};
-    for (int i = 0; i < 8000; ++i) {
-        const auto s = static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * 440 * i / 8000.0));
-        tone.data.push_back(static_cast<std::uint8_t>(s & 0xFF));
-        tone.data.push_back(static_cast<std::uint8_t>((s >> 8) & 0xFF));
-    }
-    const QString path = dir.filePath(QStringLiteral("tone.wav"));
-    platform::writeWavFile(path.toStdString(), tone);
-    return path;
-}
 
 } // namespace
 

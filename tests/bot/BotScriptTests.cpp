@@ -33,6 +33,9 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "board show 2\n"
                                                       "volume speaker 65535\n"
                                                       "volume mic 0\n"
+                                                      "record start\n"
+                                                      "record pause\n"
+                                                      "record stop\n"
                                                       "quit"));
     ASSERT_EQ(s.error, "");
     const std::vector<BotAction> expected{
@@ -61,6 +64,9 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
         {K::BoardShow, 2},
         {K::Volume, 65535, QStringLiteral("speaker")},
         {K::Volume, 0, QStringLiteral("mic")},
+        {K::Record, 0},
+        {K::Record, 1},
+        {K::Record, 2},
         {K::Quit}};
     EXPECT_EQ(s.actions, expected);
 }
@@ -121,6 +127,8 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"return everybody", "line 2: \"return\" needs \"all\" after it"},
         {"move 5", "line 2: \"move\" needs a user id and a room number"},
         {"move 5 x", "line 2: \"move\" needs a user id and a room number"},
+        {"record", "line 2: \"record\" needs \"start\" or \"pause\" or \"stop\" after it"},
+        {"record start now", "line 2: \"record\" needs \"start\" or \"pause\" or \"stop\" after it"},
     };
     for (const auto& [line, error] : cases) {
         const BotScript s = parseBotScript(QStringLiteral("# comment\n%1\nquit\n").arg(QLatin1String(line)));

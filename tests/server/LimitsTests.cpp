@@ -247,7 +247,9 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {141, wire::ShareInfo::kSize, roomd::TTraffic::Control},
                  {144, wire::FrameHeader::kSize + wire::kMaxEncodedFrameBytes, roomd::TTraffic::Screen},
                  {147, wire::InputRecord::kSize, roomd::TTraffic::Screen},
-                 {148, 0, roomd::TTraffic::Query}};
+                 {148, 0, roomd::TTraffic::Query},
+                 {96, 106, roomd::TTraffic::Control},
+                 {97, 0, roomd::TTraffic::Control}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_NE(d.rule(c.code), nullptr);
