@@ -113,7 +113,7 @@ void TRoomSession::createRecording() {
     m_playback = &m_tdm.addSubsystem<recording::TPlayback>(m_tdm);
     m_player = std::make_unique<recording::ui::TfrmPlayer>(*m_playback, platform::audioBackend(),
                                                            m_tdm.settings().AudioOutDeviceID);
-    if (auto* boards = m_boardArea->collection())
+    if (auto* boards = m_boardWindow ? m_boardWindow->collection() : nullptr)
         boards->SetReadOnly(true);
     connect(m_playback, &recording::TPlayback::started, &m_window, &app::TfAuloraMain::enterPlaybackLayout);
     connect(m_player.get(), &recording::ui::TfrmPlayer::fullScreenToggled, &m_window,
