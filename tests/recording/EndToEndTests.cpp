@@ -19,7 +19,7 @@
 #include "support/ToneFile.h"
 #include "support/X11Rerun.h"
 #include "whiteboard/WhiteBoards.h"
-#include "whiteboard/ui/BoardArea.h"
+#include "whiteboard/ui/XBoardWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,7 +91,7 @@ void playInWindows(const QString& link) {
         << prompt.boxTexts().join(u'\n').toStdString();
     auto* player = static_cast<recording::ui::TfrmPlayer*>(found);
     ASSERT_TRUE(waitUntil([&] { return player->statusText() == u"PLAYING"; }, 20000));
-    const auto* area = window.findChild<whiteboard::ui::TBoardArea*>();
+    const auto* area = window.findChild<whiteboard::ui::TfrmXBoard*>();
     ASSERT_TRUE(area && area->collection());
     const auto drawn = [&] {
         const whiteboard::TBoardModel* board = area->collection()->FindByIndex(1);
