@@ -54,7 +54,7 @@ namespace platform {
 
 namespace {
 
-// The trigger the desktop is asked for, in the form of the XDG shortcuts specification. A lone modifier is no
+// The trigger the desktop is asked for, in the XDG shortcut trigger notation. A lone modifier is no
 // trigger there, so for Ctrl and Shift the user picks one in the desktop's dialog.
 QString preferredTrigger(int virtualKey) {
     switch (virtualKey) {
