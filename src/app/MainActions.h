@@ -31,17 +31,25 @@ enum class MainAction : int {
     WhiteboardView,    ///< run by the window: switch the own view, then TfAuloraMain::mainViewChosen
     BrowserView,
     SharingView,
-    Exit,              ///< closes the window, with the exit question
-    CheckConnectivity, ///< moderators: a ping everybody answers (code 63, then 55)
-    BeepUsers,         ///< moderators: a beep everybody answers
-    Polling,           ///< moderators: the poll dialog
-    PollResults,       ///< moderators: the results window of the latest poll
-    BreakoutRooms,     ///< moderators, where the room allows breakout rooms (code 140)
+    Exit,                ///< closes the window, with the exit question
+    CheckConnectivity,   ///< moderators: a ping everybody answers (code 63, then 55)
+    BeepUsers,           ///< moderators: a beep everybody answers
+    Polling,             ///< moderators: the poll dialog
+    PollResults,         ///< moderators: the results window of the latest poll
+    BreakoutRooms,       ///< moderators, where the room allows breakout rooms (code 140)
+    ViewMyProfile,       ///< the own personal-information window (not in playback)
+    SortModeratorsOnTop, ///< the participant list's orders: one of the three is checked
+    SortByName,
+    SortByHandNumber,
+    ExpandAll,
+    CollapseAll,
+    ShowChat,  ///< keyboard: the "Text Chat" page
+    ShowNotes, ///< keyboard: the "Notes and Questions" page
 };
-inline constexpr int kMainActionCount = int(MainAction::BreakoutRooms) + 1;
+inline constexpr int kMainActionCount = int(MainAction::ShowNotes) + 1;
 
-enum class MainMenu : int { File, View, Session, Audio, Participants };
-inline constexpr int kMainMenuCount = int(MainMenu::Participants) + 1;
+enum class MainMenu : int { File, View, Session, Participants, Audio };
+inline constexpr int kMainMenuCount = int(MainMenu::Audio) + 1;
 
 struct ConnectionSpeed {
     int bytesPerSec;

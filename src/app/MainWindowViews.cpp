@@ -26,6 +26,32 @@ QString mainViewCaption(int view) {
     }
 }
 
+QString mainViewFeature(int view) {
+    switch (view) {
+    case kViewWhiteboard:
+        return QStringLiteral("The whiteboard");
+    case kViewBrowser:
+        return QStringLiteral("The synchronized web browser");
+    case kViewSharing:
+        return QStringLiteral("Desktop sharing");
+    default:
+        return {};
+    }
+}
+
+QAction* TfAuloraMain::viewAction(int view) const {
+    switch (view) {
+    case kViewWhiteboard:
+        return action(MainAction::WhiteboardView);
+    case kViewBrowser:
+        return action(MainAction::BrowserView);
+    case kViewSharing:
+        return action(MainAction::SharingView);
+    default:
+        return nullptr;
+    }
+}
+
 void TfAuloraMain::setMainView(int view) {
     if (view < 0 || view >= kMainViewCount)
         return;
@@ -50,15 +76,24 @@ void TfAuloraMain::setFullScreen(bool on) {
     m_leftColumn->setVisible(!on);
     menuBar()->setVisible(!on);
     statusBar()->setVisible(!on);
+    m_leaveFullScreen->setEnabled(on);
     action(MainAction::FullScreen)->setText(on ? QStringLiteral("Normal View") : QStringLiteral("Full Screen"));
     if (on) {
-        // A full-screen window has no frame; remember the normal one for the way back.
-        m_normalFrame = frameMargins();
+        m_wasMaximized = isMaximized();
         showFullScreen();
+        // Nothing on screen says how to get back, so say it for a moment.
+        m_fullScreenHint->adjustSize();
+        m_fullScreenHint->move((width() - m_fullScreenHint->width()) / 2, 16);
+        m_fullScreenHint->show();
+        m_fullScreenHint->raise();
+        m_fullScreenHintTimer.start();
         return;
     }
-    showNormal();
-    coverWorkArea(m_normalFrame);
+    m_fullScreenHint->hide();
+    if (m_wasMaximized)
+        showMaximized();
+    else
+        showNormal();
 }
 
 void TfAuloraMain::floatWindow(QWidget* window, bool keepOwnBorder) {
@@ -85,17 +120,5 @@ void TfAuloraMain::warnAboutScreen() {
                          protocol::BoxKind::Warning, protocol::OK, this);
 }
 
-QMargins TfAuloraMain::frameMargins() const {
-    const QRect inner = geometry();
-    const QRect outer = frameGeometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
-}
-
-// The frame lies outside the window's geometry: the work area is covered with the frame included.
-void TfAuloraMain::coverWorkArea(const QMargins& frame) {
-    if (const QScreen* screen = this->screen())
-        setGeometry(screen->availableGeometry().marginsRemoved(frame));
-}
 
 } // namespace app

@@ -14,6 +14,7 @@
 #include "polls/ui/FavouritePollsMenu.h"
 #include "polls/ui/PollWindows.h"
 #include "protocol/TDM.h"
+#include "protocol/ui/WelcomeWindow.h"
 #include "session/Participants.h"
 #include "session/PictureFetcher.h"
 #include "session/RoomView.h"
@@ -22,6 +23,7 @@
 #include "session/ui/UserListWindow.h"
 #include "ui/LevelSlider.h"
 #include "ui/MessageBox.h"
+#include "ui/PendingFeature.h"
 #include "whiteboard/ui/ActivePaintBox.h"
 #include "whiteboard/ui/BoardArea.h"
 
@@ -53,6 +55,19 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createBoards();
     createPolls();
     connectActions();
+    createWelcome();
+}
+
+// The welcome page and the moderator tips of a room entry.
+void TRoomSession::createWelcome() {
+    m_welcome = std::make_unique<protocol::ui::TfrmWelcome>(m_tdm.folders().temp, m_tdm.proxySettings(), &m_window);
+    connect(&m_tdm, &protocol::TDM::welcomePage, this,
+            [this](const QString& address) { m_welcome->showWelcome(address, m_window.roomAreaRect()); });
+    connect(&m_tdm, &protocol::TDM::moderatorTips, this, [this](const QString& address) {
+        m_welcome->showTips(address, m_window.roomAreaRect(), m_tdm.settings().ShowModeratorTips);
+    });
+    connect(m_welcome.get(), &protocol::ui::TfrmWelcome::showTipsChanged, this,
+            [this](bool on) { m_tdm.settings().ShowModeratorTips = on; });
 }
 
 void TRoomSession::createBoards() {
@@ -65,6 +80,7 @@ void TRoomSession::createBoards() {
 }
 
 TRoomSession::~TRoomSession() = default;
+
 
 void TRoomSession::createParticipants() {
     m_participants = &m_tdm.addSubsystem<session::TParticipants>(m_tdm);
@@ -94,16 +110,46 @@ void TRoomSession::createParticipants() {
             [this](session::MicButtonState s) { m_window.setMicButton(static_cast<int>(s)); });
     connect(m_participants, &session::TParticipants::participantsHeaderChanged, &m_window,
             &app::TfAuloraMain::updateParticipantsHeader);
+    // Entries of the user menu whose features this version lacks: disabled with the reason, never dead. The
+    // remote controls are moderators' tools, so only moderators see them.
+    ui::markUnavailable(m_userList->action(TUserCommand::ViewWebCam), QStringLiteral("Webcam video"));
+    ui::markUnavailable(m_userList->action(TUserCommand::GiveRemoteControl), QStringLiteral("Remote control"));
+    ui::markUnavailable(m_userList->action(TUserCommand::DepriveRemoteControl), QStringLiteral("Remote control"));
+    ui::markUnavailable(m_userList->action(TUserCommand::RemoteAudioControl),
+                        QStringLiteral("Remote audio control"));
     auto moderatorActions = [this](bool visible) {
         for (TUserCommand c : {TUserCommand::GiveMicrophone, TUserCommand::DepriveMicrophone, TUserCommand::AllowBoards,
-                               TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote})
+                               TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote,
+                               TUserCommand::GiveRemoteControl, TUserCommand::DepriveRemoteControl,
+                               TUserCommand::RemoteAudioControl})
             m_userList->action(c)->setVisible(visible);
         m_window.action(MainAction::ClearMotions)->setVisible(visible);
+        if (m_notesList)
+            m_notesList->setModerator(visible);
     };
     connect(m_participants, &session::TParticipants::moderationActionsVisible, this, moderatorActions);
     moderatorActions(false);
     connect(m_roomView, &session::TRoomView::viewChanged, &m_window, &app::TfAuloraMain::setMainView);
     connect(&m_window, &app::TfAuloraMain::mainViewChosen, m_roomView, &session::TRoomView::chooseView);
+    connectListMenu();
+}
+
+// The main window's participants menu: the own profile, the list's orders (the one chosen last is checked) and
+// the expand and collapse commands.
+void TRoomSession::connectListMenu() {
+    session::TParticipantModel& model = m_participants->model();
+    auto on = [this](MainAction a, auto fn) { connect(m_window.action(a), &QAction::triggered, this, fn); };
+    on(MainAction::SortModeratorsOnTop, [&model] { model.sortEntries(session::TSortMode::ModeratorsOnTop); });
+    on(MainAction::SortByName, [&model] { model.sortEntries(session::TSortMode::ByName); });
+    on(MainAction::SortByHandNumber, [&model] { model.sortEntries(session::TSortMode::ByHandNumber); });
+    on(MainAction::ExpandAll, [&model] { model.expandAll(); });
+    on(MainAction::CollapseAll, [&model] { model.collapseAll(); });
+    QAction* profile = m_window.action(MainAction::ViewMyProfile);
+    profile->setEnabled(false);
+    on(MainAction::ViewMyProfile, [this] { showProfile(m_tdm.ownUserId()); });
+    // The own profile needs the own entry, which a room entry brings; a recording has no own user.
+    connect(&m_tdm, &protocol::TDM::roomEnteredChanged, profile,
+            [this, profile](bool entered) { profile->setEnabled(entered && !m_tdm.playback()); });
 }
 
 void TRoomSession::createChat() {
@@ -114,6 +160,12 @@ void TRoomSession::createChat() {
     m_notesList->setAsk(askWith(&m_window));
     m_window.setChatPanel(m_chatPanel.get());
     m_window.setNotesList(m_notesList.get());
+    m_notesList->setModerator(m_tdm.moderator());
+    // The notes switch governs the private note of the user menu as it governs "Post a note" (not in playback).
+    connect(&m_tdm.bridge(), &protocol::EventBridge::windowMessage, this, [this](protocol::WM m, qintptr w, qintptr) {
+        if (m == protocol::WM::NotesSwitch && !m_tdm.playback())
+            m_userList->action(TUserCommand::SendNote)->setEnabled(w == 0);
+    });
     m_postIts = std::make_unique<chat::ui::TPostItBoard>(m_tdm.settings(), [this] { return m_tdm.playback(); });
     m_postIts->onDoNotPopup = [this](bool on) {
         m_tdm.settings().NoPopUpsOnPostIt = on;
@@ -193,14 +245,18 @@ void TRoomSession::connectActions() {
         {MainAction::NegativeAnswer, session::TMotion::Negative}};
     for (auto [action, motion] : motions)
         on(action, [this, motion = motion] { m_participants->toggleMotion(motion); });
+    // Asking for the microphone makes sense only while the own user may not speak.
+    QAction* requestMicrophone = m_window.action(MainAction::RequestMicrophone);
+    requestMicrophone->setEnabled(false);
+    connect(m_participants, &session::TParticipants::speakActionChanged, requestMicrophone,
+            [this, requestMicrophone](bool maySpeak, bool) {
+                requestMicrophone->setEnabled(!maySpeak && m_tdm.roomEntered());
+            });
     on(MainAction::RequestMicrophone, [this] {
         if (!m_participants->own().maySpeak)
             m_participants->sendRequest(0, session::MicrophoneRequest);
     });
-    on(MainAction::RequestWebCam, [this] {
-        if (!m_participants->own().webcamAllowed)
-            m_participants->sendRequest(0, session::WebcamRequest);
-    });
+    ui::markUnavailable(m_window.action(MainAction::RequestWebCam), QStringLiteral("Webcam video"));
     on(MainAction::ClearMotions, [this] { m_participants->clearMotions(); });
     connect(m_window.action(MainAction::StepOut), &QAction::toggled, this,
             [this](bool away) { m_participants->setAway(away ? 1 : 0); });

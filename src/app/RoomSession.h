@@ -25,6 +25,9 @@ class TfrmUserControl;
 class TfrmUserList;
 } // namespace ui
 } // namespace session
+namespace protocol::ui {
+class TfrmWelcome;
+}
 namespace whiteboard::ui {
 class TBoardArea;
 }
@@ -62,6 +65,8 @@ private:
     /// The poll and breakout-room commands follow the own rights and the room's answer to code 140.
     void updatePollActions();
     void connectActions();
+    void connectListMenu();
+    void createWelcome();
     void runUserCommand(int command, session::TUserNode* entry);
     void showProfile(std::int32_t userId);
 
@@ -81,6 +86,7 @@ private:
     std::unique_ptr<chat::ui::TChatPanel> m_chatPanel;
     std::unique_ptr<chat::ui::TNotesList> m_notesList;
     std::unique_ptr<chat::ui::TPostItBoard> m_postIts;
+    std::unique_ptr<protocol::ui::TfrmWelcome> m_welcome;
     // Destroyed with the session, before the hub whose board collection it shows.
     std::unique_ptr<whiteboard::ui::TBoardArea> m_boardArea;
 };

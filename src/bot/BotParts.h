@@ -27,9 +27,10 @@ public:
     virtual bool runAndWait(const BotAction& /*action*/, const std::function<void()>& /*done*/) { return false; }
 };
 
-/// Participants: "hand", "speak"; logs the microphone switching on and off.
+/// Participants: "hand", "speak", "ask", "promote", "demote"; logs the microphone switching on and off and the own
+/// role's changes.
 std::unique_ptr<TBotPart> makeBotParticipants(protocol::TDM& tdm, QTextStream& log);
-/// Chat and notes: "say", "tell", "note"; logs every chat line received.
+/// Chat and notes: "say", "tell", "note", "notes"; logs every chat line received.
 std::unique_ptr<TBotPart> makeBotChat(protocol::TDM& tdm, QTextStream& log);
 /// Whiteboards, without any widget: "draw".
 std::unique_ptr<TBotPart> makeBotBoards(protocol::TDM& tdm, QTextStream& log);

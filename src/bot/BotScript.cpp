@@ -10,7 +10,7 @@ namespace bot {
 namespace {
 
 /// What follows a verb on its line.
-enum class BotArgs { None, Text, UserAndText, Milliseconds, Points, Poll, Answer, Word, UserAndRoom };
+enum class BotArgs { None, Text, User, UserAndText, Milliseconds, Points, OnOff, Poll, Answer, Word, UserAndRoom };
 
 struct BotVerb {
     const char* name;
@@ -35,6 +35,10 @@ constexpr BotVerb kVerbs[] = {
     {"move", BotActionKind::Move, BotArgs::UserAndRoom},
     {"return", BotActionKind::ReturnAll, BotArgs::Word, "all"},
     {"check", BotActionKind::Check, BotArgs::None},
+    {"ask", BotActionKind::Ask, BotArgs::None},
+    {"promote", BotActionKind::Promote, BotArgs::User},
+    {"demote", BotActionKind::Demote, BotArgs::User},
+    {"notes", BotActionKind::Notes, BotArgs::OnOff},
 };
 
 std::optional<int> number(const QString& word, int low, int high) {
@@ -130,6 +134,22 @@ std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QStr
         if (!rest.isEmpty())
             return action;
         error = QStringLiteral("\"%1\" needs a text").arg(name);
+        return std::nullopt;
+    case BotArgs::User: {
+        const auto id = args.size() == 1 ? number(args[0], 1, INT32_MAX) : std::nullopt;
+        if (!id) {
+            error = QStringLiteral("\"%1\" needs a user id").arg(name);
+            return std::nullopt;
+        }
+        action.number = *id;
+        return action;
+    }
+    case BotArgs::OnOff:
+        if (args.size() == 1 && (args[0] == u"on" || args[0] == u"off")) {
+            action.number = args[0] == u"on" ? 1 : 0;
+            return action;
+        }
+        error = QStringLiteral("\"%1\" needs on or off").arg(name);
         return std::nullopt;
     case BotArgs::UserAndText: {
         const auto id = args.size() >= 2 ? number(args[0], 0, INT32_MAX) : std::nullopt;

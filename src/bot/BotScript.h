@@ -6,6 +6,9 @@
 //   note ID TEXT       a session note to that user id (0: everybody)
 //   hand               raise the hand, or lower it again
 //   speak              "Speak": take the microphone, or give it back
+//   ask                ask for a microphone (again: take the request back)
+//   promote ID         make that participant a moderator (moderators only); demote ID: a participant again
+//   notes on|off       let participants post session notes, or not (moderators only)
 //   draw X,Y X,Y ...   a pencil stroke through these points of the board shown (board units)
 //   check              the connection check of the bot's server: the table and the recommendation in the log
 //   poll Q ; A ; A...  a poll to everybody (moderators): the question, then the answers it offers
@@ -38,13 +41,17 @@ enum class BotActionKind {
     BreakoutNew,
     Move,
     ReturnAll,
+    Ask,
+    Promote,
+    Demote,
+    Notes,
     Quit
 };
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
-    /// Milliseconds for wait, the user id for tell, note and move, the answer mask for poll, the answer for answer
-    /// (0: none).
+    /// Milliseconds for wait, the user id for tell, note, move, promote and demote, the answer mask for poll, the
+    /// answer for answer (0: none), 1/0 for notes.
     int number = 0;
     QString text;
     QList<QPoint> points;

@@ -16,6 +16,11 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "speak\n"
                                                       "draw 10,20 -5,300\n"
                                                       "check\n"
+                                                      "ask\n"
+                                                      "promote 12\n"
+                                                      "demote 12\n"
+                                                      "notes off\n"
+                                                      "notes on\n"
                                                       "quit"));
     ASSERT_EQ(s.error, "");
     const std::vector<BotAction> expected{{K::Wait, 250},
@@ -26,6 +31,11 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                           {K::Speak},
                                           {K::Draw, 0, {}, {QPoint(10, 20), QPoint(-5, 300)}},
                                           {K::Check},
+                                          {K::Ask},
+                                          {K::Promote, 12},
+                                          {K::Demote, 12},
+                                          {K::Notes, 0},
+                                          {K::Notes, 1},
                                           {K::Quit}};
     EXPECT_EQ(s.actions, expected);
 }
@@ -46,6 +56,10 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"draw 40000,1", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
         {"hand now", "line 2: \"hand\" takes nothing after it"},
         {"check 9910", "line 2: \"check\" takes nothing after it"},
+        {"promote", "line 2: \"promote\" needs a user id"},
+        {"demote 0", "line 2: \"demote\" needs a user id"},
+        {"notes maybe", "line 2: \"notes\" needs on or off"},
+        {"ask 3", "line 2: \"ask\" takes nothing after it"},
         {"jump 3", "line 2: unknown action \"jump\""},
         {"poll Ready?", "line 2: \"poll\" needs a question and answers, separated by ;"},
         {"poll ; Yes", "line 2: \"poll\" needs a question and answers, separated by ;"},

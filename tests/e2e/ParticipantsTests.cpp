@@ -50,6 +50,22 @@ TEST_F(ParticipantsTest, HandsAreRaisedNumberedAndCleared) {
     ASSERT_TRUE(waitUntil([&] { return bob().model().handsCount() == 0 && moderator().model().handsCount() == 0; }));
 }
 
+// A hand raised first stays first when its owner also asks for the microphone and another hand goes up later.
+TEST_F(ParticipantsTest, AMicrophoneRequestKeepsTheRaisedHandsPlace) {
+    ann().participants.toggleMotion(session::TMotion::Hand);
+    ASSERT_TRUE(waitUntil([&] { return moderator().model().handsCount() == 1; }));
+    ann().participants.sendRequest(0, session::MicrophoneRequest);
+    ASSERT_TRUE(waitUntil(
+        [&] { return moderator().entry(ann().id())->microphoneStatus() == TMicrophoneStatus::msRequesting; }));
+    EXPECT_EQ(moderator().entry(ann().id())->motionIndex(), 1);
+    bob().participants.toggleMotion(session::TMotion::Hand);
+    ASSERT_TRUE(waitUntil([&] { return moderator().model().handsCount() == 2; }));
+    for (Member* m : {&moderator(), &ann(), &bob()}) {
+        EXPECT_EQ(m->entry(ann().id())->motionIndex(), 1);
+        EXPECT_EQ(m->entry(bob().id())->motionIndex(), 2);
+    }
+}
+
 TEST_F(ParticipantsTest, MicrophonesFollowGrantsAndTheTalkerLimit) {
     // The demo room allows two talkers.
     moderator().participants.setMicrophone(ann().id(), true);

@@ -1,7 +1,8 @@
 // Widget tests run offscreen on a 1280 x 1024 screen at 96 dpi, so the first showing raises no screen warning;
 // the X11 tests start this program again with QT_QPA_PLATFORM=xcb.
 
-#include <QApplication>
+#include "app/Application.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
         file.close();
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
     }
-    QApplication app(argc, argv);
+    // The program's own application object, with its guard around every event handler.
+    app::TAuloraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Aulora Live Virtual Room"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -6,6 +6,7 @@
 #include "chat/ui/ChatComposer.h"
 #include "chat/ui/ChatView.h"
 #include "chat/ui/ChatWindow.h"
+#include "ui/FileDialogs.h"
 
 #include <QActionGroup>
 #include <QFileDialog>
@@ -97,8 +98,9 @@ void TChatPanel::buildActions() {
     m_smileyMenu = new QMenu(QStringLiteral("Insert smilies"), this);
     const QStringList& smileys = smileyMenuTexts();
     for (int i = 0; i < smileys.size(); ++i) {
-        QAction* a =
-            m_smileyMenu->addAction(QIcon(QPixmap::fromImage(emoticonPicture(i, devicePixelRatioF()))), smileys[i]);
+        // A menu reads "&" as the mark of a shortcut letter; the smiley's own "&" is doubled to be shown.
+        QAction* a = m_smileyMenu->addAction(QIcon(QPixmap::fromImage(emoticonPicture(i, devicePixelRatioF()))),
+                                             QString(smileys[i]).replace(u'&', QStringLiteral("&&")));
         connect(a, &QAction::triggered, this, [this, text = smileys[i]] { m_composer->insertSmileyAndSend(text); });
     }
 
@@ -240,7 +242,7 @@ bool TChatPanel::inSeparateWindow() const {
 
 void TChatPanel::saveChatDialog() {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save public text messages"),
-                                                      proposedChatFileName(QDateTime::currentDateTime()),
+                                                      ::ui::inStartFolder(proposedChatFileName(QDateTime::currentDateTime())),
                                                       QStringLiteral("Rich Text Format (*.rtf)"));
     if (!path.isEmpty())
         m_chat.saveChat(path);
