@@ -82,8 +82,8 @@ void TfAuloraMain::buildFullScreenControls() {
     connect(m_leaveFullScreen, &QAction::triggered, this, [this] { setFullScreen(false); });
     m_fullScreenHint = new QLabel(QStringLiteral("Full screen: press Esc, F11 or Ctrl+F1 to leave"), this);
     m_fullScreenHint->setObjectName(QStringLiteral("fullScreenHint"));
-    m_fullScreenHint->setStyleSheet(QStringLiteral(
-        "QLabel#fullScreenHint { background: rgba(0, 0, 0, 170); color: white; padding: 8px 14px; border-radius: 6px; }"));
+    m_fullScreenHint->setStyleSheet(QStringLiteral("QLabel#fullScreenHint { background: rgba(0, 0, 0, 170); color: "
+                                                   "white; padding: 8px 14px; border-radius: 6px; }"));
     m_fullScreenHint->hide();
     m_fullScreenHintTimer.setSingleShot(true);
     m_fullScreenHintTimer.setInterval(kFullScreenHintMs);

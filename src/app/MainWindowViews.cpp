@@ -13,43 +13,39 @@
 
 namespace app {
 
+namespace {
+
+// The three main views, in the room server's numbering.
+struct MainViewInfo {
+    const char* caption;
+    const char* feature; ///< as the reason of an unavailable view names it
+    MainAction action;
+};
+constexpr MainViewInfo kMainViews[kMainViewCount] = {
+    {"Whiteboard", "The whiteboard", MainAction::WhiteboardView},
+    {"Guided Web Browser", "The synchronized web browser", MainAction::BrowserView},
+    {"Desktop Sharing", "Desktop sharing", MainAction::SharingView},
+};
+
+const MainViewInfo* mainViewInfo(int view) {
+    return view >= 0 && view < kMainViewCount ? &kMainViews[view] : nullptr;
+}
+
+} // namespace
+
 QString mainViewCaption(int view) {
-    switch (view) {
-    case kViewWhiteboard:
-        return QStringLiteral("Whiteboard");
-    case kViewBrowser:
-        return QStringLiteral("Guided Web Browser");
-    case kViewSharing:
-        return QStringLiteral("Desktop Sharing");
-    default:
-        return {};
-    }
+    const MainViewInfo* info = mainViewInfo(view);
+    return info ? QString::fromLatin1(info->caption) : QString();
 }
 
 QString mainViewFeature(int view) {
-    switch (view) {
-    case kViewWhiteboard:
-        return QStringLiteral("The whiteboard");
-    case kViewBrowser:
-        return QStringLiteral("The synchronized web browser");
-    case kViewSharing:
-        return QStringLiteral("Desktop sharing");
-    default:
-        return {};
-    }
+    const MainViewInfo* info = mainViewInfo(view);
+    return info ? QString::fromLatin1(info->feature) : QString();
 }
 
 QAction* TfAuloraMain::viewAction(int view) const {
-    switch (view) {
-    case kViewWhiteboard:
-        return action(MainAction::WhiteboardView);
-    case kViewBrowser:
-        return action(MainAction::BrowserView);
-    case kViewSharing:
-        return action(MainAction::SharingView);
-    default:
-        return nullptr;
-    }
+    const MainViewInfo* info = mainViewInfo(view);
+    return info ? action(info->action) : nullptr;
 }
 
 void TfAuloraMain::setMainView(int view) {
@@ -119,6 +115,5 @@ void TfAuloraMain::warnAboutScreen() {
                                         "and graphics may not appear correctly."),
                          protocol::BoxKind::Warning, protocol::OK, this);
 }
-
 
 } // namespace app

@@ -81,7 +81,6 @@ void TRoomSession::createBoards() {
 
 TRoomSession::~TRoomSession() = default;
 
-
 void TRoomSession::createParticipants() {
     m_participants = &m_tdm.addSubsystem<session::TParticipants>(m_tdm);
     m_roomView = &m_tdm.addSubsystem<session::TRoomView>(m_tdm);
@@ -115,13 +114,12 @@ void TRoomSession::createParticipants() {
     ui::markUnavailable(m_userList->action(TUserCommand::ViewWebCam), QStringLiteral("Webcam video"));
     ui::markUnavailable(m_userList->action(TUserCommand::GiveRemoteControl), QStringLiteral("Remote control"));
     ui::markUnavailable(m_userList->action(TUserCommand::DepriveRemoteControl), QStringLiteral("Remote control"));
-    ui::markUnavailable(m_userList->action(TUserCommand::RemoteAudioControl),
-                        QStringLiteral("Remote audio control"));
+    ui::markUnavailable(m_userList->action(TUserCommand::RemoteAudioControl), QStringLiteral("Remote audio control"));
     auto moderatorActions = [this](bool visible) {
-        for (TUserCommand c : {TUserCommand::GiveMicrophone, TUserCommand::DepriveMicrophone, TUserCommand::AllowBoards,
-                               TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote,
-                               TUserCommand::GiveRemoteControl, TUserCommand::DepriveRemoteControl,
-                               TUserCommand::RemoteAudioControl})
+        for (TUserCommand c :
+             {TUserCommand::GiveMicrophone, TUserCommand::DepriveMicrophone, TUserCommand::AllowBoards,
+              TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote, TUserCommand::GiveRemoteControl,
+              TUserCommand::DepriveRemoteControl, TUserCommand::RemoteAudioControl})
             m_userList->action(c)->setVisible(visible);
         m_window.action(MainAction::ClearMotions)->setVisible(visible);
         if (m_notesList)

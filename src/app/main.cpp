@@ -69,8 +69,8 @@ int registerDesktop(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString path = QCoreApplication::applicationFilePath();
     const bool ok = protocol::registerProgram(path);
-    QTextStream(ok ? stdout : stderr) << (ok ? "Registered " : "Could not register ") << path
-                                      << " with the desktop in " << platform::userDataHome() << Qt::endl;
+    QTextStream(ok ? stdout : stderr) << (ok ? "Registered " : "Could not register ") << path << " with the desktop in "
+                                      << platform::userDataHome() << Qt::endl;
     return ok ? 0 : 1;
 }
 

@@ -40,8 +40,8 @@ QByteArray desktopEntry(const ShellRegistration& reg) {
                                          "Comment=%2\nIcon=%3\nExec=%4\nTerminal=false\n"
                                          "Categories=Education;Network;\nMimeType=%5;\nActions=PlaySession;\n")
                               .arg(reg.genericName, reg.comment, kShellName, exec, mimeTypes.join(u';'));
-    const QString play = QStringLiteral("\n[Desktop Action PlaySession]\nName=%1\nExec=\"%2\" %f\n")
-                             .arg(verb, reg.executablePath);
+    const QString play =
+        QStringLiteral("\n[Desktop Action PlaySession]\nName=%1\nExec=\"%2\" %f\n").arg(verb, reg.executablePath);
     return (entry + play).toUtf8();
 }
 

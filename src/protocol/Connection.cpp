@@ -43,7 +43,7 @@ std::vector<int> portsToCheck(int port, int fallback1, int fallback2) {
 // The failed connection's message, and the connection check it offers. Returns the ports to try next when the user
 // applied a route the check saw working; nullopt when the sign-in ends here.
 std::optional<std::vector<int>> TDM::explainConnectFailure(const HandshakeOutcome& outcome,
-                                                          const std::vector<int>& ports) {
+                                                           const std::vector<int>& ports) {
     QString text;
     if (!m_settings.UseProxy)
         text = QString::fromStdString(statusText(outcome.connectCode));

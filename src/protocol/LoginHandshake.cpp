@@ -12,6 +12,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace protocol {
 namespace {
@@ -136,9 +137,8 @@ bool TLoginHandshake::State::connect(HandshakeOutcome& out) {
 
 void TLoginHandshake::State::run() {
     net::TcpClient& c = *client;
-    c.setStatusCallback([this](const std::string& text) {
-        push(HandshakeEvent::Kind::SocketState, serverStatusLine(*client, text));
-    });
+    c.setStatusCallback(
+        [this](const std::string& text) { push(HandshakeEvent::Kind::SocketState, serverStatusLine(*client, text)); });
     HandshakeOutcome out;
     const ReadExactly read = [&c](std::uint8_t* buffer, std::size_t n) { c.readExact(buffer, n); };
     auto fail = [&](HandshakeOutcome::Stage stage) {
@@ -150,9 +150,9 @@ void TLoginHandshake::State::run() {
         return fail(HandshakeOutcome::Stage::Connect);
 
     progress(QStringLiteral("Checking version"));
-    out.versionResult = cancelled ? std::uint16_t(33)
-                                  : checkChannelVersion(c, wire::MainChannel, request.versionReadTimeoutMs,
-                                                        out.serverVersion);
+    out.versionResult =
+        cancelled ? std::uint16_t(33)
+                  : checkChannelVersion(c, wire::MainChannel, request.versionReadTimeoutMs, out.serverVersion);
     if (out.versionResult != 0)
         return fail(HandshakeOutcome::Stage::Version);
 

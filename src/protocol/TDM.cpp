@@ -1,8 +1,8 @@
 #include "protocol/TDM.h"
 
 #include "platform/ShellIntegration.h"
-#include "protocol/MessageCatalogue.h"
 #include "protocol/DesktopRegistration.h"
+#include "protocol/MessageCatalogue.h"
 #include "protocol/ReaderThread.h"
 #include "protocol/StatusTexts.h"
 #include "protocol/WriterThread.h"

@@ -94,7 +94,7 @@ public:
         QString executablePath;
         QStringList arguments; ///< command-line arguments after the program name
         SettingsStore::Locations settings = SettingsStore::defaultLocations();
-        QString dataFolder;          ///< base of the working folders; empty: beside the program or per user
+        QString dataFolder; ///< base of the working folders; empty: beside the program or per user
         /// Registers with the desktop at start when the program is installed (off in tests).
         bool registerShell = true;
         /// Registers even when the program is not installed: the user chose this binary (--register-desktop).

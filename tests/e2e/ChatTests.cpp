@@ -79,7 +79,8 @@ TEST_F(ChatTest, AReconnectAddsOnlyTheLinesNotYetShown) {
     ASSERT_TRUE(mod.chat().sendChatText(QStringLiteral("while you were away")));
 
     ann.client.tdm().reconnect();
-    ASSERT_TRUE(waitUntil([&] { return ann.client.tdm().lossReason() == 0 && !ann.client.prompt().progressVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return ann.client.tdm().lossReason() == 0 && !ann.client.prompt().progressVisible(); }));
     ASSERT_TRUE(mod.chat().sendChatText(QStringLiteral("after the return")));
     ASSERT_TRUE(waitUntil([&] { return ann.page(0).contains("after the return"); }));
     const QString page = ann.page(0);

@@ -27,8 +27,8 @@ bool sendBytes(int fd, const wire::Bytes& bytes) {
     return nettest::sendAllBytes(fd, std::string(bytes.begin(), bytes.end()));
 }
 
-wire::Bytes frame(std::uint16_t command, std::int32_t userId, std::uint16_t status, std::span<const std::uint8_t> payload,
-                  std::int32_t length) {
+wire::Bytes frame(std::uint16_t command, std::int32_t userId, std::uint16_t status,
+                  std::span<const std::uint8_t> payload, std::int32_t length) {
     wire::MessageHeader h;
     h.command = command;
     h.userId = userId;

@@ -83,8 +83,7 @@ TEST_F(WindowTest, MicrophoneButtonStates) {
         {3, false,
          "Your microphone is disabled. Only a moderator can give you access: ask for the microphone with Session - "
          "Request a microphone.",
-         "Microphone Disabled",
-         "Audio Control "},
+         "Microphone Disabled", "Audio Control "},
         {4, false, "Your microphone is active and broadcasting.", "Microphone Active",
          "Audio Control  - Microphone Active"},
         {4, true, "Your microphone failed to initialize. Run the Audio Setup to configure the microphone.",
@@ -191,14 +190,27 @@ TEST_F(WindowTest, CountersFollowTheParticipantModelOnMessage1060) {
     EXPECT_EQ(window.participantsHeaderText(), " Participants [2]");
 }
 
-TEST_F(WindowTest, ChatAndNotesMessagesReachTheirPages) {
+namespace {
+
+// The chat and notes pages on a chat core of their own, put into the window.
+struct ChatPages {
+    explicit ChatPages(TfAuloraMain& window) : chat(host, settings) {
+        window.setChatPanel(panel);
+        window.setNotesList(notes);
+    }
     chat::testing::FakeChatHost host;
     protocol::Settings settings;
-    chat::TChat chat(host, settings);
-    auto* panel = new chat::ui::TChatPanel(chat);
-    auto* notes = new chat::ui::TNotesList(chat);
-    window.setChatPanel(panel);
-    window.setNotesList(notes);
+    chat::TChat chat;
+    chat::ui::TChatPanel* panel = new chat::ui::TChatPanel(chat);
+    chat::ui::TNotesList* notes = new chat::ui::TNotesList(chat);
+};
+
+} // namespace
+
+TEST_F(WindowTest, ChatAndNotesMessagesReachTheirPages) {
+    ChatPages pages(window);
+    auto* panel = pages.panel;
+    auto* notes = pages.notes;
     listen();
     EXPECT_TRUE(window.chatPageVisible());
 
@@ -225,13 +237,9 @@ TEST_F(WindowTest, ChatAndNotesMessagesReachTheirPages) {
 
 // The chat goes to a window of its own and comes back: each page is where it was, under its own caption.
 TEST_F(WindowTest, TheChatComesBackToItsOwnPageFromItsSeparateWindow) {
-    chat::testing::FakeChatHost host;
-    protocol::Settings settings;
-    chat::TChat chat(host, settings);
-    auto* panel = new chat::ui::TChatPanel(chat);
-    auto* notes = new chat::ui::TNotesList(chat);
-    window.setChatPanel(panel);
-    window.setNotesList(notes);
+    ChatPages pages(window);
+    auto* panel = pages.panel;
+    auto* notes = pages.notes;
     show();
     ::ui::TNavigationPane* pane = window.navigationPane();
 

@@ -14,9 +14,11 @@
 #include "session/ui/UserListWindow.h"
 #include "support/X11Rerun.h"
 #include "ui/LevelSlider.h"
+#include "ui/NavigationPane.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 
@@ -103,6 +105,19 @@ TEST_F(WindowTest, RealScreenCoverageAndFullScreen) {
     // Xvfb has no window manager: the maximised state is asked for, and nothing else places the window.
     ASSERT_TRUE(window.windowState().testFlag(Qt::WindowMaximized));
     saveShot(QStringLiteral("mainwindow-standard.png"));
+    // The menus of the list and the views, and the notes page with its buttons.
+    for (const auto& [which, name] :
+         {std::pair{MainMenu::Participants, "menu-participants.png"}, std::pair{MainMenu::View, "menu-view.png"},
+          std::pair{MainMenu::Session, "menu-session.png"}}) {
+        QMenu* menu = window.menu(which);
+        menu->popup(window.mapToGlobal(QPoint(120, 30)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        saveShot(QString::fromLatin1(name));
+        menu->hide();
+    }
+    window.navigationPane()->setCurrentPage(TfAuloraMain::kNotesPage);
+    saveShot(QStringLiteral("mainwindow-notes.png"));
+    window.navigationPane()->setCurrentPage(TfAuloraMain::kChatPage);
     window.themeAction(kThemeBlue)->trigger();
     saveShot(QStringLiteral("mainwindow-blue.png"));
 

@@ -3,6 +3,7 @@
 // room list and the connection settings.
 
 #include "protocol/UserPrompt.h"
+#include "protocol/ui/ProgressWindow.h"
 
 #include <QPointer>
 
@@ -11,8 +12,6 @@
 class QWidget;
 
 namespace protocol::ui {
-
-class TfrmProgress;
 
 class WidgetPrompt : public UserPrompt {
 public:

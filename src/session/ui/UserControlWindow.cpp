@@ -79,8 +79,8 @@ void TfrmUserControl::showProfile(const TUserNode& entry, const QPoint& topLeft)
     const ProfileTexts p = profileTexts(entry.record());
     m_title->setText(entry.userName());
     setWindowTitle(entry.userName());
-    const QString values[] = {p.location, p.profession, p.languages, entry.infoText(), p.gender, p.email,
-                              roleText(int(entry.userType()))};
+    const QString values[] = {
+        p.location, p.profession, p.languages, entry.infoText(), p.gender, p.email, roleText(int(entry.userType()))};
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i].second->setText(values[i]);
     m_picture->clear();
