@@ -135,13 +135,13 @@ void TRoomSession::createParticipants() {
 // The main window's participants menu: the own profile, the list's orders (the one chosen last is checked) and
 // the expand and collapse commands.
 void TRoomSession::connectListMenu() {
-    session::TParticipantModel& model = m_participants->model();
+    session::TParticipantModel* model = &m_participants->model();
     auto on = [this](MainAction a, auto fn) { connect(m_window.action(a), &QAction::triggered, this, fn); };
-    on(MainAction::SortModeratorsOnTop, [&model] { model.sortEntries(session::TSortMode::ModeratorsOnTop); });
-    on(MainAction::SortByName, [&model] { model.sortEntries(session::TSortMode::ByName); });
-    on(MainAction::SortByHandNumber, [&model] { model.sortEntries(session::TSortMode::ByHandNumber); });
-    on(MainAction::ExpandAll, [&model] { model.expandAll(); });
-    on(MainAction::CollapseAll, [&model] { model.collapseAll(); });
+    on(MainAction::SortModeratorsOnTop, [model] { model->sortEntries(session::TSortMode::ModeratorsOnTop); });
+    on(MainAction::SortByName, [model] { model->sortEntries(session::TSortMode::ByName); });
+    on(MainAction::SortByHandNumber, [model] { model->sortEntries(session::TSortMode::ByHandNumber); });
+    on(MainAction::ExpandAll, [model] { model->expandAll(); });
+    on(MainAction::CollapseAll, [model] { model->collapseAll(); });
     QAction* profile = m_window.action(MainAction::ViewMyProfile);
     profile->setEnabled(false);
     on(MainAction::ViewMyProfile, [this] { showProfile(m_tdm.ownUserId()); });

@@ -341,7 +341,7 @@ TEST_F(PanelFixture, PagesWithUnreadLinesAreMarkedUntilShown) {
     panel->rebuildSendToMenu();
     EXPECT_EQ(panel->sendToButton()->menu()->actions().front()->text(), "Public Messages (2)");
 
-    panel->showChatPage(0, 0);
+    panel->sendToButton()->menu()->actions().front()->trigger();
     EXPECT_EQ(panel->unreadLines(kPublicPage), 0);
     EXPECT_EQ(panel->sendToButton()->text(), "");
     EXPECT_FALSE(panel->sendToButton()->font().bold());

@@ -149,7 +149,8 @@ TEST(LoginWait, AStartupFileOfAnySizeOrNameIsReadToItsEnd) {
         EXPECT_EQ(client.tdm().lossReason(), 0);
         QFile file(client.tdm().folders().program + QString::fromStdString(c.name));
         EXPECT_EQ(file.exists(), c.stored);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(file.size(), c.size);
+        }
     }
 }

@@ -37,6 +37,7 @@ TEST_F(WindowTest, MainViewsSwitchTheStackAndTheHeader) {
     QSignalSpy chosen(&window, &TfAuloraMain::mainViewChosen);
     auto* browser = new QLabel(QStringLiteral("browser page"));
     window.setViewWidget(kViewBrowser, browser);
+    window.setViewWidget(kViewSharing, new QLabel(QStringLiteral("shared desktop")));
     listen();
     show();
 

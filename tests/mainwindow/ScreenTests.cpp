@@ -1,5 +1,5 @@
-// The main window on a real X server: the first showing asks for the maximised state, full screen covers the whole
-// screen and comes back. With AULORA_SCREENSHOT_DIR set, the populated window is saved there for a look.
+// The main window on a real X server: the first showing asks for the maximised state, full screen is asked for with
+// its hint and comes back. With AULORA_SCREENSHOT_DIR set, the populated window is saved there for a look.
 
 #include "WindowFixture.h"
 
@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -101,7 +102,6 @@ TEST_F(WindowTest, RealScreenCoverageAndFullScreen) {
     emit hub().roomPanelChanged(
         QStringLiteral(" Room 1001: Demo Classroom (You have been in this session for 12 min.)"));
     show();
-    const QScreen* screen = window.screen();
     // Xvfb has no window manager: the maximised state is asked for, and nothing else places the window.
     ASSERT_TRUE(window.windowState().testFlag(Qt::WindowMaximized));
     saveShot(QStringLiteral("mainwindow-standard.png"));
@@ -122,7 +122,9 @@ TEST_F(WindowTest, RealScreenCoverageAndFullScreen) {
     saveShot(QStringLiteral("mainwindow-blue.png"));
 
     window.action(MainAction::FullScreen)->trigger();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return window.geometry() == screen->geometry(); }));
+    // Without a window manager only the state is asked for; the hint says how to leave.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return window.windowState().testFlag(Qt::WindowFullScreen); }));
+    EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("fullScreenHint"))->isVisible());
     EXPECT_FALSE(window.leftColumn()->isVisible());
     saveShot(QStringLiteral("mainwindow-fullscreen.png"));
     window.action(MainAction::FullScreen)->trigger();

@@ -53,6 +53,7 @@ TEST(RoomList, JoinEnterAndDoubleClickChooseTheSelectedRoom) {
     for (How how : {How::Join, How::Enter, How::DoubleClick}) {
         TfrmRoomList list(content());
         list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
         QTreeWidget* rooms = list.rooms();
         rooms->setCurrentItem(rooms->topLevelItem(1));
         const QRect cell = rooms->visualItemRect(rooms->topLevelItem(1));
@@ -64,6 +65,8 @@ TEST(RoomList, JoinEnterAndDoubleClickChooseTheSelectedRoom) {
             QTest::keyClick(rooms, Qt::Key_Return);
             break;
         case How::DoubleClick:
+            // The widget form of a double click sends no press of its own; a real one starts with one.
+            QTest::mouseClick(rooms->viewport(), Qt::LeftButton, {}, cell.center());
             QTest::mouseDClick(rooms->viewport(), Qt::LeftButton, {}, cell.center());
             break;
         }

@@ -65,7 +65,8 @@ TEST(WelcomeWindow, TipsWithoutAnAddressAreTheProgramsOwn) {
     window.showTips(QString(), QRect(100, 100, 900, 700), true);
     EXPECT_TRUE(window.loaded());
     EXPECT_EQ(window.size(), QSize(TfrmWelcome::kTipsWidth, TfrmWelcome::kTipsHeight));
-    EXPECT_EQ(window.geometry().center(), QRect(100, 100, 900, 700).center());
+    // Centred on the room, to the pixel that integer halves allow.
+    EXPECT_LE((window.geometry().center() - QRect(100, 100, 900, 700).center()).manhattanLength(), 2);
     EXPECT_TRUE(window.browser()->toPlainText().contains("Tips for moderators"));
     EXPECT_TRUE(window.tipsBox()->isChecked());
     saveShot(window, QStringLiteral("moderator-tips.png"));
@@ -76,7 +77,8 @@ TEST(WelcomeWindow, TipsWithoutAnAddressAreTheProgramsOwn) {
 }
 
 TEST(WelcomeWindow, TheRoomsPageIsDownloadedWithoutBlockingAndShownOverTheRoom) {
-    nettest::HttpFiles files({{"/welcome.html", "<h1>Welcome to Maths</h1><p>Today: fractions.</p>"}});
+    nettest::HttpFiles files(
+        std::map<std::string, std::string>{{"/welcome.html", "<h1>Welcome to Maths</h1><p>Today: fractions.</p>"}});
     nettest::LoopbackServer http(files.handler());
     QTemporaryDir temp;
     TfrmWelcome window(temp.path(), {});

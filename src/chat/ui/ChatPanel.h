@@ -51,8 +51,6 @@ public:
     bool inSeparateWindow() const;
     /// Lines on a page not seen yet (added while another page was shown).
     int unreadLines(std::int32_t key) const;
-    /// The "Send To" button, which carries the count of unread lines.
-    QToolButton* sendToButton() const { return m_sendTo; }
 
     /// Fills a menu with the chat commands, then the extras; the views' context menus use it.
     void fillChatMenu(QMenu& menu);
