@@ -12,6 +12,7 @@
 // with outlives its removal from the collection.
 
 #include "protocol/TDM.h"
+#include "whiteboard/BoardHistory.h"
 #include "whiteboard/BoardModel.h"
 #include "whiteboard/BoardView.h"
 
@@ -108,6 +109,15 @@ public:
     /// The sync panel: below moderator, go to the board the room shows.
     void SyncToActiveBoard();
 
+    // Undo and redo of the own last actions on the board shown (adding, changing and deleting own objects). A
+    // replayed step goes to the room as the ordinary board message; a step whose object went meanwhile is
+    // skipped. Nothing happens without the board permission.
+    /// True when a step was replayed.
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+
     /// Re-reads the board permission and playback mode (the hub's boardPermissionChanged hook).
     void UpdatePermission();
     /// Removes every board (room entry, reconnect).
@@ -116,6 +126,8 @@ public:
 signals:
     /// The tool bars show only while the own user may write.
     void permissionChanged(bool mayWrite);
+    /// What Undo and Redo can do changed.
+    void historyChanged();
 
 private:
     void registerHandlers();
@@ -136,6 +148,9 @@ private:
     void onBoardState(const protocol::Message& m);
     void onReorder(const protocol::Message& m);
     void applyBoardState(const wire::BoardState& state);
+    bool replay(bool undo);
+    bool replayStep(TBoardModel& board, const TBoardHistory::Step& step, bool undo);
+    wire::Bytes streamOf(const TPaintObject& object, bool withPicture) const;
     /// AddOrGetBoard with the own settings; false, with nothing done, for a size no board may have or a board
     /// beyond kMaxBoards.
     bool addBoard(TBoardInfo info, bool loaded, bool makeCurrent);
@@ -151,6 +166,9 @@ private:
     int m_activeBoard = 0;
     bool m_mayWrite = false;
     bool m_waitingForNewBoard = false;
+    TBoardHistory m_history;
+    // While a step is replayed its own announcements are not recorded again.
+    bool m_replaying = false;
 };
 
 } // namespace whiteboard

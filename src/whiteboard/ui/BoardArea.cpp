@@ -5,6 +5,7 @@
 #include "whiteboard/ui/WhiteBoardBoxes.h"
 #include "wire/BoardRecords.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
@@ -130,6 +131,9 @@ void TBoardArea::buildObjectMenu() {
             b->Paste(std::max(at.x(), 5), std::max(at.y(), 5));
         }
     });
+    buildHistoryActions();
+    m_objectMenu->addSeparator();
+    m_objectMenu->addActions({m_undo, m_redo});
     connect(m_objectMenu, &QMenu::aboutToShow, this, [this, remove, front, back] {
         const TActivePaintBox* b = current();
         const bool enabled = m_boards && m_boards->mayWrite() && b && b->SelectedObject();
@@ -138,7 +142,38 @@ void TBoardArea::buildObjectMenu() {
     });
 }
 
+void TBoardArea::buildHistoryActions() {
+    m_undo = new QAction(QStringLiteral("Undo"), this);
+    m_undo->setShortcut(QKeySequence::Undo);
+    m_redo = new QAction(QStringLiteral("Redo"), this);
+    // Ctrl+Y first, so the menu shows it, then the desktop's own redo keys (one of them may be Ctrl+Y as well).
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    redoKeys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redoKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    m_redo->setShortcuts(redoKeys);
+    for (QAction* a : {m_undo, m_redo}) {
+        // The chat composer keeps its own Ctrl+Z: the keys belong to the board only while it has the focus.
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setEnabled(false);
+        addAction(a);
+    }
+    connect(m_undo, &QAction::triggered, this, [this] {
+        if (m_boards)
+            m_boards->Undo();
+    });
+    connect(m_redo, &QAction::triggered, this, [this] {
+        if (m_boards)
+            m_boards->Redo();
+    });
+}
+
+void TBoardArea::updateHistoryActions() {
+    m_undo->setEnabled(m_boards && m_boards->CanUndo());
+    m_redo->setEnabled(m_boards && m_boards->CanRedo());
+}
+
 void TBoardArea::connectCollection() {
+    connect(m_boards, &TXAuloraWhiteBoards::historyChanged, this, &TBoardArea::updateHistoryActions);
     connect(m_boxes, &TWhiteBoardBoxes::boxAdded, this, &TBoardArea::onBoardAdded);
     connect(m_boxes, &TWhiteBoardBoxes::boxRemoved, this, &TBoardArea::onBoardRemoved);
     connect(m_boxes, &TWhiteBoardBoxes::currentBoxChanged, this, &TBoardArea::onCurrentChanged);
@@ -160,6 +195,7 @@ void TBoardArea::connectCollection() {
         m_strip->setTextSelected(text);
     });
     connect(m_boards, &TXAuloraWhiteBoards::permissionChanged, this, [this](bool mayWrite) {
+        updateHistoryActions();
         m_strip->setVisible(mayWrite);
         if (!mayWrite)
             m_strip->showTool(TBoardTool::Browse);

@@ -51,6 +51,10 @@ public:
     QComboBox* boardList() const { return m_list; }
     QToolButton* markupButton() const { return m_markup; }
     QMenu* objectMenu() const { return m_objectMenu; }
+    /// Undo (Ctrl+Z) and redo (Ctrl+Y) of the own last board actions; in the board's menu, and their keys work
+    /// while the focus is in the board area.
+    QAction* undoAction() const { return m_undo; }
+    QAction* redoAction() const { return m_redo; }
     QWidget* drawer() const { return m_drawer; }
     TBoardScaling scaling() const { return m_scaling; }
     void setScaling(TBoardScaling scaling);
@@ -73,6 +77,8 @@ protected:
 private:
     void buildTopStrip();
     void buildObjectMenu();
+    void buildHistoryActions();
+    void updateHistoryActions();
     void connectCollection();
     void layoutBoard();
     void onBoardAdded(TActivePaintBox* board);
@@ -102,6 +108,8 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_drawer = nullptr;
     QMenu* m_objectMenu = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
 };
 
 /// The program's way in: adds the board collection to the hub and returns the area that shows it, ready for the
