@@ -14,10 +14,21 @@ public:
         : m_boards(tdm.addSubsystem<whiteboard::TXAuloraWhiteBoards>(tdm)), m_log(log) {}
 
     bool run(const BotAction& action) override {
-        if (action.kind != BotActionKind::Draw)
+        switch (action.kind) {
+        case BotActionKind::Draw:
+            draw(whiteboard::TPaintObjectKind::pkPencil, action.points);
+            return true;
+        case BotActionKind::Undo:
+            if (!m_boards.Undo())
+                m_log << "undo: nothing of its own to undo on the board shown" << Qt::endl;
+            return true;
+        case BotActionKind::Redo:
+            if (!m_boards.Redo())
+                m_log << "redo: nothing to redo on the board shown" << Qt::endl;
+            return true;
+        default:
             return false;
-        draw(whiteboard::TPaintObjectKind::pkPencil, action.points);
-        return true;
+        }
     }
 
 private:

@@ -29,6 +29,8 @@ constexpr BotVerb kVerbs[] = {
     {"hand", BotActionKind::Hand, BotArgs::None},
     {"speak", BotActionKind::Speak, BotArgs::None},
     {"draw", BotActionKind::Draw, BotArgs::Points},
+    {"undo", BotActionKind::Undo, BotArgs::None},
+    {"redo", BotActionKind::Redo, BotArgs::None},
     {"poll", BotActionKind::Poll, BotArgs::Poll},
     {"answer", BotActionKind::Answer, BotArgs::Answer},
     {"breakout", BotActionKind::BreakoutNew, BotArgs::Word, "new"},

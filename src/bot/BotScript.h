@@ -10,6 +10,7 @@
 //   promote ID         make that participant a moderator (moderators only); demote ID: a participant again
 //   notes on|off       let participants post session notes, or not (moderators only)
 //   draw X,Y X,Y ...   a pencil stroke through these points of the board shown (board units)
+//   undo, redo         undo the bot's last own board action on the board shown, or redo what was undone
 //   check              the connection check of the bot's server: the table and the recommendation in the log
 //   poll Q ; A ; A...  a poll to everybody (moderators): the question, then the answers it offers
 //   answer N|none      how the next polls are answered: with answer N (1..26), or not at all
@@ -35,6 +36,8 @@ enum class BotActionKind {
     Hand,
     Speak,
     Draw,
+    Undo,
+    Redo,
     Check,
     Poll,
     Answer,

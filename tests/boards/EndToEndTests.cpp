@@ -333,7 +333,7 @@ TEST_F(BoardsEndToEnd, UndoAndRedoOfTheOwnActionsReachTheRoom) {
         Qt::Key key;
         std::vector<QPoint> points;
     };
-    const Case steps[] = {{Qt::Key_Z, movedTo}, {Qt::Key_Z, drawnAt}, {Qt::Key_Z, {}},  {Qt::Key_Z, {}},
+    const Case steps[] = {{Qt::Key_Z, movedTo}, {Qt::Key_Z, drawnAt}, {Qt::Key_Z, {}}, {Qt::Key_Z, {}},
                           {Qt::Key_Y, drawnAt}, {Qt::Key_Y, movedTo}, {Qt::Key_Y, {}}, {Qt::Key_Z, movedTo}};
     for (const Case& c : steps) {
         QTest::keyClick(myBox, c.key, Qt::ControlModifier);

@@ -15,6 +15,8 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "hand\n"
                                                       "speak\n"
                                                       "draw 10,20 -5,300\n"
+                                                      "undo\n"
+                                                      "redo\n"
                                                       "check\n"
                                                       "ask\n"
                                                       "promote 12\n"
@@ -30,6 +32,8 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                           {K::Hand},
                                           {K::Speak},
                                           {K::Draw, 0, {}, {QPoint(10, 20), QPoint(-5, 300)}},
+                                          {K::Undo},
+                                          {K::Redo},
                                           {K::Check},
                                           {K::Ask},
                                           {K::Promote, 12},
