@@ -68,6 +68,12 @@ void TRoomSession::createWelcome() {
     });
     connect(m_welcome.get(), &protocol::ui::TfrmWelcome::showTipsChanged, this,
             [this](bool on) { m_tdm.settings().ShowModeratorTips = on; });
+    // The room is usually entered before the main window first shows, and showing raises the main window: the
+    // page must stay on top of it (a window manager keeps it there; without one nothing else does).
+    connect(&m_window, &app::TfAuloraMain::firstShown, m_welcome.get(), [this] {
+        if (m_welcome->isVisible())
+            m_welcome->raise();
+    });
 }
 
 void TRoomSession::createBoards() {
@@ -204,7 +210,6 @@ void TRoomSession::createPolls() {
     on(MainAction::PollResults, [this] { m_pollWindows->showResults(); });
     on(MainAction::BreakoutRooms, [this] { m_pollWindows->showBreakoutRooms(); });
     connect(&m_tdm, &protocol::TDM::moderatorOnlyActions, this, &TRoomSession::updatePollActions);
-    connect(m_participants, &session::TParticipants::ownRoleChanged, this, &TRoomSession::updatePollActions);
     connect(m_breakout, &polls::TBreakoutRooms::availabilityChanged, this, &TRoomSession::updatePollActions);
     updatePollActions();
 }

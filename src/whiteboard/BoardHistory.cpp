@@ -34,20 +34,22 @@ void TBoardHistory::record(Step step) {
 }
 
 std::optional<TBoardHistory::Step> TBoardHistory::takeUndo(int board) {
-    const auto it = m_boards.find(board);
-    if (it == m_boards.end() || it->second.undo.empty())
-        return std::nullopt;
-    Step step = std::move(it->second.undo.back());
-    it->second.undo.pop_back();
-    return step;
+    return take(board, true);
 }
 
 std::optional<TBoardHistory::Step> TBoardHistory::takeRedo(int board) {
+    return take(board, false);
+}
+
+std::optional<TBoardHistory::Step> TBoardHistory::take(int board, bool undo) {
     const auto it = m_boards.find(board);
-    if (it == m_boards.end() || it->second.redo.empty())
+    if (it == m_boards.end())
         return std::nullopt;
-    Step step = std::move(it->second.redo.back());
-    it->second.redo.pop_back();
+    std::deque<Step>& stack = undo ? it->second.undo : it->second.redo;
+    if (stack.empty())
+        return std::nullopt;
+    Step step = std::move(stack.back());
+    stack.pop_back();
     return step;
 }
 

@@ -61,6 +61,7 @@ private:
         std::deque<Step> redo;
     };
     void record(Step step);
+    std::optional<Step> take(int board, bool undo);
     void know(const Step& step, bool undone);
 
     std::map<int, Stacks> m_boards;
