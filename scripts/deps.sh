@@ -9,7 +9,7 @@ PKGS=(
   libgsm1-dev libspeex-dev libavcodec-dev libavutil-dev libswscale-dev
   libreoffice-impress-nogui libreoffice-writer-nogui poppler-utils libpoppler-cpp-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev zlib1g-dev libdeflate-dev libcurl4-openssl-dev
-  libv4l-dev libasio-dev libsqlite3-dev libsodium-dev libcpp-httplib-dev
+  libv4l-dev libpipewire-0.3-dev libasio-dev libsqlite3-dev libsodium-dev libcpp-httplib-dev
   dbus libglib2.0-bin gnome-keyring espeak-ng sox dante-server microsocks tinyproxy libio-socket-socks-perl clang libclang-rt-14-dev
   curl
 )

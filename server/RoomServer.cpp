@@ -253,6 +253,7 @@ TRoom& TRoomServer::enterRoom(TMainChannel& client, const TRoomInfo& info, std::
         TRoomSettings settings;
         settings.talkerLimit = info.talkerLimit;
         settings.codecIndex = info.codecIndex;
+        settings.sharingAllowed = info.permissionFlag1099 != 0;
         room = std::make_unique<TRoom>(info.number, settings, m_boardLimits);
         if (info.mainRoom != 0)
             room->setMainRoom(info.mainRoom);

@@ -51,6 +51,7 @@ std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optiona
     room.number = kDemoRoom;
     room.name = "Demo Classroom";
     room.talkerLimit = 2;
+    room.permissionFlag1099 = 1; // moderators may share their screen
     room.breakoutAllowed = true;
     store.addRoom(room);
 

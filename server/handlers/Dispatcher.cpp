@@ -14,6 +14,7 @@ TDispatcher::TDispatcher(const TBoardLimits& boards) {
     addParticipantHandlers(*this);
     addModerationHandlers(*this);
     addBoardHandlers(*this, boards);
+    addAppShareHandlers(*this);
     addPollHandlers(*this);
     addBreakoutHandlers(*this);
 }

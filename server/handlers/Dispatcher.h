@@ -64,6 +64,7 @@ void addChatHandlers(TDispatcher& dispatcher);
 void addParticipantHandlers(TDispatcher& dispatcher);
 void addModerationHandlers(TDispatcher& dispatcher);
 void addBoardHandlers(TDispatcher& dispatcher, const TBoardLimits& limits);
+void addAppShareHandlers(TDispatcher& dispatcher);
 void addPollHandlers(TDispatcher& dispatcher);
 void addBreakoutHandlers(TDispatcher& dispatcher);
 

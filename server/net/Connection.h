@@ -89,6 +89,8 @@ public:
     void checkTimers(Clock::time_point now);
 
     bool isOpen() const { return m_open; }
+    /// Bytes queued and not yet written (what a slow peer has not taken).
+    std::size_t queuedBytes() const { return m_out.queuedBytes(); }
 
 private:
     enum class Mode { Idle, Raw, Frames, Draining };

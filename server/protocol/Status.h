@@ -16,6 +16,7 @@ enum TStatus : std::uint16_t {
     kStatusNoItems = 29,
     kStatusNotAllowed = 31,
     kStatusOperationFailed = 33,
+    kStatusSharingInProgress = 43,
     kStatusInvalidParameter = 46,
     kStatusServerBusy = 53,
     kStatusNoFreeMicrophone = 54,

@@ -48,10 +48,31 @@ void TRoom::remove(TMainChannel& client) {
         voice->end("participant left the room");
     }
     const std::int32_t userId = p.userId();
+    endShareOf(client, userId);
     m_participants.erase(it);
     announce(code(Msg::msgLeft), userId);
     if (m_participants.empty())
         m_emptySince = std::chrono::steady_clock::now();
+}
+
+// A share ends with its sharer, and control with its holder, as if the sharer had said so.
+void TRoom::endShareOf(const TMainChannel& leaving, std::int32_t userId) {
+    m_appShare.forget(userId);
+    if (!m_appShare.running())
+        return;
+    const std::int32_t sharer = m_appShare.sharer();
+    if (sharer == userId) {
+        m_appShare.stop();
+        announce(code(Msg::StopShare), sharer, {}, TAudience::AllButSender, &leaving);
+    } else if (m_appShare.controller() == userId) {
+        m_appShare.setController(0);
+        wire::ControlGrantRecord takeBack;
+        takeBack.setUserId(userId);
+        takeBack.setState(wire::ControlGrantRecord::TakeBack);
+        wire::ByteWriter w(wire::ControlGrantRecord::kSize);
+        takeBack.write(w);
+        announce(code(Msg::ControlGrant), sharer, w.buffer(), TAudience::AllButSender, &leaving);
+    }
 }
 
 TParticipant* TRoom::find(std::int32_t userId) {

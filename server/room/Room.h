@@ -5,6 +5,7 @@
 // Used on the io thread only. An empty room keeps its boards and chat until the server frees it after standing
 // empty for a configured time.
 
+#include "server/appshare/AppShare.h"
 #include "server/net/Connection.h"
 #include "server/room/Boards.h"
 #include "server/room/ChatHistory.h"
@@ -45,6 +46,8 @@ struct TRoomSettings {
     std::int32_t chatMode = kChatAll;
     /// 1 = session notes disabled (code 138).
     std::int32_t notesDisabled = 0;
+    /// The stored room's flag at byte 1099: moderators may share their screen.
+    bool sharingAllowed = false;
 };
 
 /// The answer to a microphone request.
@@ -63,10 +66,12 @@ public:
     const TRoomSettings& settings() const { return m_settings; }
     TChatHistory& chatHistory() { return m_chatHistory; }
     TBoardSet& boards() { return m_boards; }
+    TAppShare& appShare() { return m_appShare; }
 
     /// Makes the client a participant and announces it to the others (code 153 with its status record).
     TParticipant& add(TMainChannel& client, const wire::ParticipantRecord& record);
-    /// Takes the client out: its microphone is freed, its voice connection closed, and the others get code 13.
+    /// Takes the client out: its microphone is freed, its voice connection closed, its share or its control of
+    /// the share ended, and the others get code 13.
     void remove(TMainChannel& client);
     TParticipant* find(std::int32_t userId);
     const std::vector<std::unique_ptr<TParticipant>>& participants() const { return m_participants; }
@@ -102,6 +107,8 @@ public:
     std::size_t voiceQueueBytes() const;
 
 private:
+    void endShareOf(const TMainChannel& leaving, std::int32_t userId);
+
     std::int32_t m_number;
     std::int32_t m_mainRoom;
     TRoomSettings m_settings;
@@ -109,6 +116,7 @@ private:
     TChatHistory m_chatHistory;
     TBoardSet m_boards;
     std::optional<std::chrono::steady_clock::time_point> m_emptySince;
+    TAppShare m_appShare;
 };
 
 } // namespace roomd

@@ -7,7 +7,8 @@ namespace roomd {
 
 namespace {
 
-constexpr std::array<std::string_view, kTrafficClasses> kNames{"control", "query", "chat", "board", "superseding"};
+constexpr std::array<std::string_view, kTrafficClasses> kNames{"control", "query",       "chat",
+                                                               "board",   "superseding", "screen"};
 
 // Seconds until `have` reaches `need` at `perSecond`; never when nothing refills.
 double secondsUntil(double have, double need, double perSecond) {

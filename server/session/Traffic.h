@@ -21,8 +21,9 @@ enum class TTraffic : std::uint8_t {
     Chat,        ///< chat lines and notes
     Board,       ///< board changes
     Superseding, ///< states where only the newest matters (typing, pointer, motion, away): coalesced
+    Screen,      ///< screen sharing's frames and remote input: large frames a few times a second, input often
 };
-inline constexpr std::size_t kTrafficClasses = 5;
+inline constexpr std::size_t kTrafficClasses = 6;
 
 /// One bucket's refill rates and depths.
 struct TRate {
@@ -44,6 +45,9 @@ struct TTrafficLimits {
         {30, 60, 64 * 1024, 256 * 1024},    // Chat
         {50, 400, 192 * 1024, 4608 * 1024}, // Board
         {30, 30, 16 * 1024, 16 * 1024},     // Superseding
+        // Screen: a sharer's 4 frames a second, a controller's mouse at 60 moves a second, and the largest key
+        // frame at once; viewers are kept from drowning by their own frame queues, not by this rate.
+        {100, 200, 8 * 1024 * 1024, 64 * 1024 * 1024},
     }};
 
     TRate& operator[](TTraffic t) { return rates[static_cast<std::size_t>(t)]; }

@@ -36,6 +36,7 @@ constexpr ActionText kActionTexts[] = {
     {MainAction::WhiteboardView, "White Board View", nullptr},
     {MainAction::BrowserView, "Synchronized Web Browser", nullptr},
     {MainAction::SharingView, "Application Sharing View", nullptr},
+    {MainAction::ShareScreen, "Screen", "Share your screen with the room"},
     {MainAction::Exit, "Exit", nullptr},
     {MainAction::CheckConnectivity, "Check Users' Connectivity", nullptr},
     {MainAction::BeepUsers, "Beep Users", nullptr},
@@ -96,6 +97,7 @@ void TMainActions::buildActions(QMainWindow& window) {
     for (MainAction a : {MainAction::ClearMotions, MainAction::CheckConnectivity, MainAction::BeepUsers,
                          MainAction::Polling, MainAction::PollResults, MainAction::BreakoutRooms})
         action(a)->setVisible(false);
+    action(MainAction::ShareScreen)->setEnabled(false);
     // Ctrl+F1 as always; F11 as every desktop program, and Esc leaves full screen (the window adds it while in it).
     action(MainAction::FullScreen)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F1), QKeySequence(Qt::Key_F11)});
     action(MainAction::FullScreen)->setAutoRepeat(false);
@@ -160,6 +162,8 @@ void TMainActions::buildMenus(QMainWindow& window) {
                          action(MainAction::PositiveAnswer), action(MainAction::NegativeAnswer)});
     session->addSeparator();
     session->addActions({action(MainAction::RequestMicrophone), action(MainAction::RequestWebCam)});
+    session->addSeparator();
+    session->addAction(action(MainAction::ShareScreen));
     session->addSeparator();
     session->addActions({action(MainAction::ClearMotions), action(MainAction::StepOut)});
     session->addSeparator();

@@ -31,6 +31,7 @@ enum class MainAction : int {
     WhiteboardView,    ///< run by the window: switch the own view, then TfAuloraMain::mainViewChosen
     BrowserView,
     SharingView,
+    ShareScreen,         ///< "Screen": the sharing session opens the "Share Screen" dialog
     Exit,                ///< closes the window, with the exit question
     CheckConnectivity,   ///< moderators: a ping everybody answers (code 63, then 55)
     BeepUsers,           ///< moderators: a beep everybody answers

@@ -129,6 +129,8 @@ public:
     QSplitter* mainSplitter() const { return m_mainSplitter; }
     QSplitter* leftSplitter() const { return m_leftSplitter; }
     QWidget* leftColumn() const { return m_leftColumn; }
+    /// Where the participant list sits in the participants panel.
+    QWidget* participantsHolder() const { return m_participantsHolder; }
     bool isFullScreenMode() const { return m_fullScreen; }
     /// The chat page is the one on screen: not full screen and "Text Chat" is the current page.
     bool chatPageVisible() const;

@@ -1,6 +1,7 @@
 #include "app/RoomSession.h"
 
 #include "app/MainWindow.h"
+#include "app/SharingWiring.h"
 #include "audio/AudioSession.h"
 #include "audio/ui/AudioPanel.h"
 #include "chat/ChatSession.h"
@@ -53,6 +54,7 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createChat();
     createAudio();
     createBoards();
+    createSharing();
     createPolls();
     connectActions();
     createWelcome();
@@ -74,6 +76,11 @@ void TRoomSession::createWelcome() {
         if (m_welcome->isVisible())
             m_welcome->raise();
     });
+}
+
+void TRoomSession::createSharing() {
+    m_sharing =
+        std::make_unique<app::TSharingWiring>(m_tdm, m_window, *m_userList, m_participants->model(), *m_chatPanel);
 }
 
 void TRoomSession::createBoards() {
@@ -115,17 +122,15 @@ void TRoomSession::createParticipants() {
             [this](session::MicButtonState s) { m_window.setMicButton(static_cast<int>(s)); });
     connect(m_participants, &session::TParticipants::participantsHeaderChanged, &m_window,
             &app::TfAuloraMain::updateParticipantsHeader);
-    // Entries of the user menu whose features this version lacks: disabled with the reason, never dead. The
-    // remote controls are moderators' tools, so only moderators see them.
+    // Entries of the user menu whose features this version lacks: disabled with the reason, never dead. Remote
+    // audio control is a moderators' tool, so only moderators see it; the remote-control entries belong to the
+    // sharer and follow the own share (the sharing wiring).
     ui::markUnavailable(m_userList->action(TUserCommand::ViewWebCam), QStringLiteral("Webcam video"));
-    ui::markUnavailable(m_userList->action(TUserCommand::GiveRemoteControl), QStringLiteral("Remote control"));
-    ui::markUnavailable(m_userList->action(TUserCommand::DepriveRemoteControl), QStringLiteral("Remote control"));
     ui::markUnavailable(m_userList->action(TUserCommand::RemoteAudioControl), QStringLiteral("Remote audio control"));
     auto moderatorActions = [this](bool visible) {
         for (TUserCommand c :
              {TUserCommand::GiveMicrophone, TUserCommand::DepriveMicrophone, TUserCommand::AllowBoards,
-              TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote, TUserCommand::GiveRemoteControl,
-              TUserCommand::DepriveRemoteControl, TUserCommand::RemoteAudioControl})
+              TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote, TUserCommand::RemoteAudioControl})
             m_userList->action(c)->setVisible(visible);
         m_window.action(MainAction::ClearMotions)->setVisible(visible);
         if (m_notesList)
@@ -303,8 +308,13 @@ void TRoomSession::runUserCommand(int command, session::TUserNode* entry) {
             m_participants->kick(id, reason);
         break;
     }
+    case TUserCommand::GiveRemoteControl:
+    case TUserCommand::DepriveRemoteControl:
+        if (other)
+            m_sharing->giveControl(id, static_cast<TUserCommand>(command) == TUserCommand::GiveRemoteControl);
+        break;
     default:
-        // Webcam, remote control and remote audio belong to features that are not part of this program yet.
+        // Webcam and remote audio belong to features that are not part of this program yet.
         break;
     }
 }

@@ -14,7 +14,8 @@ class TDM;
 }
 namespace app {
 class TfAuloraMain;
-}
+class TSharingWiring;
+} // namespace app
 namespace session {
 class TParticipants;
 class TPictureFetcher;
@@ -61,6 +62,7 @@ private:
     void createChat();
     void createAudio();
     void createBoards();
+    void createSharing();
     void createPolls();
     /// The poll and breakout-room commands follow the own rights and the room's answer to code 140.
     void updatePollActions();
@@ -89,4 +91,5 @@ private:
     std::unique_ptr<protocol::ui::TfrmWelcome> m_welcome;
     // Destroyed with the session, before the hub whose board collection it shows.
     std::unique_ptr<whiteboard::ui::TBoardArea> m_boardArea;
+    std::unique_ptr<app::TSharingWiring> m_sharing;
 };

@@ -14,6 +14,7 @@ TBot::TBot(protocol::TDM& tdm, std::shared_ptr<platform::AudioBackend> audio, st
     // The voice channel has no verb of its own: "speak" switches the microphone through the participants.
     tdm.addSubsystem<audio::TAudioSession>(tdm, std::move(audio));
     m_parts.push_back(makeBotBoards(tdm, log));
+    m_parts.push_back(makeBotSharing(tdm, log));
     m_parts.push_back(makeBotPolls(tdm, log));
 
     connect(&tdm, &protocol::TDM::sessionStarted, this, [this] {

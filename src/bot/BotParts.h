@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
+class ScreenGrabber;
+}
 namespace protocol {
 class TDM;
 }
@@ -34,6 +37,11 @@ std::unique_ptr<TBotPart> makeBotParticipants(protocol::TDM& tdm, QTextStream& l
 std::unique_ptr<TBotPart> makeBotChat(protocol::TDM& tdm, QTextStream& log);
 /// Whiteboards, without any widget: "draw".
 std::unique_ptr<TBotPart> makeBotBoards(protocol::TDM& tdm, QTextStream& log);
+/// Screen sharing on the program's screen grabber: "share", "stopshare", "control", "click"; logs the frames it
+/// applies as a viewer and the input it is sent as a sharer (never injected).
+std::unique_ptr<TBotPart> makeBotSharing(protocol::TDM& tdm, QTextStream& log);
+/// The bot's screen: a picture file, or (no file) a drawn desktop with a clock; null when the file is no picture.
+std::shared_ptr<platform::ScreenGrabber> makeBotScreen(const QString& pictureFile);
 /// Polls and breakout rooms: "poll", "answer", "breakout", "move", "return"; logs polls, answers and beeps.
 std::unique_ptr<TBotPart> makeBotPolls(protocol::TDM& tdm, QTextStream& log);
 

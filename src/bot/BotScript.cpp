@@ -10,7 +10,22 @@ namespace bot {
 namespace {
 
 /// What follows a verb on its line.
-enum class BotArgs { None, Text, User, UserAndText, Milliseconds, Points, OnOff, Poll, Answer, Word, UserAndRoom };
+enum class BotArgs {
+    None,
+    Text,
+    User,
+    UserAndText,
+    Milliseconds,
+    Points,
+    OnOff,
+    Share,
+    Control,
+    Pixel,
+    Poll,
+    Answer,
+    Word,
+    UserAndRoom
+};
 
 struct BotVerb {
     const char* name;
@@ -41,6 +56,10 @@ constexpr BotVerb kVerbs[] = {
     {"promote", BotActionKind::Promote, BotArgs::User},
     {"demote", BotActionKind::Demote, BotArgs::User},
     {"notes", BotActionKind::Notes, BotArgs::OnOff},
+    {"share", BotActionKind::Share, BotArgs::Share},
+    {"stopshare", BotActionKind::StopShare, BotArgs::None},
+    {"control", BotActionKind::Control, BotArgs::Control},
+    {"click", BotActionKind::Click, BotArgs::Pixel},
 };
 
 std::optional<int> number(const QString& word, int low, int high) {
@@ -62,6 +81,33 @@ std::optional<QList<QPoint>> points(const QStringList& words) {
         result << QPoint(*x, *y);
     }
     return result;
+}
+
+// "desktop [Q]" or "area X Y W H [Q]".
+std::optional<BotAction> shareArgs(BotAction action, const QStringList& args) {
+    const bool area = !args.isEmpty() && args[0] == u"area";
+    if (args.isEmpty() || (!area && args[0] != u"desktop"))
+        return std::nullopt;
+    const qsizetype fixed = area ? 5 : 1;
+    if (args.size() != fixed && args.size() != fixed + 1)
+        return std::nullopt;
+    action.text = args[0];
+    action.number = -1;
+    if (args.size() == fixed + 1) {
+        const auto quality = number(args[fixed], 0, 3);
+        if (!quality)
+            return std::nullopt;
+        action.number = *quality;
+    }
+    if (area) {
+        std::optional<int> v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = number(args[i + 1], i < 2 ? 0 : 1, 32767);
+        if (!v[0] || !v[1] || !v[2] || !v[3])
+            return std::nullopt;
+        action.points = {QPoint(*v[0], *v[1]), QPoint(*v[2], *v[3])};
+    }
+    return action;
 }
 
 // "QUESTION ; ANSWER ; ANSWER...": the answers are texts of the answer table; the mask goes into number.
@@ -170,6 +216,33 @@ std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QStr
             return std::nullopt;
         }
         action.number = *ms;
+        return action;
+    }
+    case BotArgs::Share:
+        if (auto share = shareArgs(action, args))
+            return share;
+        error = QStringLiteral("\"%1\" needs \"desktop [QUALITY]\" or \"area X Y W H [QUALITY]\", quality 0 to 3")
+                    .arg(name);
+        return std::nullopt;
+    case BotArgs::Control: {
+        const auto id = args.size() == 2 && (args[0] == u"give" || args[0] == u"take") ? number(args[1], 1, INT32_MAX)
+                                                                                       : std::nullopt;
+        if (!id) {
+            error = QStringLiteral("\"%1\" needs \"give\" or \"take\" and a user id").arg(name);
+            return std::nullopt;
+        }
+        action.text = args[0];
+        action.number = *id;
+        return action;
+    }
+    case BotArgs::Pixel: {
+        const auto x = args.size() == 2 ? number(args[0], 0, 32767) : std::nullopt;
+        const auto y = args.size() == 2 ? number(args[1], 0, 32767) : std::nullopt;
+        if (!x || !y) {
+            error = QStringLiteral("\"%1\" needs a pixel X Y").arg(name);
+            return std::nullopt;
+        }
+        action.points = {QPoint(*x, *y)};
         return action;
     }
     case BotArgs::Points: {

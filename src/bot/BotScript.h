@@ -12,6 +12,11 @@
 //   draw X,Y X,Y ...   a pencil stroke through these points of the board shown (board units)
 //   undo, redo         undo the bot's last own board action on the board shown, or redo what was undone
 //   check              the connection check of the bot's server: the table and the recommendation in the log
+//   share desktop [Q]  share the bot's screen at quality level Q (0..3; the stored level when left out)
+//   share area X Y W H [Q]  share that part of the bot's screen
+//   stopshare          end the own share
+//   control give|take ID    give the participant with that user id control of the own share, or take it back
+//   click X Y          as the participant in control: a left click at that pixel of the shared picture
 //   poll Q ; A ; A...  a poll to everybody (moderators): the question, then the answers it offers
 //   answer N|none      how the next polls are answered: with answer N (1..26), or not at all
 //   breakout new       a new breakout room (moderators)
@@ -39,6 +44,10 @@ enum class BotActionKind {
     Undo,
     Redo,
     Check,
+    Share,
+    StopShare,
+    Control,
+    Click,
     Poll,
     Answer,
     BreakoutNew,
@@ -53,12 +62,12 @@ enum class BotActionKind {
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
-    /// Milliseconds for wait, the user id for tell, note, move, promote and demote, the answer mask for poll, the
-    /// answer for answer (0: none), 1/0 for notes.
+    /// Milliseconds for wait; the user id for tell, note, control, move, promote and demote; the quality for share
+    /// (-1: the stored one); the answer mask for poll, the answer for answer (0: none); 1/0 for notes.
     int number = 0;
-    QString text;
-    QList<QPoint> points;
-    int room = 0; ///< for move
+    QString text;         ///< also "desktop" or "area" for share, "give" or "take" for control
+    QList<QPoint> points; ///< also the area's corner and size for share, the pixel for click
+    int room = 0;         ///< for move
     bool operator==(const BotAction&) const = default;
 };
 

@@ -6,6 +6,7 @@
 #include "bot/BotPrompt.h"
 #include "platform/TerminationSignals.h"
 #include "platform/audio/FileAudio.h"
+#include "platform/screen/ScreenGrabber.h"
 #include "protocol/TDM.h"
 
 #include <QCommandLineParser>
@@ -46,7 +47,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption loopOption(QStringLiteral("loop"), QStringLiteral("Play the WAV file again and again."));
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the voices heard."),
                                        QStringLiteral("folder"));
-    parser.addOptions({scriptOption, wavOption, loopOption, outOption});
+    const QCommandLineOption screenOption(
+        QStringLiteral("screen"), QStringLiteral("Picture file the bot shares as its screen."), QStringLiteral("file"));
+    parser.addOptions({scriptOption, wavOption, loopOption, outOption, screenOption});
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("AUR7JOIN://host,port,user,password,room/"));
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -73,6 +76,13 @@ int main(int argc, char** argv) {
                                         .loopCapture = parser.isSet(loopOption),
                                         .outputFolder = voices.toStdString()});
     platform::setAudioBackend(audio);
+    // The bot shares a screen of its own, never the machine's.
+    auto screen = bot::makeBotScreen(parser.value(screenOption));
+    if (!screen) {
+        QTextStream(stderr) << "aulora-bot: cannot read the picture " << parser.value(screenOption) << Qt::endl;
+        return 2;
+    }
+    platform::setScreenGrabber(std::move(screen));
 
     // Settings and working folders of its own, so a bot never touches a user's.
     QTemporaryDir home;

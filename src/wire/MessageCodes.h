@@ -106,7 +106,7 @@ enum class Dir : std::uint8_t {
     X(ScreenFrame, 144, "ScreenFrame", Both, AppShare)                                                                 \
     X(ControlGrant, 145, "ControlGrant", Both, AppShare)                                                               \
     X(RemoteInput, 147, "RemoteInput", Both, AppShare)                                                                 \
-    X(ShareStateRequest, 148, "ShareStateRequest", Both, AppShare)                                                     \
+    X(ShareStateRequest, 148, "ShareStateRequest", ClientToServer, AppShare)                                           \
     X(ShareState, 149, "ShareState", ServerToClient, AppShare)                                                         \
     X(msgShareJoin, 150, "msgShareJoin", Both, AppShare)                                                               \
     X(msgTyping, 151, "msgTyping", Both, Chat)                                                                         \

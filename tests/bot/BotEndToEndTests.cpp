@@ -1,8 +1,11 @@
-// aulora-bot as its own process in a real room: what it says, draws and speaks reaches another client; it polls,
-// answers polls and moves people between breakout rooms, and follows a move itself.
+// aulora-bot as its own process in a real room: what it says, draws, speaks and shares reaches another client; it
+// polls, answers polls and moves people between breakout rooms, and follows a move itself.
 
 #include "boards/BoardTestKit.h"
 
+#include "appshare/AppShareSession.h"
+#include "appshare/FrameBitmap.h"
+#include "appshare/RemoteControl.h"
 #include "audio/AudioSession.h"
 #include "chat/ChatSession.h"
 #include "platform/audio/FileAudio.h"
@@ -11,6 +14,7 @@
 #include "polls/BreakoutRooms.h"
 #include "polls/PollSession.h"
 #include "support/RoomServerProcess.h"
+#include "support/SessionClient.h"
 
 #include <QDir>
 #include <QProcess>
@@ -138,6 +142,45 @@ TEST(BotEndToEnd, AScriptErrorEndsBeforeSigningIn) {
     ASSERT_TRUE(waitUntil([&] { return bot.finished(); }, 15000));
     EXPECT_EQ(bot.process.exitCode(), 2);
     EXPECT_TRUE(bot.output.contains(QStringLiteral("line 2: unknown action \"jump\""))) << bot.output.toStdString();
+}
+
+// The bot shares a picture file as its screen; a client sees it, is given control, and its click reaches the bot,
+// which logs it rather than driving any desktop.
+TEST(BotEndToEnd, ItSharesAPictureAndTakesInputFromTheParticipantInControl) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    QTemporaryDir dir;
+    // Flat colours, so the key frame passes the bot's default rate limit in a moment.
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 90, 160));
+    for (int y = 100; y < 300; ++y)
+        for (int x = 200; x < 500; ++x)
+            picture.setPixel(x, y, qRgb(250, 240, 200));
+    const QString file = dir.filePath(QStringLiteral("screen.png"));
+    ASSERT_TRUE(picture.save(file));
+
+    testing_support::SessionClient ann(server.joinLink(1));
+    auto& share = ann.tdm().addSubsystem<appshare::TAppShareSession>(ann.tdm(), nullptr, nullptr);
+    ASSERT_TRUE(ann.enterRoom());
+    Bot bot;
+    bot.start(server.joinLink(0),
+              QStringLiteral("share desktop 3\nwait 1000\ncontrol give %1\nwait 4000\nstopshare\nwait 500\nquit\n")
+                  .arg(ann.tdm().ownUserId()),
+              {QStringLiteral("--screen"), file});
+    ASSERT_TRUE(waitUntil([&] { return bot.finished() || share.forwarding(); }, 20000)) << bot.output.toStdString();
+    ASSERT_TRUE(share.forwarding()) << bot.output.toStdString();
+    const appshare::TFrameBitmap& seen = *share.picture();
+    ASSERT_EQ(seen.width(), 640);
+    for (QPoint p : {QPoint(0, 0), QPoint(300, 200), QPoint(639, 479), QPoint(499, 299)})
+        EXPECT_EQ(seen.pixel(p.x(), p.y()), picture.pixel(p) & 0xFFFFFF);
+    share.SendInput(
+        *appshare::mouseRecord(QPoint(320, 240), QSize(640, 480), appshare::buttonFlags(Qt::LeftButton, true)));
+
+    ASSERT_TRUE(waitUntil([&] { return bot.finished(); }, 30000)) << bot.output.toStdString();
+    EXPECT_EQ(bot.process.exitCode(), 0) << bot.output.toStdString();
+    EXPECT_TRUE(bot.output.contains(QStringLiteral("input mouse 0x8002 32768 32768"))) << bot.output.toStdString();
+    EXPECT_TRUE(bot.output.contains(QStringLiteral("sharing stopped"))) << bot.output.toStdString();
+    EXPECT_FALSE(share.viewing());
 }
 
 namespace {

@@ -23,6 +23,11 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "demote 12\n"
                                                       "notes off\n"
                                                       "notes on\n"
+                                                      "share desktop\n"
+                                                      "share area 10 20 300 200 2\n"
+                                                      "control give 4\n"
+                                                      "click 640 512\n"
+                                                      "stopshare\n"
                                                       "quit"));
     ASSERT_EQ(s.error, "");
     const std::vector<BotAction> expected{{K::Wait, 250},
@@ -40,6 +45,11 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                           {K::Demote, 12},
                                           {K::Notes, 0},
                                           {K::Notes, 1},
+                                          {K::Share, -1, QStringLiteral("desktop")},
+                                          {K::Share, 2, QStringLiteral("area"), {QPoint(10, 20), QPoint(300, 200)}},
+                                          {K::Control, 4, QStringLiteral("give")},
+                                          {K::Click, 0, {}, {QPoint(640, 512)}},
+                                          {K::StopShare},
                                           {K::Quit}};
     EXPECT_EQ(s.actions, expected);
 }
@@ -64,6 +74,14 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"demote 0", "line 2: \"demote\" needs a user id"},
         {"notes maybe", "line 2: \"notes\" needs on or off"},
         {"ask 3", "line 2: \"ask\" takes nothing after it"},
+        {"share", "line 2: \"share\" needs \"desktop [QUALITY]\" or \"area X Y W H [QUALITY]\", quality 0 to 3"},
+        {"share desktop 4",
+         "line 2: \"share\" needs \"desktop [QUALITY]\" or \"area X Y W H [QUALITY]\", quality 0 to 3"},
+        {"share area 1 2 0 5",
+         "line 2: \"share\" needs \"desktop [QUALITY]\" or \"area X Y W H [QUALITY]\", quality 0 to 3"},
+        {"control grab 3", "line 2: \"control\" needs \"give\" or \"take\" and a user id"},
+        {"control take", "line 2: \"control\" needs \"give\" or \"take\" and a user id"},
+        {"click 5", "line 2: \"click\" needs a pixel X Y"},
         {"jump 3", "line 2: unknown action \"jump\""},
         {"poll Ready?", "line 2: \"poll\" needs a question and answers, separated by ;"},
         {"poll ; Yes", "line 2: \"poll\" needs a question and answers, separated by ;"},

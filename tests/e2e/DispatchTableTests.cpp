@@ -1,5 +1,6 @@
 // The program's subsystems together give every code they own exactly one handler.
 
+#include "appshare/AppShareSession.h"
 #include "audio/AudioSession.h"
 #include "chat/ChatSession.h"
 #include "polls/BreakoutRooms.h"
@@ -26,10 +27,11 @@ TEST(DispatchTable, EveryHandledCodeOfTheBuiltSubsystemsHasItsHandler) {
     tdm.addSubsystem<whiteboard::TXAuloraWhiteBoards>(tdm);
     tdm.addSubsystem<polls::TPollSession>(tdm);
     tdm.addSubsystem<polls::TBreakoutRooms>(tdm);
+    tdm.addSubsystem<appshare::TAppShareSession>(tdm, nullptr, nullptr);
 
     // Remote audio control (122) belongs to the microphone-control feature, which this program does not have yet.
-    const std::set<Owner> built = {Owner::Protocol, Owner::Session,    Owner::Chat,
-                                   Owner::Audio,    Owner::Whiteboard, Owner::Polls};
+    const std::set<Owner> built = {Owner::Protocol,   Owner::Session, Owner::Chat,    Owner::Audio,
+                                   Owner::Whiteboard, Owner::Polls,   Owner::AppShare};
     int checked = 0;
     for (const auto& m : protocol::messageCatalogue()) {
         if (!m.handled() || !built.count(m.owner) || m.code == 122)

@@ -10,10 +10,10 @@
 #include "polls/ui/PollDialog.h"
 #include "polls/ui/ReplyWindow.h"
 #include "polls/ui/ResultsWindow.h"
+#include "support/Screenshot.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,13 +28,9 @@
 using namespace pollstest;
 using namespace polls::ui;
 
-namespace {
+using testing_support::saveShot;
 
-void saveShot(QWidget& w, const QString& name) {
-    const QString dir = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(name));
-}
+namespace {
 
 wire::PollRecord pollRecord(std::int32_t mask, bool mustReply, const QString& question = QStringLiteral("Ready?")) {
     return polls::makePollRecord(wire::PollRecord::Poll, {question, mask, false, mustReply}, 1, 1);

@@ -12,12 +12,14 @@ namespace {
 
 void addExtraRooms(TDemoServer& s) {
     roomd::TStore store(s.folder.dir() / "rooms.sqlite");
-    auto add = [&](std::int32_t number, const std::string& name, bool isPrivate, roomd::TRoomAccess access) {
+    auto add = [&](std::int32_t number, const std::string& name, bool isPrivate, roomd::TRoomAccess access,
+                   bool sharing = false) {
         roomd::TRoomInfo r;
         r.number = number;
         r.name = name;
         r.isPrivate = isPrivate;
         r.access = access;
+        r.permissionFlag1099 = sharing ? 1 : 0;
         r.breakoutAllowed = number >= kFirstFreshRoom;
         store.addRoom(r);
     };
@@ -25,8 +27,9 @@ void addExtraRooms(TDemoServer& s) {
     add(kDisabledRoom, "Disabled Room", false, roomd::TRoomAccess::Disabled);
     add(kExpiredRoom, "Expired Room", false, roomd::TRoomAccess::Expired);
     add(kUnavailableRoom, "Unavailable Room", false, roomd::TRoomAccess::Unavailable);
+    add(kNoSharingRoom, "No Sharing Room", false, roomd::TRoomAccess::Open);
     for (std::int32_t i = 0; i < kFreshRooms; ++i)
-        add(kFirstFreshRoom + i, "Test Room " + std::to_string(i), false, roomd::TRoomAccess::Open);
+        add(kFirstFreshRoom + i, "Test Room " + std::to_string(i), false, roomd::TRoomAccess::Open, true);
     store.setRoomRole(store.findAccount(s.folder.account(kParticipant2).userName)->id, kPrivateRoom, 0);
     store.setRoomRole(store.findAccount(s.folder.account(kModerator).userName)->id, kPrivateRoom, 1000);
 }

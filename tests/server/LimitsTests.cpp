@@ -9,6 +9,7 @@
 #include "server/room/IndexedSequence.h"
 #include "server/session/SignInBackoff.h"
 #include "server/session/Traffic.h"
+#include "wire/ShareRecords.h"
 #include "wire/TextRecord.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,11 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {63, 221, roomd::TTraffic::Control},
                  {66, 8, roomd::TTraffic::Control},
                  {133, 200, roomd::TTraffic::Control},
-                 {134, 0, roomd::TTraffic::Query}};
+                 {134, 0, roomd::TTraffic::Query},
+                 {141, wire::ShareInfo::kSize, roomd::TTraffic::Control},
+                 {144, wire::FrameHeader::kSize + wire::kMaxEncodedFrameBytes, roomd::TTraffic::Screen},
+                 {147, wire::InputRecord::kSize, roomd::TTraffic::Screen},
+                 {148, 0, roomd::TTraffic::Query}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_NE(d.rule(c.code), nullptr);
@@ -249,7 +254,7 @@ TEST(CodeRules, BoundsFollowTheRecords) {
     }
     EXPECT_TRUE(d.rule(158)->refuseLonger);
     EXPECT_FALSE(d.rule(130)->refuseLonger);
-    for (const std::uint16_t unserved : {0, 3, 121, 144, 164, 65535})
+    for (const std::uint16_t unserved : {0, 3, 121, 143, 164, 65535})
         EXPECT_EQ(d.rule(unserved), nullptr);
 }
 

@@ -2,7 +2,8 @@
 // TfrmChatWindow: the separate chat window. It borrows the chat panel while open and puts it back where it
 // was when closed.
 
-#include <QPointer>
+#include "ui/PanelLoan.h"
+
 #include <QWidget>
 
 namespace chat::ui {
@@ -28,9 +29,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPointer<QWidget> m_panel;
-    QPointer<QWidget> m_home; ///< the panel's parent before it moved in
-    int m_homeIndex = -1;     ///< its place in the parent's box layout, if it had one
+    ::ui::TPanelLoan m_panel;
 };
 
 } // namespace chat::ui

@@ -1,7 +1,7 @@
 #include "chat/ui/NoteEditor.h"
 
 #include "chat/Chat.h"
-#include "chat/ui/DragHandle.h"
+#include "ui/DragHandle.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ TfrmNoteEditor::TfrmNoteEditor(const QString& addressee, AskFn ask, QWidget* par
     header->setContentsMargins(6, 4, 6, 4);
     header->setAutoFillBackground(true);
     header->setBackgroundRole(QPalette::Mid);
-    new TDragHandle(header);
+    new ::ui::TDragHandle(header);
 
     m_sendTo->setReadOnly(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);

@@ -1,7 +1,7 @@
 #include "chat/ui/PostIt.h"
 
-#include "chat/ui/DragHandle.h"
 #include "protocol/Settings.h"
+#include "ui/DragHandle.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -36,7 +36,7 @@ QWidget* captionPanel(QWidget* parent, QLabel* caption, QWidget* window) {
     row->setContentsMargins(6, 1, 1, 1);
     row->addWidget(caption, 1);
     row->addWidget(close);
-    new TDragHandle(panel);
+    new ::ui::TDragHandle(panel);
     return panel;
 }
 

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace chat::ui {
+namespace ui {
 
 class TDragHandle : public QObject {
     Q_OBJECT
@@ -23,4 +23,4 @@ private:
     bool m_dragging = false;
 };
 
-} // namespace chat::ui
+} // namespace ui

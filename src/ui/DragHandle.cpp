@@ -1,9 +1,9 @@
-#include "chat/ui/DragHandle.h"
+#include "ui/DragHandle.h"
 
 #include <QMouseEvent>
 #include <QWidget>
 
-namespace chat::ui {
+namespace ui {
 
 TDragHandle::TDragHandle(QWidget* handle) : QObject(handle), m_handle(handle) {
     handle->installEventFilter(this);
@@ -35,4 +35,4 @@ bool TDragHandle::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-} // namespace chat::ui
+} // namespace ui
