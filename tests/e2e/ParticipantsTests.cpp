@@ -114,8 +114,9 @@ TEST_F(ParticipantsTest, PromoteAndDemote) {
                bob().entry(ann().id())->microphoneStatus() == TMicrophoneStatus::msForbidden;
     }));
     // Ann is told each time, her hub tells its subscribers; Bob hears nothing of it.
-    EXPECT_EQ(ann().systemLines.filter("has made you"), (QStringList{"A moderator has made you a moderator of this session.",
-                                              "A moderator has made you a participant of this session."}));
+    EXPECT_EQ(ann().systemLines.filter("has made you"),
+              (QStringList{"A moderator has made you a moderator of this session.",
+                           "A moderator has made you a participant of this session."}));
     EXPECT_EQ(ann().ownRoles, (std::vector<bool>{true, false}));
     EXPECT_TRUE(bob().systemLines.filter("moderator of").isEmpty());
 
