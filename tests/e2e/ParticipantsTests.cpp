@@ -70,7 +70,11 @@ TEST_F(ParticipantsTest, AMicrophoneRequestKeepsTheRaisedHandsPlace) {
         [&] { return moderator().entry(ann().id())->microphoneStatus() == TMicrophoneStatus::msRequesting; }));
     EXPECT_EQ(moderator().entry(ann().id())->motionIndex(), 1);
     bob().participants.toggleMotion(session::TMotion::Hand);
-    ASSERT_TRUE(waitUntil([&] { return moderator().model().handsCount() == 2; }));
+    // Each member hears of Bob's hand by its own message.
+    ASSERT_TRUE(waitUntil([&] {
+        return moderator().model().handsCount() == 2 && ann().model().handsCount() == 2 &&
+               bob().model().handsCount() == 2;
+    }));
     for (Member* m : {&moderator(), &ann(), &bob()}) {
         EXPECT_EQ(m->entry(ann().id())->motionIndex(), 1);
         EXPECT_EQ(m->entry(bob().id())->motionIndex(), 2);
