@@ -2,6 +2,7 @@
 
 #include "server/net/Handshake.h"
 #include "server/room/Room.h"
+#include "server/video/VideoChannel.h"
 #include "server/voice/VoiceChannel.h"
 #include "wire/LoginRecords.h"
 #include "wire/MessageCodes.h"
@@ -65,9 +66,9 @@ TRoomServer::TRoomServer(asio::io_context& io, std::filesystem::path dataDir, TS
     crypto_generichash_keygen(m_passwordKey.data());
     m_channels[wire::MainChannel] = [this](TConnection& c) { return std::make_unique<TMainChannel>(*this, c); };
     m_channels[wire::VoiceChannel] = [this](TConnection& c) { return std::make_unique<TVoiceChannel>(*this, c); };
-    // Video and transfer connections are accepted but not served yet; their channels plug in here.
-    for (const auto marker : {wire::VideoChannel, wire::TransferChannel})
-        m_channels[marker] = nullptr;
+    m_channels[wire::VideoChannel] = [this](TConnection& c) { return std::make_unique<TVideoChannel>(*this, c); };
+    // Transfer connections are accepted but not served yet; their channel plugs in here.
+    m_channels[wire::TransferChannel] = nullptr;
 }
 
 TRoomServer::~TRoomServer() {
@@ -254,6 +255,7 @@ TRoom& TRoomServer::enterRoom(TMainChannel& client, const TRoomInfo& info, std::
         settings.talkerLimit = info.talkerLimit;
         settings.codecIndex = info.codecIndex;
         settings.sharingAllowed = info.permissionFlag1099 != 0;
+        settings.webcamAllowed = info.permissionFlag1354 != 0;
         room = std::make_unique<TRoom>(info.number, settings, m_boardLimits);
         if (info.mainRoom != 0)
             room->setMainRoom(info.mainRoom);
@@ -266,6 +268,8 @@ TRoom& TRoomServer::enterRoom(TMainChannel& client, const TRoomInfo& info, std::
 
 void TRoomServer::leaveRoom(TMainChannel& client) {
     TRoom* room = client.room();
+    if (room)
+        m_video.closeChannelsOf(client.userId(), "participant left the room");
     client.setRoom(nullptr, nullptr);
     if (!room)
         return;
@@ -320,6 +324,15 @@ void TRoomServer::removeByModerator(TMainChannel& target, const TSharedBytes& no
 TMainChannel* TRoomServer::findUser(std::int32_t userId) const {
     const auto it = m_users.find(userId);
     return it == m_users.end() ? nullptr : it->second;
+}
+
+TMainChannel* TRoomServer::joiningMember(const TConnection& connection, const wire::VoiceJoinRecord& join,
+                                         std::uint16_t room) const {
+    TMainChannel* user = findUser(join.userId());
+    const bool accepted = user && user->participant() && static_cast<std::uint16_t>(user->roomNumber()) == room &&
+                          user->connection().address() == connection.address() &&
+                          user->passwordMatches(join.password());
+    return accepted ? user : nullptr;
 }
 
 TPasswordTag TRoomServer::passwordTag(std::string_view password) const {

@@ -20,6 +20,8 @@
 #include "server/session/SignInQueue.h"
 #include "server/store/Store.h"
 #include "server/store/StoreWriter.h"
+#include "server/video/VideoHub.h"
+#include "wire/VoiceRecords.h"
 
 #include <asio.hpp>
 
@@ -91,6 +93,12 @@ public:
     void announceMove(std::int32_t userId, const TRoom* left, const TRoom& entered);
     /// A new breakout room of the main room the given room belongs to; nothing when none can be made.
     std::optional<TRoomInfo> createBreakoutRoom(const TRoom& from, std::string name);
+    /// The member a media connection's join record names, when it is logged in from the connection's address,
+    /// in that room, with that password; null otherwise (the caller refuses without saying which part failed).
+    TMainChannel* joiningMember(const TConnection& connection, const wire::VoiceJoinRecord& join,
+                                std::uint16_t room) const;
+    /// The video streams and connections.
+    TVideoHub& video() { return m_video; }
     void dispatch(TMainChannel& client, const TFrame& frame);
 
     /// A keyed hash of a password (the key is random per run). Safe from any thread.
@@ -155,6 +163,7 @@ private:
     std::vector<std::weak_ptr<TConnection>> m_sweepList;
     std::unordered_map<std::int32_t, TMainChannel*> m_users;
     std::map<std::int32_t, std::unique_ptr<TRoom>> m_rooms;
+    TVideoHub m_video;
 };
 
 } // namespace roomd

@@ -11,7 +11,7 @@ namespace roomdbench {
 TBenchServer::TBenchServer(int moderators, int participants, std::vector<std::pair<std::string, std::string>> config) {
     // These benchmarks measure how fast the server is, not what one member is allowed: no sender rates.
     for (const char* limit : {"limit_control", "limit_query", "limit_chat", "limit_board", "limit_superseding"})
-        folder.setConfig(limit, "1000000000 1000000000 1000000000000 1000000000000");
+        folder.setConfig(limit, "1000000000 1000000000 4294967295 4294967295");
     for (const auto& [key, value] : config)
         folder.setConfig(key, value);
     names = roomdtest::addFastAccounts(folder.dir(), moderators, "mod", 1000);

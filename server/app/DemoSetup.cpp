@@ -53,6 +53,8 @@ std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optiona
     room.talkerLimit = 2;
     room.permissionFlag1099 = 1; // moderators may share their screen
     room.breakoutAllowed = true;
+    // Moderators may broadcast their webcams.
+    room.permissionFlag1354 = 1;
     store.addRoom(room);
 
     std::vector<std::string> links;

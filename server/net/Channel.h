@@ -1,5 +1,5 @@
 #pragma once
-// The protocol a connection speaks once its channel marker is known (main, voice, later video and transfer).
+// The protocol a connection speaks once its channel marker is known (main, voice, video, later transfer).
 
 #include "server/net/ReceiveBuffer.h"
 

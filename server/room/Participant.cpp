@@ -11,7 +11,11 @@ wire::ParticipantStatusRecord TParticipant::statusRecord() const {
     wire::ParticipantStatusRecord s;
     s.setUserId(userId());
     s.setMicrophoneState(m_micState);
-    s.setWebcamState(m_webcamState);
+    // A request shows as such; otherwise the webcam is shown broadcasting, allowed, or nothing.
+    s.setWebcamState(m_webcamState == kWebcamRequesting ? kWebcamRequesting
+                     : m_broadcasting                   ? kWebcamBroadcasting
+                     : mayBroadcast()                   ? kWebcamAllowed
+                                                        : kWebcamNone);
     s.setMayWriteOnBoards(m_mayWriteOnBoards);
     s.setMotion(m_motion);
     return s;

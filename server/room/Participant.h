@@ -18,8 +18,13 @@ enum TMicState : std::uint8_t {
     kMicForbidden = 3,
     kMicSpeaking = 4
 };
-/// Webcam states as the status record carries them (broadcasting is the video channel's business).
-enum TWebcamState : std::uint8_t { kWebcamNone = 0, kWebcamRequesting = 1 };
+/// Webcam states as the status record carries them.
+enum TWebcamState : std::uint8_t {
+    kWebcamNone = 0,
+    kWebcamRequesting = 1,
+    kWebcamAllowed = 2,
+    kWebcamBroadcasting = 4
+};
 
 class TParticipant {
 public:
@@ -35,6 +40,8 @@ public:
     bool maySpeak() const { return m_maySpeak; }
     bool holdsMicrophone() const { return m_micState == kMicSpeaking; }
     bool mayWriteOnBoards() const { return m_mayWriteOnBoards; }
+    /// Broadcasting video needs moderator rights in a room whose webcam flag is on.
+    bool mayBroadcast() const { return isModerator() && m_roomWebcam; }
     std::int32_t motion() const { return m_motion; }
 
     /// A granted microphone; the caller has checked maySpeak() and the talker limit.
@@ -53,6 +60,10 @@ public:
     void clearMotion();
     void setAwayState(std::uint8_t state) { m_record.setAwayState(state); }
     void setTimeZoneBias(std::int32_t minutes) { m_record.setTimeZoneBias(minutes); }
+    /// The room's webcam flag, given when the participant enters.
+    void setRoomWebcam(bool on) { m_roomWebcam = on; }
+    /// The video channel runs a broadcast of this participant.
+    void setBroadcasting(bool on) { m_broadcasting = on; }
 
     /// The voice connection that joined for this participant, if any.
     TVoiceChannel* voice() const { return m_voice; }
@@ -66,6 +77,8 @@ private:
     bool m_maySpeak = false;
     std::uint8_t m_micState = kMicForbidden;
     std::uint8_t m_webcamState = kWebcamNone;
+    bool m_roomWebcam = false;
+    bool m_broadcasting = false;
     bool m_mayWriteOnBoards = false;
     std::int32_t m_motion = 0;
     TVoiceChannel* m_voice = nullptr;

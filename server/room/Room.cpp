@@ -28,6 +28,7 @@ TParticipant& TRoom::add(TMainChannel& client, const wire::ParticipantRecord& re
     m_participants.push_back(std::make_unique<TParticipant>(client, record));
     m_emptySince.reset();
     TParticipant& p = *m_participants.back();
+    p.setRoomWebcam(m_settings.webcamAllowed);
     wire::ByteWriter w(wire::ParticipantRecord::kSize + wire::ParticipantStatusRecord::kSize);
     p.record().write(w);
     p.statusRecord().write(w);

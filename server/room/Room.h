@@ -48,6 +48,8 @@ struct TRoomSettings {
     std::int32_t notesDisabled = 0;
     /// The stored room's flag at byte 1099: moderators may share their screen.
     bool sharingAllowed = false;
+    /// The room record's webcam flag: moderators may broadcast video.
+    bool webcamAllowed = false;
 };
 
 /// The answer to a microphone request.

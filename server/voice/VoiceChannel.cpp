@@ -48,12 +48,9 @@ void TVoiceChannel::onJoin(std::span<const std::uint8_t> bytes) {
 }
 
 void TVoiceChannel::checkJoin(const wire::VoiceJoinRecord& join, std::uint16_t room) {
-    TMainChannel* user = m_server.findUser(join.userId());
+    TMainChannel* user = m_server.joiningMember(m_connection, join, room);
     TParticipant* participant = user ? user->participant() : nullptr;
-    const bool accepted = participant && static_cast<std::uint16_t>(user->roomNumber()) == room &&
-                          user->connection().address() == m_connection.address() &&
-                          user->passwordMatches(join.password());
-    if (!accepted) {
+    if (!participant) {
         m_server.signInBackoff().failed(m_connection.address(), voiceAccount(join.userId()),
                                         TSignInBackoff::Clock::now());
         logLine("conn %llu voice join as user %d refused", static_cast<unsigned long long>(m_connection.id()),

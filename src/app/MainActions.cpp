@@ -51,6 +51,9 @@ constexpr ActionText kActionTexts[] = {
     {MainAction::CollapseAll, "Collapse All Entries", nullptr},
     {MainAction::ShowChat, "Text Chat", nullptr},
     {MainAction::ShowNotes, "Notes and Questions", nullptr},
+    {MainAction::Webcam, "Webcam", "Broadcast your web camera to the session"},
+    {MainAction::ViewWebCam, "View Participant's Web Cam", nullptr},
+    {MainAction::VideoSettings, "Video Settings", nullptr},
 };
 static_assert(std::size(kActionTexts) == kMainActionCount);
 
@@ -183,7 +186,12 @@ void TMainActions::buildMenus(QMainWindow& window) {
     QMenu* audio = bar->addMenu(QStringLiteral("&Audio"));
     audio->addAction(action(MainAction::ReconnectAudio));
 
-    m_menus = {file, view, session, participants, audio};
+    QMenu* video = bar->addMenu(QStringLiteral("V&ideo"));
+    video->addActions({action(MainAction::Webcam), action(MainAction::ViewWebCam)});
+    video->addSeparator();
+    video->addAction(action(MainAction::VideoSettings));
+
+    m_menus = {file, view, session, participants, audio, video};
     // Items that wait for a feature say why in their tooltip.
     for (QMenu* menu : m_menus)
         menu->setToolTipsVisible(true);

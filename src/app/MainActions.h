@@ -1,7 +1,7 @@
 #pragma once
 // The main window's commands and menus. The window runs some of them itself (full screen, views, connection
 // speed, theme, reconnect, exit); the session core connects the others (speak, motions, requests, step out,
-// reconnect audio) through TfAuloraMain::action. Main thread only.
+// reconnect audio, the video windows) through TfAuloraMain::action. Main thread only.
 
 #include <QObject>
 
@@ -38,6 +38,9 @@ enum class MainAction : int {
     Polling,             ///< moderators: the poll dialog
     PollResults,         ///< moderators: the results window of the latest poll
     BreakoutRooms,       ///< moderators, where the room allows breakout rooms (code 140)
+    Webcam,              ///< broadcast the own camera; enabled while it may and none runs
+    ViewWebCam,          ///< watch the selected participant's camera
+    VideoSettings,       ///< the video page of the settings
     ViewMyProfile,       ///< the own personal-information window (not in playback)
     SortModeratorsOnTop, ///< the participant list's orders: one of the three is checked
     SortByName,
@@ -49,8 +52,8 @@ enum class MainAction : int {
 };
 inline constexpr int kMainActionCount = int(MainAction::ShowNotes) + 1;
 
-enum class MainMenu : int { File, View, Session, Participants, Audio };
-inline constexpr int kMainMenuCount = int(MainMenu::Audio) + 1;
+enum class MainMenu : int { File, View, Session, Participants, Audio, Video };
+inline constexpr int kMainMenuCount = int(MainMenu::Video) + 1;
 
 struct ConnectionSpeed {
     int bytesPerSec;

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/SharingWiring.h"
+#include "app/VideoWiring.h"
 #include "audio/AudioSession.h"
 #include "audio/ui/AudioPanel.h"
 #include "chat/ChatSession.h"
@@ -56,6 +57,7 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createBoards();
     createSharing();
     createPolls();
+    createVideo();
     connectActions();
     createWelcome();
 }
@@ -81,6 +83,10 @@ void TRoomSession::createWelcome() {
 void TRoomSession::createSharing() {
     m_sharing =
         std::make_unique<app::TSharingWiring>(m_tdm, m_window, *m_userList, m_participants->model(), *m_chatPanel);
+}
+
+void TRoomSession::createVideo() {
+    m_video = std::make_unique<TVideoWiring>(m_tdm, m_window, *m_participants, *m_userList, m_icons);
 }
 
 void TRoomSession::createBoards() {
@@ -122,10 +128,9 @@ void TRoomSession::createParticipants() {
             [this](session::MicButtonState s) { m_window.setMicButton(static_cast<int>(s)); });
     connect(m_participants, &session::TParticipants::participantsHeaderChanged, &m_window,
             &app::TfAuloraMain::updateParticipantsHeader);
-    // Entries of the user menu whose features this version lacks: disabled with the reason, never dead. Remote
+    // An entry of the user menu whose feature this version lacks: disabled with the reason, never dead. Remote
     // audio control is a moderators' tool, so only moderators see it; the remote-control entries belong to the
     // sharer and follow the own share (the sharing wiring).
-    ui::markUnavailable(m_userList->action(TUserCommand::ViewWebCam), QStringLiteral("Webcam video"));
     ui::markUnavailable(m_userList->action(TUserCommand::RemoteAudioControl), QStringLiteral("Remote audio control"));
     auto moderatorActions = [this](bool visible) {
         for (TUserCommand c :
@@ -264,7 +269,18 @@ void TRoomSession::connectActions() {
         if (!m_participants->own().maySpeak)
             m_participants->sendRequest(0, session::MicrophoneRequest);
     });
-    ui::markUnavailable(m_window.action(MainAction::RequestWebCam), QStringLiteral("Webcam video"));
+    // Asking for a camera likewise only while the own user may not broadcast one.
+    QAction* requestWebcam = m_window.action(MainAction::RequestWebCam);
+    const auto updateWebcamRequest = [this, requestWebcam] {
+        requestWebcam->setEnabled(m_tdm.roomEntered() && !m_participants->own().webcamAllowed);
+    };
+    connect(m_participants, &session::TParticipants::ownPermissionsChanged, requestWebcam, updateWebcamRequest);
+    connect(&m_tdm, &protocol::TDM::roomEnteredChanged, requestWebcam, updateWebcamRequest);
+    updateWebcamRequest();
+    on(MainAction::RequestWebCam, [this] {
+        if (!m_participants->own().webcamAllowed)
+            m_participants->sendRequest(0, session::WebcamRequest);
+    });
     on(MainAction::ClearMotions, [this] { m_participants->clearMotions(); });
     connect(m_window.action(MainAction::StepOut), &QAction::toggled, this,
             [this](bool away) { m_participants->setAway(away ? 1 : 0); });
@@ -313,8 +329,11 @@ void TRoomSession::runUserCommand(int command, session::TUserNode* entry) {
         if (other)
             m_sharing->giveControl(id, static_cast<TUserCommand>(command) == TUserCommand::GiveRemoteControl);
         break;
+    case TUserCommand::ViewWebCam:
+        m_video->viewWebcam(entry);
+        break;
     default:
-        // Webcam and remote audio belong to features that are not part of this program yet.
+        // Remote audio belongs to a feature that is not part of this program yet.
         break;
     }
 }

@@ -51,6 +51,8 @@ class TPostItBoard;
 } // namespace ui
 } // namespace chat
 
+class TVideoWiring;
+
 class TRoomSession : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +68,7 @@ private:
     void createPolls();
     /// The poll and breakout-room commands follow the own rights and the room's answer to code 140.
     void updatePollActions();
+    void createVideo();
     void connectActions();
     void connectListMenu();
     void createWelcome();
@@ -92,4 +95,6 @@ private:
     // Destroyed with the session, before the hub whose board collection it shows.
     std::unique_ptr<whiteboard::ui::TBoardArea> m_boardArea;
     std::unique_ptr<app::TSharingWiring> m_sharing;
+    // Destroyed with the session, before the hub whose video subsystem its windows use.
+    std::unique_ptr<TVideoWiring> m_video;
 };

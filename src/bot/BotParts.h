@@ -44,5 +44,8 @@ std::unique_ptr<TBotPart> makeBotSharing(protocol::TDM& tdm, QTextStream& log);
 std::shared_ptr<platform::ScreenGrabber> makeBotScreen(const QString& pictureFile);
 /// Polls and breakout rooms: "poll", "answer", "breakout", "move", "return"; logs polls, answers and beeps.
 std::unique_ptr<TBotPart> makeBotPolls(protocol::TDM& tdm, QTextStream& log);
+/// Webcam video: "webcam" broadcasts the camera of the camera layer (platform::cameraBackend()), "watch" pulls
+/// and decodes a participant's stream and logs its rate and, for the test pattern, its PSNR once a second.
+std::unique_ptr<TBotPart> makeBotVideo(protocol::TDM& tdm, QTextStream& log);
 
 } // namespace bot

@@ -60,6 +60,8 @@ constexpr BotVerb kVerbs[] = {
     {"stopshare", BotActionKind::StopShare, BotArgs::None},
     {"control", BotActionKind::Control, BotArgs::Control},
     {"click", BotActionKind::Click, BotArgs::Pixel},
+    {"webcam", BotActionKind::Webcam, BotArgs::OnOff},
+    {"watch", BotActionKind::Watch, BotArgs::User},
 };
 
 std::optional<int> number(const QString& word, int low, int high) {
@@ -193,8 +195,8 @@ std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QStr
         return action;
     }
     case BotArgs::OnOff:
-        if (args.size() == 1 && (args[0] == u"on" || args[0] == u"off")) {
-            action.number = args[0] == u"on" ? 1 : 0;
+        if (rest == u"on" || rest == u"off") {
+            action.number = rest == u"on" ? 1 : 0;
             return action;
         }
         error = QStringLiteral("\"%1\" needs on or off").arg(name);

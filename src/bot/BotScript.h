@@ -22,6 +22,8 @@
 //   breakout new       a new breakout room (moderators)
 //   move UID ROOM      tells that participant to move into that room (moderators)
 //   return all         every participant of every breakout room back to the main room (moderators)
+//   webcam on|off      broadcast the bot's camera (the test pattern, or the --video file), or stop
+//   watch ID           watch that participant's camera, logging frames per second and the pattern's PSNR
 //   quit               leave the room (once what it sent is on its way) and end
 // The verbs are one table in BotScript.cpp; a subsystem's verbs are rows there, run by its part (BotParts.h).
 
@@ -57,13 +59,16 @@ enum class BotActionKind {
     Promote,
     Demote,
     Notes,
+    Webcam,
+    Watch,
     Quit
 };
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
-    /// Milliseconds for wait; the user id for tell, note, control, move, promote and demote; the quality for share
-    /// (-1: the stored one); the answer mask for poll, the answer for answer (0: none); 1/0 for notes.
+    /// Milliseconds for wait; the user id for tell, note, control, move, watch, promote and demote; the quality for
+    /// share (-1: the stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for
+    /// webcam and notes.
     int number = 0;
     QString text;         ///< also "desktop" or "area" for share, "give" or "take" for control
     QList<QPoint> points; ///< also the area's corner and size for share, the pixel for click

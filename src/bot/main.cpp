@@ -6,6 +6,7 @@
 #include "bot/BotPrompt.h"
 #include "platform/TerminationSignals.h"
 #include "platform/audio/FileAudio.h"
+#include "platform/camera/Camera.h"
 #include "platform/screen/ScreenGrabber.h"
 #include "protocol/TDM.h"
 
@@ -49,7 +50,10 @@ int main(int argc, char** argv) {
                                        QStringLiteral("folder"));
     const QCommandLineOption screenOption(
         QStringLiteral("screen"), QStringLiteral("Picture file the bot shares as its screen."), QStringLiteral("file"));
-    parser.addOptions({scriptOption, wavOption, loopOption, outOption, screenOption});
+    const QCommandLineOption videoOption(QStringLiteral("video"),
+                                         QStringLiteral("YUV4MPEG2 file the camera plays, again and again."),
+                                         QStringLiteral("file"));
+    parser.addOptions({scriptOption, wavOption, loopOption, outOption, screenOption, videoOption});
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("AUR7JOIN://host,port,user,password,room/"));
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -83,6 +87,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::setScreenGrabber(std::move(screen));
+    // Never a real camera: the test pattern, or the video file.
+    const QString video = parser.value(videoOption);
+    platform::setCameraBackend(video.isEmpty() ? platform::makeTestPatternCameraBackend()
+                                               : platform::makeY4mCameraBackend(video.toStdString(), true));
 
     // Settings and working folders of its own, so a bot never touches a user's.
     QTemporaryDir home;

@@ -177,6 +177,7 @@ void TParticipants::applyStatus(const wire::ParticipantStatusRecord& s) {
     own.maySpeak = e->maySpeak();
     own.webcamAllowed = e->mayUseWebcam();
     own.mayWriteBoards = e->mayWriteOnBoards();
+    emit ownPermissionsChanged();
     if (!own.microphoneOn)
         emit micButtonStateChanged(own.maySpeak ? MicButtonState::Muted : MicButtonState::Disabled);
     emitSpeak();

@@ -192,6 +192,7 @@ void TParticipants::applyRoleActions() {
     own.mayWriteBoards = moderator;
     own.thirdFlag = moderator && m_tdm.room().permissionFlag1099() != 0;
     own.webcamAllowed = moderator && m_tdm.room().permissionFlag1354() != 0;
+    emit ownPermissionsChanged();
     emit moderationActionsVisible(moderator);
     if (m_tdm.hooks().boardPermissionChanged)
         m_tdm.hooks().boardPermissionChanged();
@@ -303,6 +304,7 @@ void TParticipants::applyRoleChange(std::int32_t user, std::int32_t roleValue) {
     own.mayWriteBoards = moderator;
     own.thirdFlag = moderator && m_tdm.room().permissionFlag1099() != 0;
     own.webcamAllowed = moderator && m_tdm.room().permissionFlag1354() != 0;
+    emit ownPermissionsChanged();
     if (!own.microphoneOn)
         emit micButtonStateChanged(moderator ? MicButtonState::Muted : MicButtonState::Disabled);
     emitSpeak();

@@ -62,6 +62,8 @@ signals:
     void speakActionChanged(bool enabled, bool checked);
     void moderationActionsVisible(bool visible);
     void participantsHeaderChanged(const QString& header);
+    /// The own permission flags (OwnPermissions) may have changed: actions that depend on them follow.
+    void ownPermissionsChanged();
 
 private:
     static protocol::ParticipantInfo info(const TUserNode& entry);

@@ -38,4 +38,8 @@ QIcon drawnIcon(int size, const IconPaint& paint);
 /// A solid pen with round caps and joins, the line of every drawn icon.
 QPen roundPen(const QColor& colour, qreal width = 1.0);
 
+/// A webcam (body, lens, the cone of its view) in a 16-unit box: the participant list's marks and the video
+/// windows' camera buttons.
+void paintCamera(QPainter& p, const QColor& fill, const QColor& line, const QColor& lens);
+
 } // namespace ui

@@ -1,5 +1,6 @@
 // aulora-bot as its own process in a real room: what it says, draws, speaks and shares reaches another client; it
-// polls, answers polls and moves people between breakout rooms, and follows a move itself.
+// polls, answers polls and moves people between breakout rooms, and follows a move itself; it broadcasts the test
+// pattern and watches another bot's webcam.
 
 #include "boards/BoardTestKit.h"
 
@@ -266,4 +267,31 @@ TEST(BotEndToEnd, AParticipantBotAnswersAsToldAndFollowsMoves) {
         << bot.output.toStdString();
     bot.process.terminate();
     EXPECT_TRUE(waitUntil([&] { return bot.finished(); }));
+}
+
+// One bot broadcasts the test pattern, another watches it and reports the rate and the picture's quality.
+TEST(BotEndToEnd, ABotWatchesAnotherBotsWebcam) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    Bot camera;
+    camera.start(server.joinLink(0), QStringLiteral("webcam on\nwait 30000\nquit\n"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return camera.finished() || camera.output.contains(QStringLiteral("webcam on: Test Pattern")); }, 30000))
+        << camera.output.toStdString();
+    const auto entered = QRegularExpression(QStringLiteral("in room 1001 as user (\\d+)")).match(camera.output);
+    ASSERT_TRUE(entered.hasMatch()) << camera.output.toStdString();
+
+    Bot watcher;
+    watcher.start(server.joinLink(1), QStringLiteral("watch %1\nwait 3500\nquit\n").arg(entered.captured(1)));
+    ASSERT_TRUE(waitUntil([&] { return watcher.finished(); }, 30000)) << watcher.output.toStdString();
+    EXPECT_EQ(watcher.process.exitCode(), 0) << watcher.output.toStdString();
+    const QString watch = QStringLiteral("watch ") + entered.captured(1);
+    EXPECT_TRUE(watcher.output.contains(watch + QStringLiteral(": 160x120"))) << watcher.output.toStdString();
+    const auto report =
+        QRegularExpression(watch + QStringLiteral(": (\\d+) frames/s, PSNR ([0-9.]+) dB")).match(watcher.output);
+    ASSERT_TRUE(report.hasMatch()) << watcher.output.toStdString();
+    EXPECT_GT(report.captured(1).toInt(), 0);
+    EXPECT_GT(report.captured(2).toDouble(), 20.0);
+    camera.process.terminate();
+    EXPECT_TRUE(waitUntil([&] { return camera.finished(); }, 15000));
 }

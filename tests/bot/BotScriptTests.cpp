@@ -28,6 +28,9 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "control give 4\n"
                                                       "click 640 512\n"
                                                       "stopshare\n"
+                                                      "webcam on\n"
+                                                      "watch 12\n"
+                                                      "webcam off\n"
                                                       "quit"));
     ASSERT_EQ(s.error, "");
     const std::vector<BotAction> expected{{K::Wait, 250},
@@ -50,6 +53,9 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                           {K::Control, 4, QStringLiteral("give")},
                                           {K::Click, 0, {}, {QPoint(640, 512)}},
                                           {K::StopShare},
+                                          {K::Webcam, 1},
+                                          {K::Watch, 12},
+                                          {K::Webcam, 0},
                                           {K::Quit}};
     EXPECT_EQ(s.actions, expected);
 }
@@ -82,6 +88,11 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"control grab 3", "line 2: \"control\" needs \"give\" or \"take\" and a user id"},
         {"control take", "line 2: \"control\" needs \"give\" or \"take\" and a user id"},
         {"click 5", "line 2: \"click\" needs a pixel X Y"},
+        {"webcam", "line 2: \"webcam\" needs on or off"},
+        {"webcam yes", "line 2: \"webcam\" needs on or off"},
+        {"watch", "line 2: \"watch\" needs a user id"},
+        {"watch 0", "line 2: \"watch\" needs a user id"},
+        {"watch 3 4", "line 2: \"watch\" needs a user id"},
         {"jump 3", "line 2: unknown action \"jump\""},
         {"poll Ready?", "line 2: \"poll\" needs a question and answers, separated by ;"},
         {"poll ; Yes", "line 2: \"poll\" needs a question and answers, separated by ;"},

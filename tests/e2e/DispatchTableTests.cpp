@@ -9,6 +9,7 @@
 #include "session/Participants.h"
 #include "session/RoomView.h"
 #include "support/SessionClient.h"
+#include "video/VideoSession.h"
 #include "whiteboard/WhiteBoards.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,11 @@ TEST(DispatchTable, EveryHandledCodeOfTheBuiltSubsystemsHasItsHandler) {
     tdm.addSubsystem<polls::TPollSession>(tdm);
     tdm.addSubsystem<polls::TBreakoutRooms>(tdm);
     tdm.addSubsystem<appshare::TAppShareSession>(tdm, nullptr, nullptr);
+    tdm.addSubsystem<video::TVideoSession>(tdm);
 
     // Remote audio control (122) belongs to the microphone-control feature, which this program does not have yet.
-    const std::set<Owner> built = {Owner::Protocol,   Owner::Session, Owner::Chat,    Owner::Audio,
-                                   Owner::Whiteboard, Owner::Polls,   Owner::AppShare};
+    const std::set<Owner> built = {Owner::Protocol,   Owner::Session, Owner::Chat,     Owner::Audio,
+                                   Owner::Whiteboard, Owner::Polls,   Owner::AppShare, Owner::Video};
     int checked = 0;
     for (const auto& m : protocol::messageCatalogue()) {
         if (!m.handled() || !built.count(m.owner) || m.code == 122)

@@ -13,7 +13,7 @@ namespace {
 void addExtraRooms(TDemoServer& s) {
     roomd::TStore store(s.folder.dir() / "rooms.sqlite");
     auto add = [&](std::int32_t number, const std::string& name, bool isPrivate, roomd::TRoomAccess access,
-                   bool sharing = false) {
+                   bool sharing = false, bool webcams = false) {
         roomd::TRoomInfo r;
         r.number = number;
         r.name = name;
@@ -21,6 +21,7 @@ void addExtraRooms(TDemoServer& s) {
         r.access = access;
         r.permissionFlag1099 = sharing ? 1 : 0;
         r.breakoutAllowed = number >= kFirstFreshRoom;
+        r.permissionFlag1354 = webcams ? 1 : 0;
         store.addRoom(r);
     };
     add(kPrivateRoom, "Private Room", true, roomd::TRoomAccess::Open);
@@ -28,8 +29,10 @@ void addExtraRooms(TDemoServer& s) {
     add(kExpiredRoom, "Expired Room", false, roomd::TRoomAccess::Expired);
     add(kUnavailableRoom, "Unavailable Room", false, roomd::TRoomAccess::Unavailable);
     add(kNoSharingRoom, "No Sharing Room", false, roomd::TRoomAccess::Open);
+    add(kNoWebcamRoom, "Room Without Webcams", false, roomd::TRoomAccess::Open);
+    // Like the demo room, the fresh rooms let moderators share their screens and broadcast their webcams.
     for (std::int32_t i = 0; i < kFreshRooms; ++i)
-        add(kFirstFreshRoom + i, "Test Room " + std::to_string(i), false, roomd::TRoomAccess::Open, true);
+        add(kFirstFreshRoom + i, "Test Room " + std::to_string(i), false, roomd::TRoomAccess::Open, true, true);
     store.setRoomRole(store.findAccount(s.folder.account(kParticipant2).userName)->id, kPrivateRoom, 0);
     store.setRoomRole(store.findAccount(s.folder.account(kModerator).userName)->id, kPrivateRoom, 1000);
 }

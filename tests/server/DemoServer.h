@@ -17,7 +17,8 @@ enum TExtraRoom : std::int32_t {
     kDisabledRoom = 2002,
     kExpiredRoom = 2003,
     kUnavailableRoom = 2004,
-    kNoSharingRoom = 2005 ///< open, public, without the sharing flag (the fresh rooms have it)
+    kNoSharingRoom = 2005, ///< open, public, without the sharing flag (the fresh rooms have it)
+    kNoWebcamRoom = 2006,  ///< open, but its webcam flag is off
 };
 /// Open public rooms kFirstFreshRoom.. for tests that need a room nobody else uses; breakout rooms are allowed
 /// there and nowhere else but the demo room.

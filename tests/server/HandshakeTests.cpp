@@ -48,7 +48,7 @@ TEST(Handshake, VersionCheckAnswersWithTheServersRecordAndClosesOnMismatch) {
 }
 
 TEST(Handshake, UnservedAndUnknownChannelsAreClosedAfterTheMarker) {
-    for (const std::uint32_t marker : {252u, 253u, 7u}) {
+    for (const std::uint32_t marker : {253u, 7u}) {
         SCOPED_TRACE(marker);
         TRawClient client(demo().port());
         client.sendVersion("7.3");

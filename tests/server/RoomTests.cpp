@@ -36,7 +36,7 @@ TEST(Rooms, RoomListHasEveryRoomWithItsAccessState) {
     EXPECT_EQ(reply.header.status, 0);
     ASSERT_EQ(reply.payload.size() % 404, 0u);
     const auto list = entries(reply.payload);
-    ASSERT_EQ(list.size(), 6u + kFreshRooms);
+    ASSERT_EQ(list.size(), 7u + kFreshRooms);
     EXPECT_EQ(list[0].room(), 1001);
     EXPECT_EQ(list[0].name(), "Demo Classroom");
     EXPECT_FALSE(list[0].isPrivate());
@@ -47,7 +47,8 @@ TEST(Rooms, RoomListHasEveryRoomWithItsAccessState) {
     EXPECT_EQ(list[3].access(), wire::RoomListEntry::Expired);
     EXPECT_EQ(list[4].access(), wire::RoomListEntry::Unavailable);
     EXPECT_EQ(list[5].room(), kNoSharingRoom);
-    EXPECT_EQ(list[6].room(), kFirstFreshRoom);
+    EXPECT_EQ(list[6].room(), kNoWebcamRoom);
+    EXPECT_EQ(list[7].room(), kFirstFreshRoom);
 }
 
 TEST(Rooms, RoomListWithoutRoomsAnswers29) {

@@ -3,16 +3,29 @@
 // Header only: the support library itself links no widget library.
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 
 namespace testing_support {
 
-inline void saveShot(QWidget& w, const QString& name) {
+/// The path to save a picture called `name` at, or an empty string when no pictures are wanted.
+inline QString screenshotPath(const QString& name) {
     const QString folder = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        w.grab().save(QDir(folder).filePath(name));
+    return folder.isEmpty() || !QDir().mkpath(folder) ? QString() : QDir(folder).filePath(name);
+}
+
+inline void saveShot(QWidget& w, const QString& name) {
+    if (const QString path = screenshotPath(name); !path.isEmpty())
+        w.grab().save(path);
+}
+
+/// The whole screen: several windows, notices and menus together.
+inline void saveScreenShot(const QString& name) {
+    if (const QString path = screenshotPath(name); !path.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(path);
 }
 
 } // namespace testing_support

@@ -25,15 +25,6 @@ void microphone(QPainter& p, const QColor& fill, const QColor& line) {
     p.drawLine(QPointF(5.5, 14.5), QPointF(10.5, 14.5));
 }
 
-void camera(QPainter& p, const QColor& fill, const QColor& line, const QColor& lens) {
-    p.setPen(roundPen(line));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(1, 4.5, 10, 8), 1.5, 1.5);
-    p.drawPolygon(QPolygonF({{11, 7.5}, {15, 5.5}, {15, 11.5}, {11, 9.5}}));
-    p.setBrush(lens);
-    p.drawEllipse(QPointF(6, 8.5), 2.2, 2.2);
-}
-
 // A small blue "?" in the top-right corner: the state waits for a moderator.
 void questionBadge(QPainter& p) {
     p.setPen(roundPen(Qt::white, 0.8));
@@ -217,11 +208,11 @@ void addSessionIcons(TImageList& list) {
         slash(p);
     });
     list.add(icons::kCamRequest, [](QPainter& p) {
-        camera(p, kAmber, kAmberDark, Qt::white);
+        ::ui::paintCamera(p, kAmber, kAmberDark, Qt::white);
         questionBadge(p);
     });
     list.add(icons::kCamBroadcast, [](QPainter& p) {
-        camera(p, kSlate, Qt::black, QColor(0xe5, 0x39, 0x35));
+        ::ui::paintCamera(p, kSlate, Qt::black, QColor(0xe5, 0x39, 0x35));
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xe5, 0x39, 0x35));
         p.drawEllipse(QPointF(2.6, 2.2), 1.6, 1.6);

@@ -168,24 +168,51 @@ TFrameIn TRawClient::enterRoom(std::int32_t room) {
     return reply;
 }
 
-wire::MessageHeader TRawClient::joinVoice(std::int32_t userId, const std::string& password, std::int16_t room) {
+void TRawClient::openChannel(std::uint32_t marker) {
     sendVersion("7.3");
     const auto versionReply = readHeader();
     readExact(static_cast<std::size_t>(versionReply.length));
-    sendMarker(wire::VoiceChannel);
+    sendMarker(marker);
+}
+
+wire::MessageHeader TRawClient::joined(const wire::MessageHeader& answer, std::int32_t userId, std::int16_t room) {
+    if (answer.status == 0) {
+        m_userId = userId;
+        m_room = room;
+    }
+    return answer;
+}
+
+namespace {
+
+// The join record and the room, as both media channels begin.
+wire::ByteWriter joinRecord(std::int32_t userId, const std::string& password, std::int16_t room) {
     wire::VoiceJoinRecord join;
     join.setUserId(userId);
     join.setPassword(password);
     wire::ByteWriter w;
     join.write(w);
     w.i16(room);
-    sendBytes(w.buffer());
-    const auto answer = readHeader();
-    if (answer.status == 0) {
-        m_userId = userId;
-        m_room = room;
-    }
-    return answer;
+    return w;
+}
+
+} // namespace
+
+wire::MessageHeader TRawClient::joinVoice(std::int32_t userId, const std::string& password, std::int16_t room) {
+    openChannel(wire::VoiceChannel);
+    sendBytes(joinRecord(userId, password, room).buffer());
+    return joined(readHeader(), userId, room);
+}
+
+wire::MessageHeader TRawClient::joinVideo(std::int32_t userId, const std::string& password, std::int16_t room,
+                                          std::int32_t role) {
+    openChannel(wire::VideoChannel);
+    wire::ByteWriter w = joinRecord(userId, password, room);
+    w.i32(role);
+    auto h = wire::buildHeader(106, userId, room);
+    h.length = static_cast<std::int32_t>(w.size());
+    sendBytes(wire::buildFrame(h, w.buffer()));
+    return joined(readHeader(), userId, room);
 }
 
 wire::Bytes chatPayload(std::int32_t fromId, std::int32_t toId, std::int16_t room, const std::u16string& text,

@@ -56,8 +56,15 @@ public:
     /// Version check, marker 251, the voice join record and the room. Returns the server's answer header; on
     /// status 0 the client's user id and room are set.
     wire::MessageHeader joinVoice(std::int32_t userId, const std::string& password, std::int16_t room);
+    /// Version check, marker 252 and the code-106 join (length 112) in the role (0 broadcaster, 1 viewer).
+    /// Returns the server's answer header; on status 0 the client's user id and room are set.
+    wire::MessageHeader joinVideo(std::int32_t userId, const std::string& password, std::int16_t room,
+                                  std::int32_t role);
 
 private:
+    /// The version check and a channel marker on the fresh connection.
+    void openChannel(std::uint32_t marker);
+    wire::MessageHeader joined(const wire::MessageHeader& answer, std::int32_t userId, std::int16_t room);
     bool readSome(std::uint8_t* into, std::size_t n, std::size_t& got);
 
     int m_fd = -1;
