@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace roomd {
 
@@ -25,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Password checks are memory-hard (64 MiB each): a couple at a time is plenty.
+// Password checks are memory-hard (19 MiB each by default): a couple at a time is plenty.
 constexpr std::size_t kPasswordWorkers = 2;
 // Descriptors kept for everything but room connections: the database, the listeners, the log, the event loop.
 constexpr std::size_t kReservedDescriptors = 64;
@@ -59,7 +60,8 @@ void trimMemory() {
 
 TRoomServer::TRoomServer(asio::io_context& io, std::filesystem::path dataDir, TServerConfig config)
     : m_io(io), m_dataDir(std::move(dataDir)), m_config(std::move(config)), m_workers(kPasswordWorkers),
-      m_boardLimits(boardLimits(m_config)), m_dispatcher(m_boardLimits),
+      m_writeHelpers(std::max(1u, std::thread::hardware_concurrency()) - 1), m_boardLimits(boardLimits(m_config)),
+      m_dispatcher(m_boardLimits),
       m_http(m_dataDir / m_config.userImages, {m_config.httpMaxConnections, m_config.httpMaxConnectionsPerAddress}),
       m_signIns(io, m_workers, m_backoff, {kPasswordWorkers, m_config.signInQueue, m_config.signInQueuePerAddress}),
       m_admission(m_config.admission), m_pingTimer(io), m_sweepTimer(io), m_breakouts(m_config.breakoutIdle) {
@@ -155,6 +157,12 @@ void TRoomServer::stop() {
 }
 
 void TRoomServer::acceptNext(TListener& listener) {
+    if (m_admission.unauthenticatedFull()) {
+        if (std::size_t held = 0; m_acceptLog.allow(held))
+            logLine("accepting held: %zu connections wait to sign in (%zu more)", m_admission.unauthenticated(), held);
+        m_heldListeners.push_back(&listener);
+        return;
+    }
     listener.acceptor.async_accept([this, &listener](const asio::error_code& ec, asio::ip::tcp::socket socket) {
         if (m_stopping || ec == asio::error::operation_aborted)
             return;
@@ -173,6 +181,15 @@ void TRoomServer::acceptNext(TListener& listener) {
                 acceptNext(listener);
         });
     });
+}
+
+void TRoomServer::resumeAccepting() {
+    if (m_stopping || m_heldListeners.empty() || m_admission.unauthenticatedFull())
+        return;
+    const auto held = std::move(m_heldListeners);
+    m_heldListeners.clear();
+    for (TListener* listener : held)
+        acceptNext(*listener);
 }
 
 void TRoomServer::onAccepted(asio::ip::tcp::socket socket) {
@@ -202,6 +219,7 @@ void TRoomServer::onClosed(TConnection& connection) {
     m_admission.released(connection.address(), it->second.authenticated);
     m_connections.erase(it);
     m_freed = true;
+    resumeAccepting();
 }
 
 void TRoomServer::authenticated(TConnection& connection) {
@@ -210,6 +228,7 @@ void TRoomServer::authenticated(TConnection& connection) {
         return;
     it->second.authenticated = true;
     m_admission.authenticated(connection.address());
+    resumeAccepting();
 }
 
 void TRoomServer::onMarker(TConnection& connection, std::uint32_t marker) {
@@ -256,7 +275,7 @@ TRoom& TRoomServer::enterRoom(TMainChannel& client, const TRoomInfo& info, std::
         settings.codecIndex = info.codecIndex;
         settings.sharingAllowed = info.permissionFlag1099 != 0;
         settings.webcamAllowed = info.permissionFlag1354 != 0;
-        room = std::make_unique<TRoom>(info.number, settings, m_boardLimits);
+        room = std::make_unique<TRoom>(info.number, settings, m_boardLimits, &m_writeHelpers);
         if (info.mainRoom != 0)
             room->setMainRoom(info.mainRoom);
     }

@@ -4,8 +4,10 @@
 // Threads: one io thread runs every connection, handler and room, so room state needs no locks; a room's
 // messages keep their order because one thread queues them. Password checks wait in the sign-in queue, run on
 // the worker pool and come back through the io thread. Configuration writes go to the store writer's thread.
-// The HTTP endpoint has its own thread and shares nothing but the data folder.
-// Should one thread stop being enough, rooms would each get an asio strand and the io context more threads.
+// The HTTP endpoint has its own thread and shares nothing but the data folder. A large fan-out's writes are
+// started on the write helpers' threads too (TParallelWrites), while the io thread waits for them.
+// Should one thread stop being enough for the handlers, rooms would each get an asio strand and the io context
+// more threads.
 
 #include "server/Log.h"
 #include "server/config/ServerConfig.h"
@@ -118,6 +120,8 @@ private:
 
     void listen(std::uint16_t port);
     void acceptNext(TListener& listener);
+    /// Accepting again on the listeners held while the caps on connections not signed in were full.
+    void resumeAccepting();
     void onAccepted(asio::ip::tcp::socket socket);
     void onClosed(TConnection& connection);
     void onMarker(TConnection& connection, std::uint32_t marker);
@@ -133,6 +137,8 @@ private:
     const std::filesystem::path m_dataDir;
     TServerConfig m_config;
     asio::thread_pool m_workers;
+    /// Helpers that start a large fan-out's writes beside the io thread: one per further core.
+    TWriteHelpers m_writeHelpers;
     std::unique_ptr<TStore> m_store;
     std::unique_ptr<TStoreWriter> m_storeWriter;
     TBoardLimits m_boardLimits;
@@ -148,6 +154,8 @@ private:
     TLogThrottle m_refusedLog;
 
     std::vector<std::unique_ptr<TListener>> m_listeners;
+    /// Listeners not accepting while too many connections wait to sign in.
+    std::vector<TListener*> m_heldListeners;
     std::vector<std::uint16_t> m_ports;
     std::uint16_t m_httpPort = 0;
     asio::steady_timer m_pingTimer;

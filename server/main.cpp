@@ -3,6 +3,7 @@
 #include "server/Log.h"
 #include "server/RoomServer.h"
 #include "server/Version.h"
+#include "server/app/Admin.h"
 #include "server/app/CommandLine.h"
 #include "server/app/DemoSetup.h"
 
@@ -67,7 +68,15 @@ int main(int argc, char** argv) {
                 std::printf("%s\n", link.c_str());
             return 0;
         }
+        if (cl.mode == roomd::TCommandLine::TMode::Admin) {
+            for (const auto& line : roomd::runAdmin(cl.dataDir, cl.admin))
+                std::printf("%s\n", line.c_str());
+            return 0;
+        }
         return serve(cl);
+    } catch (const roomd::TAdminUsageError& e) {
+        std::fprintf(stderr, "aulora-roomd: %s\n%s", e.what(), roomd::kUsage);
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "aulora-roomd: %s\n", e.what());
         return 1;

@@ -14,8 +14,8 @@ TBenchServer::TBenchServer(int moderators, int participants, std::vector<std::pa
         folder.setConfig(limit, "1000000000 1000000000 4294967295 4294967295");
     for (const auto& [key, value] : config)
         folder.setConfig(key, value);
-    names = roomdtest::addFastAccounts(folder.dir(), moderators, "mod", 1000);
-    const auto others = roomdtest::addFastAccounts(folder.dir(), participants, "user");
+    names = roomdtest::addFastAccounts(folder, moderators, "mod", 1000);
+    const auto others = roomdtest::addFastAccounts(folder, participants, "user");
     names.insert(names.end(), others.begin(), others.end());
     process = std::make_unique<roomdtest::TRoomdProcess>(folder.dir());
 }

@@ -1,5 +1,8 @@
 // Relay throughput and latency of the real server: one sender and 50 listeners in one room on loopback, public
-// chat lines (code 130, which also come back to the sender). Run build*/bench/bench_server_relay; it starts
+// chat lines (code 130, which also come back to the sender).
+//   BM_RelayBurst: 100 lines written at once, so the server reads and relays them in batches (an upper bound);
+//   BM_RelayOneByOne: each line sent once the one before reached every client, as a class's chat arrives: the
+//     rate and the latency when nothing can be batched. Run build*/bench/bench_server_relay; it starts
 // ../bin/aulora-roomd (or $AULORA_BIN/aulora-roomd) on a demo folder of its own.
 
 #include "BenchRoom.h"
@@ -44,7 +47,7 @@ wire::Bytes lineFrame(const roomdtest::TRawClient& from, std::size_t textUnits) 
 }
 
 // Bursts of 100 lines written at once; each iteration ends when all 51 clients hold all 100.
-void BM_RelayThroughput(benchmark::State& state) {
+void BM_RelayBurst(benchmark::State& state) {
     auto& r = room();
     constexpr int kBurst = 100;
     const auto one = lineFrame(r.sender(), static_cast<std::size_t>(state.range(0)));
@@ -60,10 +63,11 @@ void BM_RelayThroughput(benchmark::State& state) {
     state.SetBytesProcessed(deliveries * static_cast<std::int64_t>(one.size()));
     state.counters["lines_in/s"] = benchmark::Counter(double(state.iterations() * kBurst), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RelayThroughput)->Arg(40)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayBurst)->Arg(40)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// One line at a time: the time from its send to its arrival at each of the 51 clients.
-void BM_RelayLatency(benchmark::State& state) {
+// One line at a time: the time from its send to its arrival at each of the 51 clients, and the lines per second
+// that makes. receive() throws unless every client got the line.
+void BM_RelayOneByOne(benchmark::State& state) {
     auto& r = room();
     const auto one = lineFrame(r.sender(), 40);
     roomdbench::TLatencies latencies;
@@ -73,8 +77,10 @@ void BM_RelayLatency(benchmark::State& state) {
         r.fanIn->receive(1, 130, [&](std::size_t, const roomd::TFrame&) { latencies.add(Clock::now() - sentAt); });
     }
     latencies.report(state);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(r.clients.size()));
+    state.counters["lines_in/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RelayLatency)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelayOneByOne)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

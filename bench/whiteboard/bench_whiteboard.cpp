@@ -117,9 +117,24 @@ struct SceneFixture : BoardFixture {
     TBoardScene scene;
 };
 
+// Counts the paint events a widget really gets, so a benchmark whose repaint paints nothing fails instead of
+// reporting the cost of nothing.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 // A paint box shown on screen over the model, scaled to the given percentage of the board's design size.
 struct BoxFixture : BoardFixture {
     explicit BoxFixture(int percent) : box(board) {
+        box.installEventFilter(&counter);
         box.SetUpdateLock(false);
         box.SetScale(true);
         box.resize(roundEven(kBoard.width() * percent / 100.0), roundEven(kBoard.height() * percent / 100.0));
@@ -129,8 +144,15 @@ struct BoxFixture : BoardFixture {
             std::abort();
         box.Redraw();
         box.repaint();
+        counter.paints = 0;
+    }
+    // Every iteration must have painted the box once.
+    void check(benchmark::State& state) const {
+        if (counter.paints < state.iterations())
+            state.SkipWithError("the paint box was not painted");
     }
     whiteboard::ui::TActivePaintBox box;
+    PaintCounter counter;
 };
 
 void SceneUnchanged(benchmark::State& state) {
@@ -169,6 +191,7 @@ void WidgetRepaint(benchmark::State& state) {
         f.box.Redraw();
         f.box.repaint();
     }
+    f.check(state);
 }
 BENCHMARK(WidgetRepaint)->Arg(100)->Arg(66)->Unit(benchmark::kMillisecond);
 
@@ -181,6 +204,7 @@ void AppendStroke(benchmark::State& state) {
         f.board->ApplyObject(bytes, 1, id, true);
         f.box.repaint();
     }
+    f.check(state);
 }
 BENCHMARK(AppendStroke)->Arg(100)->Arg(66)->Unit(benchmark::kMillisecond);
 
@@ -193,6 +217,7 @@ void MoveStroke(benchmark::State& state) {
         f.box.Redraw();
         f.box.repaint();
     }
+    f.check(state);
 }
 BENCHMARK(MoveStroke)->Arg(100)->Arg(66)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "server/app/CommandLine.h"
 
+#include "server/app/Admin.h"
+
 #include <charconv>
 
 namespace roomd {
@@ -20,6 +22,13 @@ TCommandLine TCommandLine::parse(const std::vector<std::string_view>& args) {
         const std::string_view a = args[i];
         if (a == "--version") {
             c.mode = TMode::Version;
+            return c;
+        }
+        if (isAdminCommand(a)) {
+            if (c.dataDir.empty() || c.mode != TMode::Serve || c.port)
+                return invalid(std::string(a) + " follows the data folder alone");
+            c.mode = TMode::Admin;
+            c.admin.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
             return c;
         }
         if (a == "--port" || a == "--init-demo") {

@@ -11,12 +11,14 @@
 namespace roomd {
 
 struct TCommandLine {
-    enum class TMode { Invalid, Version, InitDemo, Serve };
+    enum class TMode { Invalid, Version, InitDemo, Serve, Admin };
 
     TMode mode = TMode::Invalid;
     std::filesystem::path dataDir;
     /// --port N: replaces the configured ports with this one (0 = ephemeral).
     std::optional<std::uint16_t> port;
+    /// Admin: the command's option and everything after it.
+    std::vector<std::string> admin;
     /// Why the line was refused, for Invalid.
     std::string error;
 
@@ -26,6 +28,10 @@ struct TCommandLine {
 inline constexpr const char* kUsage =
     "usage: aulora-roomd DIR [--port N]              serve the data folder DIR\n"
     "       aulora-roomd --init-demo DIR [--port N]  create DIR with a demo room and accounts\n"
+    "       aulora-roomd DIR --add-users N [--room R] | --add-user NAME [--room R] [--moderator]\n"
+    "                    | --set-password NAME [--room R] | --remove-user NAME | --add-room R NAME\n"
+    "                    | --remove-room R | --room-flag R private|access|breakout|recording VALUE\n"
+    "                                                 change the accounts and rooms of a stopped server\n"
     "       aulora-roomd --version\n";
 
 } // namespace roomd

@@ -113,6 +113,9 @@ const TNumberKey kNumberKeys[] = {
     AULORA_COUNT_KEY("max_unauthenticated_per_address", 1, kMaxCount, admission.maxUnauthenticatedPerAddress),
     AULORA_COUNT_KEY("sign_in_queue", 1, kMaxCount, signInQueue),
     AULORA_COUNT_KEY("sign_in_queue_per_address", 1, kMaxCount, signInQueuePerAddress),
+    // libsodium's bounds: 8 KiB up to 4 TiB of memory, at least one pass.
+    AULORA_COUNT_KEY("password_memory_kib", 8, std::uint64_t(1) << 32, passwordCost.memoryKiB),
+    AULORA_COUNT_KEY("password_passes", 1, 100, passwordCost.passes),
     AULORA_COUNT_KEY("http_max_connections", 1, kMaxCount, httpMaxConnections),
     AULORA_COUNT_KEY("http_max_connections_per_address", 1, kMaxCount, httpMaxConnectionsPerAddress),
 };

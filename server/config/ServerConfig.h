@@ -3,6 +3,7 @@
 
 #include "server/net/Admission.h"
 #include "server/session/Traffic.h"
+#include "server/store/Passwords.h"
 
 #include <chrono>
 #include <cstdint>
@@ -47,9 +48,12 @@ struct TServerConfig {
     std::chrono::seconds frameTimeout{30};
     /// Connection caps; the server lowers the totals further to fit its descriptor limit.
     TAdmission::TLimits admission;
-    /// Password checks waiting for a worker, in all and from one address; more are refused at once.
-    std::size_t signInQueue = 256;
-    std::size_t signInQueuePerAddress = 8;
+    /// Password checks waiting for a worker, in all and from one address; more are refused at once. As large
+    /// as the caps on connections not signed in, so a busy server makes logins wait but never refuses them.
+    std::size_t signInQueue = 1024;
+    std::size_t signInQueuePerAddress = 64;
+    /// The cost of password hashes made from now on; older hashes are made again at the next right login.
+    TPasswordCost passwordCost;
     /// Connections to the picture endpoint, in all and from one address.
     std::size_t httpMaxConnections = 512;
     std::size_t httpMaxConnectionsPerAddress = 32;

@@ -28,6 +28,10 @@ public:
     /// The connection closed.
     void released(const std::string& address, bool wasAuthenticated);
 
+    /// No further connection may wait to sign in: the server stops accepting until one has signed in or
+    /// closed, and the rest wait in the listen backlog instead of being refused while the server is merely busy.
+    bool unauthenticatedFull() const { return m_unauthenticated >= m_limits.maxUnauthenticated; }
+
     std::size_t connections() const { return m_connections; }
     std::size_t unauthenticated() const { return m_unauthenticated; }
 

@@ -1,10 +1,12 @@
 #include "server/net/Connection.h"
 
 #include "server/Log.h"
+#include "server/net/ParallelWrites.h"
 
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 
 namespace roomd {
@@ -196,7 +198,10 @@ void TConnection::readAvailable() {
 bool TConnection::send(TSharedBytes frame) {
     if (!m_open || m_failed)
         return false;
-    if (m_out.backlogBytes() + frame->size() > m_limits.maxQueueBytes) {
+    // A frame larger than the bound (the member list of a very full room) still goes to a client that reads:
+    // it is refused only once more than its own size waits before it.
+    const std::size_t bound = std::max(m_limits.maxQueueBytes, 2 * frame->size());
+    if (m_out.backlogBytes() + frame->size() > bound) {
         // Closing here could change a room's member list while the caller walks it; close from the io loop.
         m_failed = true;
         logLine("conn %llu outgoing queue passed %zu bytes", static_cast<unsigned long long>(m_id),
@@ -205,8 +210,7 @@ bool TConnection::send(TSharedBytes frame) {
         return false;
     }
     m_out.push(std::move(frame));
-    if (!m_out.writing())
-        writeNext();
+    startWriting();
     return true;
 }
 
@@ -214,21 +218,36 @@ void TConnection::sendSuperseding(TSharedBytes frame, std::uint64_t key) {
     if (!m_open || m_failed)
         return;
     m_out.pushSuperseding(std::move(frame), key);
-    if (!m_out.writing())
-        writeNext();
+    startWriting();
 }
 
 void TConnection::sendLatest(TSharedBytes frame, std::size_t maxWaitingBytes) {
     if (!m_open || m_failed)
         return;
     m_out.pushLatest(std::move(frame), maxWaitingBytes);
-    if (!m_out.writing())
-        writeNext();
+    startWriting();
 }
 
 void TConnection::limitUnsentBytes(int bytes) {
     // Linux only; elsewhere the kernel's buffer simply holds more before our queue starts dropping.
     ::setsockopt(m_socket.native_handle(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &bytes, sizeof bytes);
+}
+
+void TConnection::startWriting() {
+    if (m_out.writing() || m_writeDeferred)
+        return;
+    if (TParallelWrites* parallel = TParallelWrites::current()) {
+        m_writeDeferred = true;
+        parallel->add(shared_from_this());
+        return;
+    }
+    writeNext();
+}
+
+void TConnection::startDeferredWrite() {
+    m_writeDeferred = false;
+    if (m_open && !m_out.writing() && !m_out.empty())
+        writeNext();
 }
 
 void TConnection::writeNext() {
@@ -257,7 +276,7 @@ void TConnection::closeAfterSending(std::string reason) {
     m_closeReason = std::move(reason);
     // A peer that neither reads nor closes must not hold the connection forever.
     startDeadline(m_limits.drainTimeout, m_closeReason);
-    if (!m_out.writing())
+    if (!m_out.writing() && !m_writeDeferred)
         shutdownSending();
     pump();
 }

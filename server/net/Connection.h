@@ -61,7 +61,8 @@ public:
     /// From now on every complete frame goes to the channel, within the bounds of its frame rules.
     void readFrames();
 
-    /// Queues a frame that must arrive. When the backlog would pass the bound, the connection is closed instead
+    /// Queues a frame that must arrive. When the backlog would pass the bound (for a frame larger than half the
+    /// bound: twice the frame's size), the connection is closed instead
     /// (soon after, never inside the caller's loop), nothing more is read from it, and false is returned.
     bool send(TSharedBytes frame);
     bool send(wire::Bytes frame) { return send(std::make_shared<const wire::Bytes>(std::move(frame))); }
@@ -91,6 +92,9 @@ public:
     bool isOpen() const { return m_open; }
     /// Bytes queued and not yet written (what a slow peer has not taken).
     std::size_t queuedBytes() const { return m_out.queuedBytes(); }
+    /// Starts the write a TParallelWrites scope held back. Called on any thread, but only while the io thread
+    /// waits for the scope to close, and for each connection by one thread only.
+    void startDeferredWrite();
 
 private:
     enum class Mode { Idle, Raw, Frames, Draining };
@@ -101,6 +105,8 @@ private:
     void startRead();
     void readAvailable();
     void pauseFor(std::chrono::milliseconds wait);
+    /// Starts writing what is queued unless a write runs already; inside a TParallelWrites scope, later.
+    void startWriting();
     void writeNext();
     void shutdownSending();
 
@@ -134,6 +140,8 @@ private:
 
     TSendQueue m_out;
     bool m_failed = false;
+    /// Registered with a TParallelWrites scope, whose close starts the write.
+    bool m_writeDeferred = false;
     std::string m_closeReason;
 
     bool m_open = true;

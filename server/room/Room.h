@@ -7,6 +7,7 @@
 
 #include "server/appshare/AppShare.h"
 #include "server/net/Connection.h"
+#include "server/net/ParallelWrites.h"
 #include "server/room/Boards.h"
 #include "server/room/ChatHistory.h"
 #include "server/room/Participant.h"
@@ -57,7 +58,9 @@ enum class TMicGrant { Granted, NotAllowed, NoneFree };
 
 class TRoom {
 public:
-    TRoom(std::int32_t number, const TRoomSettings& settings, const TBoardLimits& boardLimits);
+    /// Fan-outs to many members start their writes on the helpers' threads too (none: on the io thread only).
+    TRoom(std::int32_t number, const TRoomSettings& settings, const TBoardLimits& boardLimits,
+          TWriteHelpers* writeHelpers = nullptr);
 
     std::int32_t number() const { return m_number; }
     /// The room breakout rooms are made from and return to: this room's own number unless it is a breakout room.
@@ -119,6 +122,7 @@ private:
     TBoardSet m_boards;
     std::optional<std::chrono::steady_clock::time_point> m_emptySince;
     TAppShare m_appShare;
+    TWriteHelpers* m_writeHelpers;
 };
 
 } // namespace roomd

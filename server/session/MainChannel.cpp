@@ -43,18 +43,35 @@ void TMainChannel::onLoginRecord(std::span<const std::uint8_t> bytes) {
         logLine("conn %llu account lookup failed: %s", static_cast<unsigned long long>(m_connection.id()), e.what());
     }
     auto tag = std::make_shared<TPasswordTag>();
+    auto rehashed = std::make_shared<std::string>();
     // The hash check takes tens of milliseconds: it runs on a worker, so other rooms are not held up meanwhile.
     const bool queued = m_server.signIns().submit(
         m_connection, userName,
-        [server = &m_server, account, password, tag] {
+        [cost = m_server.config().passwordCost, server = &m_server, account, password, tag, rehashed] {
             *tag = server->passwordTag(*password);
-            return *account ? verifyPassword((*account)->passwordHash, *password) : verifyAgainstDummy(*password);
+            if (!*account)
+                return verifyAgainstDummy(*password, cost);
+            const std::string& hash = (*account)->passwordHash;
+            if (!verifyPassword(hash, *password))
+                return false;
+            // A hash made under an older cost is replaced while the password is at hand.
+            if (needsRehash(hash, cost))
+                *rehashed = hashPassword(*password, cost);
+            return true;
         },
-        [this, account, tag](bool matches) { finishLogin(std::move(*account), matches, *tag); });
+        [this, account, tag, rehashed](bool matches) {
+            if (matches && !rehashed->empty())
+                m_server.storeWriter().setPasswordHash((*account)->id, std::move(*rehashed));
+            finishLogin(std::move(*account), matches, *tag);
+        });
     if (!queued) {
         m_connection.send(header(kLoginReplyCommand, kStatusServerBusy, 0).bytes());
         m_connection.closeAfterSending("too many sign-ins waiting");
+        return;
     }
+    // The client has done its part; the queue is bounded and always comes round, so the wait for a worker
+    // must not count against the handshake's time.
+    m_connection.cancelDeadline();
 }
 
 void TMainChannel::finishLogin(std::optional<TAccount> account, bool passwordMatches, const TPasswordTag& tag) {

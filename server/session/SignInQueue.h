@@ -3,7 +3,7 @@
 // before, and skipped once their connection has closed.
 //
 // Threads: submit() and the results run on the io thread; checks run on the worker pool. A check is memory-hard
-// (tens of milliseconds, 64 MiB), so only `workers` run at a time and the rest wait here, never in the pool.
+// (tens of milliseconds, 19 MiB by default), so only `workers` run at a time and the rest wait here, never in the pool.
 
 #include "server/net/Connection.h"
 #include "server/session/SignInBackoff.h"

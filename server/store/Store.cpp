@@ -191,6 +191,64 @@ void TStore::removeBreakoutRoom(std::int32_t number) {
     TStatement(m_db, "DELETE FROM rooms WHERE number = ?1 AND main_room != 0").bind(1, number).run();
 }
 
+bool TStore::removeAccount(std::string_view userName) {
+    const auto account = findAccount(userName);
+    if (!account)
+        return false;
+    inTransaction([&] {
+        TStatement(m_db, "DELETE FROM room_roles WHERE user_id = ?1").bind(1, account->id).run();
+        TStatement(m_db, "DELETE FROM users WHERE id = ?1").bind(1, account->id).run();
+    });
+    return true;
+}
+
+std::int32_t TStore::lastAccountId() {
+    TStatement s(m_db, "SELECT COALESCE(MAX(id), 0) FROM users");
+    return s.step() ? static_cast<std::int32_t>(s.integer(0)) : 0;
+}
+
+bool TStore::removeRoom(std::int32_t number) {
+    const auto room = findRoom(number);
+    if (!room || room->mainRoom != 0)
+        return false;
+    inTransaction([&] {
+        const char* statements[] = {
+            "DELETE FROM room_roles WHERE room = ?1 OR room IN (SELECT number FROM rooms WHERE main_room = ?1)",
+            "DELETE FROM rooms WHERE number = ?1 OR main_room = ?1"};
+        for (const char* sql : statements)
+            TStatement(m_db, sql).bind(1, number).run();
+    });
+    return true;
+}
+
+bool TStore::setRoomFlag(std::int32_t number, TRoomFlag flag, std::int32_t value) {
+    if (!findRoom(number))
+        return false;
+    // Column names come from this table only, never from the caller.
+    const char* sql = "";
+    switch (flag) {
+    case TRoomFlag::Private:
+        sql = "UPDATE rooms SET is_private = ?2 WHERE number = ?1";
+        break;
+    case TRoomFlag::Access:
+        sql = "UPDATE rooms SET access_state = ?2 WHERE number = ?1";
+        break;
+    case TRoomFlag::BreakoutAllowed:
+        sql = "UPDATE rooms SET breakout_allowed = ?2 WHERE number = ?1";
+        break;
+    case TRoomFlag::RecordingAllowed:
+        sql = "UPDATE rooms SET recording_allowed = ?2 WHERE number = ?1";
+        break;
+    }
+    TStatement(m_db, sql).bind(1, number).bind(2, value).run();
+    return true;
+}
+
+void TStore::setPasswordHash(std::int32_t userId, std::string_view hash) {
+    TStatement s(m_db, "UPDATE users SET password_hash = ?2 WHERE id = ?1");
+    s.bind(1, userId).bind(2, hash).run();
+}
+
 void TStore::setRoomAudio(std::int32_t number, std::int32_t codecIndex, std::int32_t talkerLimit) {
     TStatement s(m_db, "UPDATE rooms SET codec_index = ?2, talker_limit = ?3 WHERE number = ?1");
     s.bind(1, number).bind(2, codecIndex).bind(3, talkerLimit).run();

@@ -29,6 +29,9 @@ struct TAccount {
 /// Access states a room can be in, as the room list shows them.
 enum class TRoomAccess : std::int32_t { Disabled = 0, Open = 1, Unavailable = 2, Expired = 3 };
 
+/// Room values an administrator sets from the command line.
+enum class TRoomFlag { Private, Access, BreakoutAllowed, RecordingAllowed };
+
 /// A room as stored: what the room list and the room record are made of.
 struct TRoomInfo {
     std::int32_t number = 0;
@@ -67,6 +70,12 @@ public:
     std::optional<TAccount> findAccount(std::string_view userName);
     /// Adds an account (its id is assigned) and returns the id. Throws when the user name is taken.
     std::int32_t addAccount(const TAccount& account);
+    /// Removes an account and its room roles; false when there is none of that name.
+    bool removeAccount(std::string_view userName);
+    /// The highest account id so far (0 when there is none).
+    std::int32_t lastAccountId();
+    /// Replaces an account's password hash (a right password under an older hash cost, or a new password).
+    void setPasswordHash(std::int32_t userId, std::string_view hash);
 
     void addRoom(const TRoomInfo& room);
     std::optional<TRoomInfo> findRoom(std::int32_t number);
@@ -79,6 +88,10 @@ public:
     std::vector<TRoomInfo> breakoutRooms(std::int32_t mainRoom);
     /// Removes a breakout room; rooms of their own are never removed here.
     void removeBreakoutRoom(std::int32_t number);
+    /// Removes a room of its own with its breakout rooms and the roles given there; false when there is none.
+    bool removeRoom(std::int32_t number);
+    /// Sets one of the room's yes/no or access values; false when there is no such room.
+    bool setRoomFlag(std::int32_t number, TRoomFlag flag, std::int32_t value);
     /// A moderator's audio settings, so later room entries carry them.
     void setRoomAudio(std::int32_t number, std::int32_t codecIndex, std::int32_t talkerLimit);
     /// Runs the writes of f as one transaction; rolled back when f throws.

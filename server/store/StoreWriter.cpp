@@ -27,9 +27,21 @@ void TStoreWriter::setRoomAudio(std::int32_t room, std::int32_t codecIndex, std:
     m_wake.notify_one();
 }
 
+void TStoreWriter::setPasswordHash(std::int32_t userId, std::string hash) {
+    {
+        const std::lock_guard lock(m_lock);
+        m_passwordHashes[userId] = std::move(hash);
+    }
+    m_wake.notify_one();
+}
+
+bool TStoreWriter::idle() const {
+    return m_audio.empty() && m_passwordHashes.empty();
+}
+
 void TStoreWriter::flush() {
     std::unique_lock lock(m_lock);
-    const std::uint64_t target = m_taken + (m_audio.empty() ? 0 : 1);
+    const std::uint64_t target = m_taken + (idle() ? 0 : 1);
     m_done.wait(lock, [&] { return m_written >= target; });
 }
 
@@ -37,11 +49,13 @@ void TStoreWriter::run() {
     std::unique_ptr<TStore> store;
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_stopping || !m_audio.empty(); });
-        if (m_audio.empty())
+        m_wake.wait(lock, [&] { return m_stopping || !idle(); });
+        if (idle())
             return;
         const auto audio = std::move(m_audio);
+        const auto hashes = std::move(m_passwordHashes);
         m_audio.clear();
+        m_passwordHashes.clear();
         ++m_taken;
         lock.unlock();
         try {
@@ -50,6 +64,8 @@ void TStoreWriter::run() {
             store->inTransaction([&] {
                 for (const auto& [room, a] : audio)
                     store->setRoomAudio(room, a.codecIndex, a.talkerLimit);
+                for (const auto& [userId, hash] : hashes)
+                    store->setPasswordHash(userId, hash);
             });
         } catch (const std::exception& e) {
             logLine("store write failed: %s", e.what());

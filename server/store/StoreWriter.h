@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace roomd {
@@ -24,6 +25,8 @@ public:
 
     /// A room's voice codec and talker limit, as later room entries read them.
     void setRoomAudio(std::int32_t room, std::int32_t codecIndex, std::int32_t talkerLimit);
+    /// An account's new password hash (made again at the configured cost after a right password).
+    void setPasswordHash(std::int32_t userId, std::string hash);
     /// Waits until everything set so far is written.
     void flush();
 
@@ -34,12 +37,15 @@ private:
     };
 
     void run();
+    /// Nothing waits to be written; under m_lock.
+    bool idle() const;
 
     const std::filesystem::path m_database;
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::map<std::int32_t, TAudio> m_audio;
+    std::map<std::int32_t, std::string> m_passwordHashes;
     /// Batches taken and batches written; flush() waits until the second reaches what the first was.
     std::uint64_t m_taken = 0;
     std::uint64_t m_written = 0;

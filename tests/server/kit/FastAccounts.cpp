@@ -19,9 +19,15 @@ std::string fastHash(std::string_view password) {
     return hash;
 }
 
-std::vector<std::string> addFastAccounts(const std::filesystem::path& dataDir, int count, const std::string& prefix,
+void useFastPasswordCost(TDemoFolder& folder) {
+    folder.setConfig("password_memory_kib", std::to_string(crypto_pwhash_MEMLIMIT_MIN / 1024));
+    folder.setConfig("password_passes", std::to_string(crypto_pwhash_OPSLIMIT_MIN));
+}
+
+std::vector<std::string> addFastAccounts(TDemoFolder& folder, int count, const std::string& prefix,
                                          std::int32_t accountRole) {
-    roomd::TStore store(dataDir / "rooms.sqlite");
+    useFastPasswordCost(folder);
+    roomd::TStore store(folder.dir() / "rooms.sqlite");
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
         roomd::TAccount a;
@@ -35,7 +41,8 @@ std::vector<std::string> addFastAccounts(const std::filesystem::path& dataDir, i
     return names;
 }
 
-void useFastPasswordHashes(const TDemoFolder& folder) {
+void useFastPasswordHashes(TDemoFolder& folder) {
+    useFastPasswordCost(folder);
     sqlite3* db = nullptr;
     if (sqlite3_open((folder.dir() / "rooms.sqlite").c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot open the demo database");

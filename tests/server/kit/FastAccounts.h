@@ -18,12 +18,16 @@ inline constexpr const char* kFastPassword = "bench";
 std::string fastHash(std::string_view password);
 
 /// Adds prefix0 .. prefix{count-1} to the data folder's database (before the server starts) with the given
-/// account role; returns their user names.
-std::vector<std::string> addFastAccounts(const std::filesystem::path& dataDir, int count, const std::string& prefix,
+/// account role, and sets the lowest hash cost (useFastPasswordCost); returns their user names.
+std::vector<std::string> addFastAccounts(TDemoFolder& folder, int count, const std::string& prefix,
                                          std::int32_t accountRole = 0);
 
-/// Rehashes the folder's demo passwords at the lowest cost, so tests that log in often do not wait for the
-/// deliberately slow hash. Run before the server starts.
-void useFastPasswordHashes(const TDemoFolder& folder);
+/// Configures the lowest hash cost, so the server keeps fast hashes instead of making them again at its default
+/// cost on the first login.
+void useFastPasswordCost(TDemoFolder& folder);
+
+/// Rehashes the folder's demo passwords at the lowest cost and configures that cost, so tests that log in often
+/// do not wait for the deliberately slow hash. Run before the server starts.
+void useFastPasswordHashes(TDemoFolder& folder);
 
 } // namespace roomdtest

@@ -18,8 +18,8 @@ using Clock = std::chrono::steady_clock;
 THostileServer::THostileServer(const TConfigLines& config, bool fastHashes) {
     for (const auto& [key, value] : config)
         m_folder.setConfig(key, value);
-    addFastAccounts(m_folder.dir(), kAttackers, "attacker");
-    addFastAccounts(m_folder.dir(), kBosses, "boss", 1000);
+    addFastAccounts(m_folder, kAttackers, "attacker");
+    addFastAccounts(m_folder, kBosses, "boss", 1000);
     {
         roomd::TStore store(m_folder.dir() / "rooms.sqlite");
         roomd::TRoomInfo other;

@@ -28,7 +28,8 @@ struct TSpawned {
     int out;
 };
 
-TSpawned spawn(const std::vector<std::string>& args, const std::filesystem::path& errFile) {
+TSpawned spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+               const std::filesystem::path& errFile) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -36,7 +37,7 @@ TSpawned spawn(const std::vector<std::string>& args, const std::filesystem::path
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    const std::string binary = roomdBinary().string();
+    const std::string binary = program.string();
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -104,10 +105,15 @@ std::filesystem::path roomdBinary() {
 }
 
 TRunResult runRoomd(const std::vector<std::string>& args) {
+    return runProgram(roomdBinary(), args, std::chrono::seconds(30));
+}
+
+TRunResult runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      std::chrono::seconds timeout) {
     const auto tmp = makeTempDir();
     TSpawned s{};
     try {
-        s = spawn(args, tmp / "stderr.log");
+        s = spawn(program, args, tmp / "stderr.log");
     } catch (...) {
         std::filesystem::remove_all(tmp);
         throw;
@@ -118,7 +124,7 @@ TRunResult runRoomd(const std::vector<std::string>& args) {
     while ((n = read(s.out, buf, sizeof buf)) > 0)
         result.out.append(buf, static_cast<std::size_t>(n));
     close(s.out);
-    result.exitCode = waitExit(s.pid, std::chrono::seconds(30));
+    result.exitCode = waitExit(s.pid, timeout);
     std::filesystem::remove_all(tmp);
     return result;
 }
@@ -161,7 +167,7 @@ void TDemoFolder::setConfig(const std::string& key, const std::string& value) {
 }
 
 TRoomdProcess::TRoomdProcess(const std::filesystem::path& dataDir) : m_logFile(dataDir / "roomd-stderr.log") {
-    const auto s = spawn({dataDir.string(), "--port", "0"}, m_logFile);
+    const auto s = spawn(roomdBinary(), {dataDir.string(), "--port", "0"}, m_logFile);
     m_pid = s.pid;
     m_out = s.out;
     try {

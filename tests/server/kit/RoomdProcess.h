@@ -20,6 +20,9 @@ struct TRunResult {
 };
 /// Runs aulora-roomd with the arguments to its end (at most 30 s) and returns its exit code and stdout.
 TRunResult runRoomd(const std::vector<std::string>& args);
+/// Runs a program to its end (killed after the timeout) and returns its exit code and stdout.
+TRunResult runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      std::chrono::seconds timeout);
 
 struct TAccountLink {
     std::string userName;
