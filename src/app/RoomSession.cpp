@@ -125,7 +125,7 @@ void TRoomSession::createRecording() {
         connect(&m_window, &app::TfAuloraMain::recordingRequested, m_recorder,
                 &recording::TRecorderControl::startRecording);
         // The tool follows the own role: a moderator promoted in a room that allows recording gets it.
-        connect(m_participants, &session::TParticipants::ownRoleChanged, this, [this](bool moderator) {
+        connect(&m_tdm, &protocol::TDM::ownRoleChanged, this, [this](bool moderator) {
             emit m_tdm.recorderToolVisible(moderator && m_tdm.room().recordingAllowed());
         });
         return;

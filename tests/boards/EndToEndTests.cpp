@@ -296,7 +296,7 @@ TEST_F(BoardsEndToEnd, OutgoingMessagesByteForByte) {
 // Ctrl+Z and Ctrl+Y in the whiteboard window walk back and forth through the own add, move and delete; the other board
 // follows every step, and someone else's object is never undone.
 TEST_F(BoardsEndToEnd, UndoAndRedoOfTheOwnActionsReachTheRoom) {
-    BoardClient& mod = join(0, Shown::InArea);
+    BoardClient& mod = join(0, Shown::InWindow);
     BoardClient& ann = join(1);
     whiteboard::ui::TfrmXBoard* area = mod.area();
     area->show();
