@@ -15,7 +15,8 @@
 namespace {
 
 int serve(const roomd::TCommandLine& cl) {
-    roomd::TServerConfig config = roomd::TServerConfig::load(cl.dataDir / roomd::TServerConfig::kFileName);
+    roomd::TServerConfig config =
+        roomd::TServerConfig::load(cl.configFile.value_or(cl.dataDir / roomd::TServerConfig::kFileName));
     if (cl.port) {
         config.ports = {*cl.port};
         // An ephemeral main port (tests, several servers on one machine) makes the HTTP port ephemeral too.
@@ -64,12 +65,12 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     try {
         if (cl.mode == roomd::TCommandLine::TMode::InitDemo) {
-            for (const auto& link : roomd::initDemo(cl.dataDir, cl.port))
+            for (const auto& link : roomd::initDemo(cl.dataDir, cl.port, cl.configFile))
                 std::printf("%s\n", link.c_str());
             return 0;
         }
         if (cl.mode == roomd::TCommandLine::TMode::Admin) {
-            for (const auto& line : roomd::runAdmin(cl.dataDir, cl.admin))
+            for (const auto& line : roomd::runAdmin(cl.dataDir, cl.admin, cl.configFile))
                 std::printf("%s\n", line.c_str());
             return 0;
         }

@@ -31,7 +31,7 @@ TCommandLine TCommandLine::parse(const std::vector<std::string_view>& args) {
             c.admin.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
             return c;
         }
-        if (a == "--port" || a == "--init-demo") {
+        if (a == "--port" || a == "--init-demo" || a == "--config") {
             if (i + 1 == args.size())
                 return invalid(std::string(a) + " needs a value");
             const std::string_view value = args[++i];
@@ -40,6 +40,12 @@ TCommandLine TCommandLine::parse(const std::vector<std::string_view>& args) {
                     return invalid("more than one data folder given");
                 c.mode = TMode::InitDemo;
                 c.dataDir = std::string(value);
+                continue;
+            }
+            if (a == "--config") {
+                if (value.empty())
+                    return invalid("--config needs a file");
+                c.configFile = std::string(value);
                 continue;
             }
             unsigned port = 0;
