@@ -21,6 +21,8 @@ server=$(ls "$dir"/aulora-roomd_*.deb 2>/dev/null | head -1)
 root=$(mktemp -d)
 serverPid=
 cleanup() {
+    # The client the join link started ends with its X server.
+    declare -F aulora_services_stop >/dev/null && aulora_services_stop
     [ -n "$serverPid" ] && kill "$serverPid" 2>/dev/null && wait "$serverPid" 2>/dev/null
     rm -rf "$root" /tmp/check-packages.$$
 }
@@ -114,6 +116,16 @@ if [ -n "$port" ]; then
     link=$(sed -n 2p "$root/links.txt" | sed -E "s#^(AUR7JOIN://127\.0\.0\.1,)[0-9]+,#\1$port,#")
     check "the packaged bot joins the packaged server's demo room" \
         bash -c "echo quit | timeout 60 '$bin/aulora-bot' --script - '$link' | grep -q 'in room 1001'"
+    # A click on a join link in a browser: xdg-open hands it to the desktop (GNOME's `gio open` here; the
+    # generic fallback of xdg-utils 1.1.3 takes a scheme with a digit for a file name), which starts the client
+    # of the desktop entry; in the room, it joins the room's voice channel.
+    link=$(sed -n 3p "$root/links.txt" | sed -E "s#^(AUR7JOIN://127\.0\.0\.1,)[0-9]+,#\1$port,#")
+    . scripts/services.sh >/dev/null
+    trap cleanup EXIT
+    AULORA_CONFIG_DIR="$root/home/aulora" XDG_CURRENT_DESKTOP=GNOME xdg-open "$link" >"$root/client.log" 2>&1
+    for _ in $(seq 600); do grep -q "'participant2' voice joined" "$root/server.log" && break; sleep 0.1; done
+    check "a join link opened with xdg-open brings the packaged client into the room" \
+        grep -q "'participant2' voice joined" "$root/server.log"
 else
     fail "the packaged server did not start"; cat "$root/server.log"
 fi
