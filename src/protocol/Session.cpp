@@ -68,8 +68,11 @@ bool TDM::startSession() {
         LoginFormResult initial;
         initial.userName = m_settings.UserName.trimmed();
         initial.password = m_settings.Password;
-        initial.serverText = m_settings.ServerIP + u':' +
-                             QString::number(m_settings.ServerPort > 0 ? m_settings.ServerPort : kDefaultServerPort);
+        // Nothing stored yet: an empty field, not a bare port that looks like a server to check.
+        if (!m_settings.ServerIP.trimmed().isEmpty())
+            initial.serverText =
+                m_settings.ServerIP + u':' +
+                QString::number(m_settings.ServerPort > 0 ? m_settings.ServerPort : kDefaultServerPort);
         for (;;) {
             const QString help = m_settings.HelpURL.isEmpty() ? m_settings.DefaultHelpURL : m_settings.HelpURL;
             auto form = m_prompt.runLoginForm(

@@ -1,5 +1,7 @@
 #include "protocol/ui/LoginForm.h"
 
+#include "protocol/StartupArgs.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,7 +15,10 @@ namespace protocol::ui {
 
 TfrmLogin::TfrmLogin(const LoginFormResult& initial, bool remember, QStringList serverHosts, QString helpUrl,
                      QWidget* parent)
-    : QDialog(parent), m_helpUrl(std::move(helpUrl)) {
+    : QDialog(parent), m_helpUrl(std::move(helpUrl)),
+      m_firstRun(initial.userName.trimmed().isEmpty() && parseServerText(initial.serverText).host.isEmpty()) {
+    const QString host = parseServerText(initial.serverText).host;
+    m_localServer = host == QStringLiteral("127.0.0.1") || host == QStringLiteral("localhost");
     setWindowTitle(QStringLiteral("Aulora Live - Sign In"));
     m_user = new QLineEdit(initial.userName);
     m_user->setObjectName(QStringLiteral("user"));
@@ -56,7 +61,27 @@ TfrmLogin::TfrmLogin(const LoginFormResult& initial, bool remember, QStringList 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    m_hint =
+        new QLabel(tr("To sign in you need an account on a room server. Your school or teacher gives you the server's "
+                      "address with your user name and password, or a join link that signs you in with one click."));
+    m_hint->setObjectName(QStringLiteral("firstRunHint"));
+    m_hint->setWordWrap(true);
+    m_hint->setVisible(m_firstRun);
+    m_demo = new QPushButton(tr("Try the Demo Classroom"));
+    m_demo->setObjectName(QStringLiteral("startDemo"));
+    m_demo->setToolTip(tr("Starts a room server with a demo classroom on this computer and signs you in."));
+    m_demo->setVisible(false);
+    connect(m_demo, &QPushButton::clicked, this, [this] {
+        m_demo->setEnabled(false);
+        m_hint->setText(tr("Starting the demo classroom on this computer..."));
+        m_hint->setVisible(true);
+        emit demoRequested();
+    });
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_hint);
+    layout->addWidget(m_demo, 0, Qt::AlignLeft);
+    layout->addSpacing(6);
     layout->addLayout(form);
     layout->addWidget(buttons);
 }
@@ -67,6 +92,27 @@ LoginFormResult TfrmLogin::values() const {
 
 void TfrmLogin::setServerText(const QString& text) {
     m_server->setEditText(text);
+}
+
+void TfrmLogin::offerDemo() {
+    if (!m_firstRun && !m_localServer)
+        return;
+    if (m_firstRun)
+        m_hint->setText(m_hint->text() + u' ' + tr("To look around first, try the demo classroom on this computer."));
+    m_demo->setVisible(true);
+}
+
+void TfrmLogin::signInWith(const LoginFormResult& signIn) {
+    m_user->setText(signIn.userName);
+    m_password->setText(signIn.password);
+    m_server->setEditText(signIn.serverText);
+    accept();
+}
+
+void TfrmLogin::demoFailed(const QString& why) {
+    m_hint->setText(why);
+    m_hint->setVisible(true);
+    m_demo->setEnabled(true);
 }
 
 void TfrmLogin::showEvent(QShowEvent* event) {

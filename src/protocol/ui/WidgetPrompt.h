@@ -7,8 +7,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
+
+namespace protocol {
+class TDemoServer;
+}
 
 namespace protocol::ui {
 
@@ -39,6 +44,8 @@ private:
     QPointer<QWidget> m_parent;
     TfrmProgress* m_progress = nullptr;
     std::function<void(bool)> m_showSettings;
+    /// The demo classroom's server, once the user asked for it; it runs until the program ends.
+    std::unique_ptr<TDemoServer> m_demo;
 };
 
 } // namespace protocol::ui
