@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,29 @@ TEST(LoginForm, OffersTheDemoOnTheFirstRunAndToLocalServers) {
     EXPECT_EQ(form.values().serverText, "127.0.0.1:4321");
     EXPECT_EQ(form.values().userName, "moderator");
     EXPECT_EQ(form.values().password, "pw");
+}
+
+// Under the build's pseudo-translation (accented, about 30 % longer) the first-run texts are translated and the
+// form grows to fit them: nothing is cut.
+TEST(LoginForm, FitsThePseudoTranslation) {
+    QTranslator pseudo;
+    ASSERT_TRUE(pseudo.load(QStringLiteral("aulora_en_XA"), qEnvironmentVariable("AULORA_BIN") + "/translations"));
+    QCoreApplication::installTranslator(&pseudo);
+    TfrmLogin form({}, false, {}, QStringLiteral("https://help.example"));
+    form.offerDemo();
+    form.adjustSize();
+    form.show();
+    for (QWidget* w : {static_cast<QWidget*>(form.findChild<QLabel*>(QStringLiteral("firstRunHint"))),
+                       static_cast<QWidget*>(form.findChild<QPushButton*>(QStringLiteral("startDemo")))}) {
+        ASSERT_TRUE(w);
+        const QString text = w->property("text").toString();
+        EXPECT_TRUE(text.startsWith(u'[') && text.contains(u'~')) << text.toStdString();
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << text.toStdString();
+        if (auto* label = qobject_cast<QLabel*>(w))
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
+    testing_support::saveShot(form, QStringLiteral("login-first-run-pseudo.png"));
+    QCoreApplication::removeTranslator(&pseudo);
 }
 
 TEST(MessageBox, OffersCheckConnectionAfterTheOtherButtons) {
