@@ -46,8 +46,8 @@ void installTranslations(QApplication& app) {
     const QString language = qEnvironmentVariable("AULORA_LANGUAGE", QLocale::system().name());
     const QString program = QApplication::applicationDirPath();
     auto* own = new QTranslator(&app);
-    for (const QString& folder : {program + QStringLiteral("/translations"),
-                                  program + QStringLiteral("/../share/aulora/translations")})
+    for (const QString& folder :
+         {program + QStringLiteral("/translations"), program + QStringLiteral("/../share/aulora/translations")})
         if (own->load(QStringLiteral("aulora_") + language, folder)) {
             QApplication::installTranslator(own);
             break;

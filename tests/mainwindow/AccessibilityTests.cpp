@@ -1,9 +1,11 @@
 // Every control of the main window can be reached and told apart without a mouse or eyes: each widget that
-// takes the keyboard focus has a name a screen reader reads out, and Tab walks through every one on show.
+// takes the keyboard focus has a name a screen reader reads out, and Tab walks through every one shown.
 
 #include "WindowFixture.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QButtonGroup>
 #include <QTest>
 
 using mainwindow_testing::WindowTest;
@@ -37,9 +39,14 @@ TEST_F(WindowTest, TabReachesEveryShownControl) {
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QSet<QWidget*> shown;
-    for (QWidget* w : window.findChildren<QWidget*>())
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        // Of an exclusive group (the navigation buttons) Tab reaches the checked one; the arrows move on.
+        const auto* button = qobject_cast<QAbstractButton*>(w);
+        if (button && button->group() && button->group()->exclusive() && !button->isChecked())
+            continue;
         if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy())
             shown.insert(w);
+    }
     ASSERT_FALSE(shown.isEmpty());
     QSet<QWidget*> reached;
     for (int i = 0; i < 4 * shown.size() && reached.size() < shown.size(); ++i) {

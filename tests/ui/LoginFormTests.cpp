@@ -5,6 +5,7 @@
 #include "support/Screenshot.h"
 #include "ui/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -102,15 +103,23 @@ TEST(LoginForm, FitsThePseudoTranslation) {
     form.offerDemo();
     form.adjustSize();
     form.show();
-    for (QWidget* w : {static_cast<QWidget*>(form.findChild<QLabel*>(QStringLiteral("firstRunHint"))),
-                       static_cast<QWidget*>(form.findChild<QPushButton*>(QStringLiteral("startDemo")))}) {
-        ASSERT_TRUE(w);
+    QList<QWidget*> texts;
+    for (QLabel* label : form.findChildren<QLabel*>())
+        texts << label;
+    for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
+        texts << button;
+    ASSERT_GE(texts.size(), 11);
+    for (QWidget* w : texts) {
         const QString text = w->property("text").toString();
-        EXPECT_TRUE(text.startsWith(u'[') && text.contains(u'~')) << text.toStdString();
-        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << text.toStdString();
-        if (auto* label = qobject_cast<QLabel*>(w))
-            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        SCOPED_TRACE(text.toStdString());
+        if (!w->isVisibleTo(&form) || text.isEmpty())
+            continue;
+        EXPECT_TRUE(text.contains(u'[') && text.contains(u'~')) << "not translated";
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << "cut";
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut";
     }
+    EXPECT_TRUE(form.windowTitle().contains(u'~'));
     testing_support::saveShot(form, QStringLiteral("login-first-run-pseudo.png"));
     QCoreApplication::removeTranslator(&pseudo);
 }

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QSlider>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -95,11 +96,14 @@ TAudioPanel::TAudioPanel(QAction* speak, QAction* reconnectAudio, QWidget* paren
     m_micSlider->setEnabled(false);
     m_speakerSlider->setObjectName(QStringLiteral("speakerSlider"));
     m_speakerSlider->setEnabled(false);
+    m_micSlider->slider()->setAccessibleName(QStringLiteral("Microphone Volume"));
+    m_speakerSlider->slider()->setAccessibleName(QStringLiteral("Speaker Volume"));
 
     auto* micIcon = new QToolButton(this);
     micIcon->setIcon(icons::microphoneLevel());
     micIcon->setAutoRaise(true);
     micIcon->setToolTip(QStringLiteral("Microphone Sensitivity Control"));
+    micIcon->setAccessibleName(micIcon->toolTip());
     connect(micIcon, &QToolButton::clicked, this, &TAudioPanel::micLevelIconClicked);
 
     auto* body = new QGridLayout;

@@ -19,7 +19,7 @@ TfrmLogin::TfrmLogin(const LoginFormResult& initial, bool remember, QStringList 
       m_firstRun(initial.userName.trimmed().isEmpty() && parseServerText(initial.serverText).host.isEmpty()) {
     const QString host = parseServerText(initial.serverText).host;
     m_localServer = host == QStringLiteral("127.0.0.1") || host == QStringLiteral("localhost");
-    setWindowTitle(QStringLiteral("Aulora Live - Sign In"));
+    setWindowTitle(tr("Aulora Live - Sign In"));
     m_user = new QLineEdit(initial.userName);
     m_user->setObjectName(QStringLiteral("user"));
     m_password = new QLineEdit(initial.password);
@@ -30,28 +30,28 @@ TfrmLogin::TfrmLogin(const LoginFormResult& initial, bool remember, QStringList 
     m_server->setEditable(true);
     m_server->addItems(serverHosts);
     m_server->setEditText(initial.serverText);
-    m_remember = new QCheckBox(QStringLiteral("Remember my username and password."));
+    m_remember = new QCheckBox(tr("Remember my username and password."));
     m_remember->setChecked(remember);
     connect(m_remember, &QCheckBox::toggled, this, &TfrmLogin::rememberChanged);
 
-    auto* whatIsThis = new QLabel(QStringLiteral("<a href=\"#\">What is this?</a>"));
+    auto* whatIsThis = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("What is this?")));
     connect(whatIsThis, &QLabel::linkActivated, this,
             [this] { emit openUrlRequested(m_helpUrl + QStringLiteral("?topic=whatserver")); });
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("User name:"), m_user);
-    form->addRow(QStringLiteral("Password:"), m_password);
-    form->addRow(QStringLiteral("Room server:"), m_server);
+    form->addRow(tr("User name:"), m_user);
+    form->addRow(tr("Password:"), m_password);
+    form->addRow(tr("Room server:"), m_server);
     form->addRow(QString(), whatIsThis);
     form->addRow(QString(), m_remember);
 
     auto* buttons = new QDialogButtonBox;
-    auto* signIn = buttons->addButton(QStringLiteral("Sign In"), QDialogButtonBox::AcceptRole);
+    auto* signIn = buttons->addButton(tr("Sign In"), QDialogButtonBox::AcceptRole);
     signIn->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    auto* settings = buttons->addButton(QStringLiteral("Connection Settings"), QDialogButtonBox::ActionRole);
+    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    auto* settings = buttons->addButton(tr("Connection Settings"), QDialogButtonBox::ActionRole);
     connect(settings, &QPushButton::clicked, this, &TfrmLogin::connectionSettingsRequested);
-    auto* check = buttons->addButton(QStringLiteral("Check Connection"), QDialogButtonBox::ActionRole);
+    auto* check = buttons->addButton(tr("Check Connection"), QDialogButtonBox::ActionRole);
     check->setObjectName(QStringLiteral("checkConnection"));
     connect(check, &QPushButton::clicked, this, [this] { emit connectionCheckRequested(m_server->currentText()); });
     // A check needs a server to check.
