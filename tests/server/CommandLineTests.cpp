@@ -68,6 +68,8 @@ TEST(CommandLine, AConfigurationFileOutsideTheDataFolderIsUsedForSetUpAndServing
         EXPECT_NE(server.port(), 0);
         EXPECT_EQ(server.stop(SIGTERM), 0);
     }
+    // Accounts are changed with the same configuration, while the server is stopped.
+    EXPECT_EQ(runRoomd({data.string(), "--config", config.string(), "--add-user", "zoe"}).exitCode, 0);
     EXPECT_EQ(runRoomd({data.string(), "--config", (root / "missing.conf").string()}).exitCode, 1);
     EXPECT_EQ(runRoomd({data.string(), "--config"}).exitCode, 2);
     std::filesystem::remove_all(root);
