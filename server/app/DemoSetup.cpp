@@ -37,8 +37,7 @@ std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optiona
     }
     if (port) {
         config.ports = {*port};
-        if (*port == 0)
-            config.httpPort = 0;
+        config.httpPort = *port == 0 || *port == 65535 ? 0 : static_cast<std::uint16_t>(*port + 1);
     }
     const auto ownConfig = dir / TServerConfig::kFileName;
     if ((!configFile && std::filesystem::exists(ownConfig)) || std::filesystem::exists(dir / config.database))
@@ -58,6 +57,8 @@ std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optiona
     room.talkerLimit = 2;
     room.permissionFlag1099 = 1; // moderators may share their screen
     room.breakoutAllowed = true;
+    // The demo shows every feature, the recorder included.
+    room.recordingAllowed = true;
     // Moderators may broadcast their webcams.
     room.permissionFlag1354 = 1;
     store.addRoom(room);

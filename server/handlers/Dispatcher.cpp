@@ -17,6 +17,8 @@ TDispatcher::TDispatcher(const TBoardLimits& boards) {
     addAppShareHandlers(*this);
     addPollHandlers(*this);
     addBreakoutHandlers(*this);
+    addAudioHandlers(*this);
+    addRecordingHandlers(*this);
 }
 
 void TDispatcher::add(wire::Msg code, THandler handler, TCodeRule rule) {

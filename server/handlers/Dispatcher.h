@@ -67,5 +67,7 @@ void addBoardHandlers(TDispatcher& dispatcher, const TBoardLimits& limits);
 void addAppShareHandlers(TDispatcher& dispatcher);
 void addPollHandlers(TDispatcher& dispatcher);
 void addBreakoutHandlers(TDispatcher& dispatcher);
+void addAudioHandlers(TDispatcher& dispatcher);
+void addRecordingHandlers(TDispatcher& dispatcher);
 
 } // namespace roomd

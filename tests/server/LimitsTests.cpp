@@ -9,6 +9,7 @@
 #include "server/room/IndexedSequence.h"
 #include "server/session/SignInBackoff.h"
 #include "server/session/Traffic.h"
+#include "wire/AudioRecords.h"
 #include "wire/ShareRecords.h"
 #include "wire/TextRecord.h"
 
@@ -240,12 +241,15 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {57, 0, roomd::TTraffic::Control},
                  {63, 221, roomd::TTraffic::Control},
                  {66, 8, roomd::TTraffic::Control},
+                 {122, wire::RemoteAudioRecord::kSize, roomd::TTraffic::Control},
                  {133, 200, roomd::TTraffic::Control},
                  {134, 0, roomd::TTraffic::Query},
                  {141, wire::ShareInfo::kSize, roomd::TTraffic::Control},
                  {144, wire::FrameHeader::kSize + wire::kMaxEncodedFrameBytes, roomd::TTraffic::Screen},
                  {147, wire::InputRecord::kSize, roomd::TTraffic::Screen},
-                 {148, 0, roomd::TTraffic::Query}};
+                 {148, 0, roomd::TTraffic::Query},
+                 {96, 106, roomd::TTraffic::Control},
+                 {97, 0, roomd::TTraffic::Control}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_NE(d.rule(c.code), nullptr);
