@@ -15,9 +15,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QTextStream>
+#include <QTranslator>
 
 #include <cstring>
 
@@ -61,6 +63,23 @@ int checkConnection(int argc, char** argv) {
     return protocol::runCheckConnectionCommand(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(), store, out);
 }
 
+// The program's texts and Qt's own in the user's language (AULORA_LANGUAGE, e.g. en_XA for the
+// pseudo-translation, else the system's); installed beside the program in a build folder, in share/ once packaged.
+void installTranslations(QApplication& app) {
+    const QString language = qEnvironmentVariable("AULORA_LANGUAGE", QLocale::system().name());
+    const QString program = QApplication::applicationDirPath();
+    auto* own = new QTranslator(&app);
+    for (const QString& folder :
+         {program + QStringLiteral("/translations"), program + QStringLiteral("/../share/aulora/translations")})
+        if (own->load(QStringLiteral("aulora_") + language, folder)) {
+            QApplication::installTranslator(own);
+            break;
+        }
+    auto* qt = new QTranslator(&app);
+    if (qt->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+}
+
 } // namespace
 
 // `aulora --register-desktop`: makes this binary the desktop's handler of recorded sessions and join links (a
@@ -83,9 +102,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Aulora Live Virtual Room"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128})
-        icon.addPixmap(QPixmap::fromImage(protocol::programIcon(size)));
+    for (int size : platform::kProgramIconSizes)
+        icon.addPixmap(QPixmap::fromImage(QImage::fromData(platform::programIconPng(size))));
     QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("aulora-live"));
+    installTranslations(app);
     QApplication::setQuitOnLastWindowClosed(true);
 
     app::TfAuloraMain mainWindow;

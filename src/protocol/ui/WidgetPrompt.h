@@ -8,8 +8,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
+
+namespace protocol {
+class TDemoServer;
+}
 
 namespace protocol::ui {
 
@@ -41,6 +46,8 @@ private:
     // Owned here, parented to the main window: it goes with whichever of the two goes first.
     QPointer<TfrmProgress> m_progress;
     std::function<void(bool)> m_showSettings;
+    /// The demo classroom's server, once the user asked for it; it runs until the program ends.
+    std::unique_ptr<TDemoServer> m_demo;
 };
 
 } // namespace protocol::ui
