@@ -52,6 +52,21 @@ QString loginLine(double oleLoginTime, int roomOffsetMinutes, int ownBiasMinutes
 /// "User Time is: <time> (GMT..)" for a participant whose clock is utcNow - bias.
 QString localTimeLine(const QDateTime& utcNow, int biasMinutes, const QString& timeFormat);
 
+/// What a saved room keeps of an entry besides its record and name (playback's jumps restore it).
+struct TUserNodeState {
+    TMicrophoneStatus microphone = TMicrophoneStatus::msNone;
+    TCameraStatus camera = TCameraStatus::csNone;
+    TUserType type = TUserType::utParticipant;
+    TUserOnlineStatus online = TUserOnlineStatus::usOnline;
+    int motionMask = 0;
+    int motionIndex = 0;
+    int activityImageIndex = -1;
+    int appShareStatus = 0;
+    bool maySpeak = false;
+    bool mayUseWebcam = false;
+    bool mayWriteOnBoards = false;
+};
+
 class TUserNode {
 public:
     TUserNode(TParticipantModel& model, const wire::ParticipantRecord& record, const QString& userName);
@@ -137,6 +152,10 @@ public:
     void setSelected(bool on);
     /// Makes the entry the first row of the list.
     void moveToTop();
+
+    TUserNodeState state() const;
+    /// Applies a saved state through the setters, so the model's counters follow.
+    void restore(const TUserNodeState& state);
 
 private:
     friend class TParticipantModel;
