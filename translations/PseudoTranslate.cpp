@@ -48,6 +48,39 @@ QString pseudo(const QString& source) {
     return out;
 }
 
+// lupdate writes what XML cannot carry (a carriage return) as <byte value="xd"/>: read those back as characters.
+QString readSource(QXmlStreamReader& reader) {
+    QString text;
+    while (!reader.atEnd() && !(reader.readNext() == QXmlStreamReader::EndElement && reader.name() == u"source")) {
+        if (reader.isCharacters()) {
+            text += reader.text();
+        } else if (reader.isStartElement() && reader.name() == u"byte") {
+            bool ok = false;
+            const uint code = reader.attributes().value(QStringLiteral("value")).mid(1).toUInt(&ok, 16);
+            if (ok)
+                text += QChar(code);
+        }
+    }
+    return text;
+}
+
+// The other way round: control characters other than tab and line feed go out as <byte> elements.
+void writeText(QXmlStreamWriter& writer, const QString& element, const QString& text) {
+    writer.writeStartElement(element);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && (text[i].unicode() >= 0x20 || text[i] == u'\n' || text[i] == u'\t'))
+            continue;
+        writer.writeCharacters(text.mid(from, i - from));
+        if (i < text.size()) {
+            writer.writeEmptyElement(QStringLiteral("byte"));
+            writer.writeAttribute(QStringLiteral("value"), QStringLiteral("x%1").arg(text[i].unicode(), 0, 16));
+        }
+        from = i + 1;
+    }
+    writer.writeEndElement();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,11 +105,11 @@ int main(int argc, char** argv) {
             writer.writeAttribute(QStringLiteral("version"), QStringLiteral("2.1"));
             writer.writeAttribute(QStringLiteral("language"), QStringLiteral("en_XA"));
         } else if (reader.isStartElement() && reader.name() == u"source") {
-            source = reader.readElementText();
-            writer.writeTextElement(QStringLiteral("source"), source);
+            source = readSource(reader);
+            writeText(writer, QStringLiteral("source"), source);
         } else if (reader.isStartElement() && reader.name() == u"translation") {
             reader.skipCurrentElement();
-            writer.writeTextElement(QStringLiteral("translation"), pseudo(source));
+            writeText(writer, QStringLiteral("translation"), pseudo(source));
         } else if (reader.isStartElement()) {
             writer.writeStartElement(reader.name().toString());
             writer.writeAttributes(reader.attributes());
