@@ -14,8 +14,12 @@ class TDM;
 }
 namespace app {
 class TfAuloraMain;
+class TSettingsWiring;
 class TSharingWiring;
 } // namespace app
+namespace session {
+enum class SettingsPage : int;
+}
 namespace session {
 class TParticipants;
 class TPictureFetcher;
@@ -72,6 +76,9 @@ public:
     TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window);
     ~TRoomSession() override;
 
+    /// The "Settings" dialog on a page (locked: no other page may be chosen); whether OK was pressed.
+    bool showSettings(session::SettingsPage page, bool locked);
+
 private:
     void createParticipants();
     void createChat();
@@ -88,6 +95,8 @@ private:
     /// The recorder panel in a live session; the playback engine and the player window in playback.
     void createRecording();
     void createVideo();
+    /// The settings dialog's openings and side effects, once every part it reaches exists.
+    void createSettings();
     void connectActions();
     void runUserCommand(int command, session::TUserNode* entry);
     void showProfile(std::int32_t userId);
@@ -121,4 +130,5 @@ private:
     std::unique_ptr<app::TSharingWiring> m_sharing;
     // Destroyed with the session, before the hub whose video subsystem its windows use.
     std::unique_ptr<TVideoWiring> m_video;
+    std::unique_ptr<app::TSettingsWiring> m_settings;
 };

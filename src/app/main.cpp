@@ -8,6 +8,7 @@
 #include "protocol/SettingsStore.h"
 #include "protocol/TDM.h"
 #include "protocol/ui/WidgetPrompt.h"
+#include "session/SettingsEditor.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     protocol::TDM tdm(options, prompt, bridge);
     mainWindow.attach(tdm);
     TRoomSession roomSession(tdm, mainWindow);
+    prompt.setConnectionSettingsDialog(
+        [&roomSession](bool locked) { roomSession.showSettings(session::SettingsPage::Connection, locked); });
     int exitCode = 0;
     QObject::connect(&mainWindow, &app::TfAuloraMain::firstShown, &tdm, [&] {
         tdm.ownPermissions() = {};
