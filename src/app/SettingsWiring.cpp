@@ -50,10 +50,12 @@ void TSettingsWiring::addAudioMenuItems() {
     audio->addActions({m_sensitivity, m_quality});
     connect(m_sensitivity, &QAction::triggered, this, [this] { show(SettingsPage::Silence, false); });
     connect(m_quality, &QAction::triggered, this, [this] { show(SettingsPage::Voice, false); });
-    // The voice page is for moderators in a room; the menu follows whenever it opens.
-    connect(audio, &QMenu::aboutToShow, m_quality,
-            [this] { m_quality->setEnabled(m_tdm.roomEntered() && m_tdm.moderator()); });
-    m_quality->setEnabled(false);
+    // The voice page is for moderators in a room.
+    auto follow = [this] { m_quality->setEnabled(m_tdm.roomEntered() && m_tdm.moderator()); };
+    connect(&m_tdm, &protocol::TDM::roomEnteredChanged, m_quality, follow);
+    connect(&m_tdm, &protocol::TDM::moderatorOnlyActions, m_quality, follow);
+    connect(audio, &QMenu::aboutToShow, m_quality, follow);
+    follow();
 }
 
 bool TSettingsWiring::show(SettingsPage page, bool locked) {
