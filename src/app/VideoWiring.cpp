@@ -1,6 +1,7 @@
 #include "app/VideoWiring.h"
 
 #include "app/MainWindow.h"
+#include "platform/camera/Camera.h"
 #include "protocol/TDM.h"
 #include "session/Participants.h"
 #include "session/ui/AuloraUserList.h"
@@ -9,9 +10,8 @@
 #include "ui/NavigationPane.h"
 #include "ui/NoticePanel.h"
 #include "video/VideoSession.h"
-#include "platform/camera/Camera.h"
-#include "video/ui/WebCamPreview.h"
 #include "video/ui/VideoWindows.h"
+#include "video/ui/WebCamPreview.h"
 
 #include <QAction>
 #include <QApplication>

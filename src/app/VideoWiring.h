@@ -1,8 +1,9 @@
 #pragma once
 // TVideoWiring: webcam video in the main window. Creates the video subsystem and the list of video windows,
 // runs the "Webcam" and "View Participant's Web Cam" actions and keeps them enabled only when they can work, asks
-// for the settings' video page ("Video Settings", a video window's settings), opens a participant's video from the participant list, and turns window message 1063 into the
-// camera mark, the chat line and the notice. Wiring only; main thread only.
+// for the settings' video page ("Video Settings", a video window's settings), opens a participant's video from the
+// participant list, and turns window message 1063 into the camera mark, the chat line and the notice. Wiring only; main
+// thread only.
 
 #include <QObject>
 

@@ -82,8 +82,8 @@ TSettingsForm formFromSettings(const protocol::Settings& s, std::int32_t codecIn
     f.talkers = std::clamp(talkerLimit, 1, audio::kMaxTalkerLimit) - 1;
 
     f.sensitivityControl = !s.DoNotSuppressSilence;
-    f.sensitivity = std::clamp(int(std::lround(s.SilenceSuppressionLevel / double(kSensitivityStep))), 0,
-                               kSensitivityMax);
+    f.sensitivity =
+        std::clamp(int(std::lround(s.SilenceSuppressionLevel / double(kSensitivityStep))), 0, kSensitivityMax);
     f.automaticMicAdjustment = s.AutomaticMicAdjustment;
 
     fillAlerts(f, s);
@@ -151,8 +151,7 @@ QString qualityWarning(int level) {
     return {};
 }
 
-TSettingsEditor::TSettingsEditor(protocol::TDM& tdm, TSettingsDelegate& delegate)
-    : m_tdm(tdm), m_delegate(delegate) {}
+TSettingsEditor::TSettingsEditor(protocol::TDM& tdm, TSettingsDelegate& delegate) : m_tdm(tdm), m_delegate(delegate) {}
 
 void TSettingsEditor::open(SettingsPage page, bool locked) {
     m_page = page;
@@ -186,8 +185,8 @@ bool TSettingsEditor::changePage(SettingsPage page) {
 }
 
 TSettingsForm TSettingsEditor::load(int playbackDevices, int captureDevices) {
-    m_shown = formFromSettings(m_tdm.settings(), m_tdm.room().codecIndex(), m_tdm.room().talkerLimit(),
-                               playbackDevices, captureDevices);
+    m_shown = formFromSettings(m_tdm.settings(), m_tdm.room().codecIndex(), m_tdm.room().talkerLimit(), playbackDevices,
+                               captureDevices);
     return m_shown;
 }
 

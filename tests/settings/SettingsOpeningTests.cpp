@@ -74,7 +74,8 @@ TEST(SettingsOpenings, EachPlaceOpensItsPage) {
         std::function<void()> trigger;
         Opened expected;
     } places[] = {
-        {"File menu", [&] { menuItem(window, app::MainMenu::File, QStringLiteral("Settings..."))->trigger(); },
+        {"File menu",
+         [&] { menuItem(window, app::MainMenu::File, QStringLiteral("Settings..."))->trigger(); },
          {SettingsPage::Connection, false}},
         {"sensitivity item",
          [&] { menuItem(window, app::MainMenu::Audio, QStringLiteral("Microphone Sensitivity Control"))->trigger(); },
@@ -92,13 +93,17 @@ TEST(SettingsOpenings, EachPlaceOpensItsPage) {
                      return a->trigger();
          },
          {SettingsPage::Audio, false}},
-        {"microphone level picture", [&] { emit window.audioPanel()->micLevelIconClicked(); },
+        {"microphone level picture",
+         [&] { emit window.audioPanel()->micLevelIconClicked(); },
          {SettingsPage::Silence, false}},
-        {"Video Settings", [&] { window.action(app::MainAction::VideoSettings)->trigger(); },
+        {"Video Settings",
+         [&] { window.action(app::MainAction::VideoSettings)->trigger(); },
          {SettingsPage::Video, false}},
-        {"recorder panel", [&] { window.findChild<QToolButton*>(QStringLiteral("recorderSettings"))->click(); },
+        {"recorder panel",
+         [&] { window.findChild<QToolButton*>(QStringLiteral("recorderSettings"))->click(); },
          {SettingsPage::Recorder, false}},
-        {"login form and failed connection", [&] { session.showSettings(SettingsPage::Connection, true); },
+        {"login form and failed connection",
+         [&] { session.showSettings(SettingsPage::Connection, true); },
          {SettingsPage::Connection, true}},
     };
     for (const auto& p : places)
@@ -110,7 +115,8 @@ TEST(SettingsOpenings, EachPlaceOpensItsPage) {
     QObject guard;
     QTimer::singleShot(0, &guard, [&] {
         audio::ui::TfrmAudioTest* wizard = nullptr;
-        if (!waitUntil([&] { return wizard = qobject_cast<audio::ui::TfrmAudioTest*>(QApplication::activeModalWidget()); }))
+        if (!waitUntil(
+                [&] { return wizard = qobject_cast<audio::ui::TfrmAudioTest*>(QApplication::activeModalWidget()); }))
             return;
         linkEnabled = wizard->sensitivityLink()->isEnabled();
         fromWizard = openedBy([&] { emit wizard->sensitivityLink()->linkActivated(QStringLiteral("#")); });
@@ -150,8 +156,8 @@ TEST(SettingsOpenings, SmoothingReachesTheBoardsAtOnceAndOkSaves) {
     for (const auto& board : boards->Boards())
         EXPECT_FALSE(board->UseSmoothing());
     protocol::SettingsStore stored(client.tdm().store().locations());
-    EXPECT_TRUE(stored.readSetting(protocol::kSettingsKey, QStringLiteral("SmoothingDisabled"),
-                                   protocol::SettingKind::Flag)
-                    .toBool());
+    EXPECT_TRUE(
+        stored.readSetting(protocol::kSettingsKey, QStringLiteral("SmoothingDisabled"), protocol::SettingKind::Flag)
+            .toBool());
     EXPECT_TRUE(client.tdm().settings().BeepOnNewMessage);
 }

@@ -91,8 +91,8 @@ void TAudioPage::setSessionButtonsEnabled(bool enabled) {
 TVoicePage::TVoicePage(QWidget* parent)
     : TSettingsPage(QStringLiteral(" Voice Settings"), {}, parent), m_quality(comboBox("audioQuality", this)),
       m_talkers(comboBox("talkers", this)) {
-    m_quality->addItems({QStringLiteral("Low Quality - Low Bandwidth (Windows Only)"),
-                         QStringLiteral("Normal Quality"), QStringLiteral("High Quality - More Bandwidth")});
+    m_quality->addItems({QStringLiteral("Low Quality - Low Bandwidth (Windows Only)"), QStringLiteral("Normal Quality"),
+                         QStringLiteral("High Quality - More Bandwidth")});
     m_talkers->addItems({QStringLiteral("1 Talker"), QStringLiteral("Up to 2"), QStringLiteral("Up to 3 "),
                          QStringLiteral("Up to 4"), QStringLiteral("Up to 5")});
     // A room codec that matches no level selects none.

@@ -22,17 +22,17 @@ namespace session::ui {
 
 namespace {
 
-constexpr const char* kPageCaptions[kSettingsPageCount] = {
-    "Connection", "Audio", "Voice", "Silence Suppression", "Notifications", "Recorder", "Whiteboard", "Video",
-    "Favorite Polls"};
+constexpr const char* kPageCaptions[kSettingsPageCount] = {"Connection",          "Audio",         "Voice",
+                                                           "Silence Suppression", "Notifications", "Recorder",
+                                                           "Whiteboard",          "Video",         "Favorite Polls"};
 
 } // namespace
 
 TfrmSettings::TfrmSettings(protocol::TDM& tdm, TSettingsDelegate& delegate,
                            std::shared_ptr<platform::AudioBackend> audio,
                            std::shared_ptr<platform::CameraBackend> cameras, QWidget* parent)
-    : QDialog(parent), m_tdm(tdm), m_editor(tdm, delegate), m_audio(std::move(audio)),
-      m_cameras(std::move(cameras)), m_tree(new QListWidget(this)), m_stack(new QStackedWidget(this)) {
+    : QDialog(parent), m_tdm(tdm), m_editor(tdm, delegate), m_audio(std::move(audio)), m_cameras(std::move(cameras)),
+      m_tree(new QListWidget(this)), m_stack(new QStackedWidget(this)) {
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("settingsDialog"));
     buildPages();
@@ -59,8 +59,15 @@ void TfrmSettings::buildPages() {
     m_video = new TVideoPage(
         m_cameras, [compressor] { return video::TVideoCoDec::CanCompress(compressor); }, this);
     m_polls = new TPollsPage([this](const QString& question) { m_editor.deleteFavouritePoll(question); }, this);
-    m_pages = {m_connection, m_audioPage,       voice,   new TSilencePage(this), new TAlertsPage(this),
-               new TRecorderPage(this), new TWhiteboardPage(this), m_video, m_polls};
+    m_pages = {m_connection,
+               m_audioPage,
+               voice,
+               new TSilencePage(this),
+               new TAlertsPage(this),
+               new TRecorderPage(this),
+               new TWhiteboardPage(this),
+               m_video,
+               m_polls};
     for (TSettingsPage* page : m_pages)
         m_stack->addWidget(page);
 
@@ -128,8 +135,8 @@ void TfrmSettings::prepare(SettingsPage page, bool locked) {
     for (TSettingsPage* p : m_pages)
         p->showForm(f);
     // An absent camera gives way to the first one, which becomes the stored camera.
-    const QString camera = m_video->load(
-        f, m_editor.delegate().webcamSending(), video::texts::fourccText(m_tdm.settings().DefaultVideoCompressor));
+    const QString camera = m_video->load(f, m_editor.delegate().webcamSending(),
+                                         video::texts::fourccText(m_tdm.settings().DefaultVideoCompressor));
     m_tdm.settings().DefaultVideoCamera = camera;
     m_polls->setPolls(m_editor.favouritePolls());
     m_audioPage->setSessionButtonsEnabled(m_tdm.roomEntered() && !m_tdm.playback());

@@ -124,11 +124,9 @@ TAlertsPage::TAlertsPage(QWidget* parent) : TSettingsPage(QStringLiteral(" Alert
         {"Beep on new text chat messages", "beepOnNewMessage", &TSettingsForm::beepOnNewMessage},
         {"Beep on users' motions and activities", "beepOnUserMotions", &TSettingsForm::beepOnUserMotions},
         {"Roll out the session notes", "rollOutNotes", &TSettingsForm::rollOutNotes},
-        {"Roll out the text chat messages when chat window is not visible", "rollOutChat",
-         &TSettingsForm::rollOutChat},
+        {"Roll out the text chat messages when chat window is not visible", "rollOutChat", &TSettingsForm::rollOutChat},
         {"Block the pop up windows in guided web tours", "blockPopups", &TSettingsForm::blockPopups},
-        {"Show '(Me)' next to my name in the attendees list (Requires reconnection)", "showMe",
-         &TSettingsForm::showMe},
+        {"Show '(Me)' next to my name in the attendees list (Requires reconnection)", "showMe", &TSettingsForm::showMe},
         {"Show tips on startup", "showTips", &TSettingsForm::showTips},
         {"Bring to front on activity", "bringToFront", &TSettingsForm::bringToFront},
     };

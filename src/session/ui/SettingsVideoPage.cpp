@@ -56,8 +56,8 @@ TVideoPage::TVideoPage(std::shared_ptr<platform::CameraBackend> cameras, std::fu
     connect(m_test, &QPushButton::clicked, this, [this] { emit testRequested(m_cameras->currentText()); });
 
     m_codecName->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    auto* link = new QLabel(QStringLiteral("<a href=\"#\">Click here to download and install this codec.</a>"),
-                            m_missingCodec);
+    auto* link =
+        new QLabel(QStringLiteral("<a href=\"#\">Click here to download and install this codec.</a>"), m_missingCodec);
     link->setObjectName(QStringLiteral("codecDownload"));
     auto* codec = new QVBoxLayout(m_missingCodec);
     codec->setContentsMargins(0, 0, 0, 0);
