@@ -26,33 +26,26 @@ int devicePosition(int storedId, int count) {
     return storedId >= 0 && storedId < count ? storedId : 0;
 }
 
-void fillAlerts(TSettingsForm& f, const protocol::Settings& s) {
-    f.beepOnUserConnect = s.BeepOnUserConnect;
-    f.beepOnUserDisconnect = s.BeepOnUserDisconnect;
-    f.hideSystemMessages = s.HideSystemMessagesInChat;
-    f.beepOnNewMessage = s.BeepOnNewMessage;
-    f.beepOnUserMotions = s.BeepOnUserMotions;
-    f.rollOutNotes = !s.NoPopUpsOnPostIt;
-    f.rollOutChat = !s.DonPopUpChatMessages;
-    f.blockPopups = s.BlockPopups;
-    f.showMe = s.ShowMe;
-    f.showTips = s.ShowModeratorTips;
-    f.bringToFront = s.FlashOnActions;
-}
+// The Alerts page's boxes and their flags; an inverted box shows the flag's opposite.
+struct AlertFlag {
+    bool TSettingsForm::*box;
+    bool protocol::Settings::*flag;
+    bool inverted;
+};
 
-void storeAlerts(const TSettingsForm& f, protocol::Settings& s) {
-    s.BeepOnUserConnect = f.beepOnUserConnect;
-    s.BeepOnUserDisconnect = f.beepOnUserDisconnect;
-    s.HideSystemMessagesInChat = f.hideSystemMessages;
-    s.BeepOnNewMessage = f.beepOnNewMessage;
-    s.BeepOnUserMotions = f.beepOnUserMotions;
-    s.NoPopUpsOnPostIt = !f.rollOutNotes;
-    s.DonPopUpChatMessages = !f.rollOutChat;
-    s.BlockPopups = f.blockPopups;
-    s.ShowMe = f.showMe;
-    s.ShowModeratorTips = f.showTips;
-    s.FlashOnActions = f.bringToFront;
-}
+const AlertFlag kAlertFlags[] = {
+    {&TSettingsForm::beepOnUserConnect, &protocol::Settings::BeepOnUserConnect, false},
+    {&TSettingsForm::beepOnUserDisconnect, &protocol::Settings::BeepOnUserDisconnect, false},
+    {&TSettingsForm::hideSystemMessages, &protocol::Settings::HideSystemMessagesInChat, false},
+    {&TSettingsForm::beepOnNewMessage, &protocol::Settings::BeepOnNewMessage, false},
+    {&TSettingsForm::beepOnUserMotions, &protocol::Settings::BeepOnUserMotions, false},
+    {&TSettingsForm::rollOutNotes, &protocol::Settings::NoPopUpsOnPostIt, true},
+    {&TSettingsForm::rollOutChat, &protocol::Settings::DonPopUpChatMessages, true},
+    {&TSettingsForm::blockPopups, &protocol::Settings::BlockPopups, false},
+    {&TSettingsForm::showMe, &protocol::Settings::ShowMe, false},
+    {&TSettingsForm::showTips, &protocol::Settings::ShowModeratorTips, false},
+    {&TSettingsForm::bringToFront, &protocol::Settings::FlashOnActions, false},
+};
 
 // One step of OK: a failure is swallowed so the later steps and the save still run.
 void step(const std::function<void()>& run) {
@@ -86,7 +79,8 @@ TSettingsForm formFromSettings(const protocol::Settings& s, std::int32_t codecIn
         std::clamp(int(std::lround(s.SilenceSuppressionLevel / double(kSensitivityStep))), 0, kSensitivityMax);
     f.automaticMicAdjustment = s.AutomaticMicAdjustment;
 
-    fillAlerts(f, s);
+    for (const AlertFlag& a : kAlertFlags)
+        f.*a.box = s.*a.flag != a.inverted;
 
     f.recordingReminder = s.ShowRecReminder;
     f.recorderName = s.RecorderUserName;
@@ -120,7 +114,8 @@ void formToSettings(const TSettingsForm& f, bool accountModerator, protocol::Set
     s.SilenceSuppressionLevel = std::clamp(f.sensitivity, 0, kSensitivityMax) * kSensitivityStep;
     s.AutomaticMicAdjustment = f.automaticMicAdjustment;
 
-    storeAlerts(f, s);
+    for (const AlertFlag& a : kAlertFlags)
+        s.*a.flag = f.*a.box != a.inverted;
 
     s.ShowRecReminder = f.recordingReminder && accountModerator;
     s.RecorderUserName = f.recorderName;

@@ -56,18 +56,32 @@ QAction* menuItem(app::TfAuloraMain& window, app::MainMenu menu, const QString& 
     return nullptr;
 }
 
+// A moderator's program in a room: the main window with the whole session; devices on WAV files.
+struct ModeratorProgram {
+    ModeratorProgram() { platform::setAudioBackend(platform::makeFileAudioBackend({.paceFactor = 0.05})); }
+    ~ModeratorProgram() { platform::setAudioBackend(nullptr); }
+    bool enter() {
+        if (!server.ok())
+            return false;
+        client = std::make_unique<testing_support::SessionClient>(server.joinLink(0));
+        window.attach(client->tdm());
+        session = std::make_unique<TRoomSession>(client->tdm(), window);
+        return client->enterRoom();
+    }
+
+    testing_support::RoomServerProcess server;
+    std::unique_ptr<testing_support::SessionClient> client;
+    app::TfAuloraMain window;
+    std::unique_ptr<TRoomSession> session;
+};
+
 } // namespace
 
 TEST(SettingsOpenings, EachPlaceOpensItsPage) {
-    platform::setAudioBackend(platform::makeFileAudioBackend({.paceFactor = 0.05}));
-    auto restore = qScopeGuard([] { platform::setAudioBackend(nullptr); });
-    testing_support::RoomServerProcess server;
-    ASSERT_TRUE(server.ok()) << server.error().toStdString();
-    testing_support::SessionClient client(server.joinLink(0));
-    app::TfAuloraMain window;
-    window.attach(client.tdm());
-    TRoomSession session(client.tdm(), window);
-    ASSERT_TRUE(client.enterRoom());
+    ModeratorProgram program;
+    ASSERT_TRUE(program.enter()) << program.server.error().toStdString();
+    app::TfAuloraMain& window = program.window;
+    TRoomSession& session = *program.session;
 
     const struct {
         const char* place;
@@ -129,15 +143,10 @@ TEST(SettingsOpenings, EachPlaceOpensItsPage) {
 
 // OK in the program: smoothing reaches every board at once, and the values are saved for the next start.
 TEST(SettingsOpenings, SmoothingReachesTheBoardsAtOnceAndOkSaves) {
-    platform::setAudioBackend(platform::makeFileAudioBackend({.paceFactor = 0.05}));
-    auto restore = qScopeGuard([] { platform::setAudioBackend(nullptr); });
-    testing_support::RoomServerProcess server;
-    ASSERT_TRUE(server.ok()) << server.error().toStdString();
-    testing_support::SessionClient client(server.joinLink(0));
-    app::TfAuloraMain window;
-    window.attach(client.tdm());
-    TRoomSession session(client.tdm(), window);
-    ASSERT_TRUE(client.enterRoom());
+    ModeratorProgram program;
+    ASSERT_TRUE(program.enter()) << program.server.error().toStdString();
+    app::TfAuloraMain& window = program.window;
+    protocol::TDM& tdm = program.client->tdm();
     auto* boardWindow = window.findChild<whiteboard::ui::TfrmXBoard*>();
     ASSERT_TRUE(boardWindow);
     whiteboard::TXAuloraWhiteBoards* boards = boardWindow->collection();
@@ -152,12 +161,12 @@ TEST(SettingsOpenings, SmoothingReachesTheBoardsAtOnceAndOkSaves) {
         control<QCheckBox>(*dialog, "beepOnNewMessage")->setChecked(true);
         pressOk(*dialog);
     });
-    EXPECT_TRUE(session.showSettings(SettingsPage::Whiteboard, false));
+    EXPECT_TRUE(program.session->showSettings(SettingsPage::Whiteboard, false));
     for (const auto& board : boards->Boards())
         EXPECT_FALSE(board->UseSmoothing());
-    protocol::SettingsStore stored(client.tdm().store().locations());
+    protocol::SettingsStore stored(tdm.store().locations());
     EXPECT_TRUE(
         stored.readSetting(protocol::kSettingsKey, QStringLiteral("SmoothingDisabled"), protocol::SettingKind::Flag)
             .toBool());
-    EXPECT_TRUE(client.tdm().settings().BeepOnNewMessage);
+    EXPECT_TRUE(tdm.settings().BeepOnNewMessage);
 }

@@ -1,5 +1,6 @@
 #include "session/ui/SettingsIcons.h"
 
+#include "session/ui/SessionIcons.h"
 #include "ui/DrawnIcons.h"
 
 #include <QPainter>
@@ -43,19 +44,8 @@ void speaker(QPainter& p) {
     p.drawArc(QRectF(6.5, 2.5, 8, 11), -60 * 16, 120 * 16);
 }
 
-void microphone(QPainter& p, const QColor& fill) {
-    p.setPen(roundPen(kSlate));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(5.5, 1.5, 5, 8.5), 2.5, 2.5);
-    p.setPen(roundPen(kSlate, 1.3));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(3.5, 4, 9, 8), 180 * 16, 180 * 16);
-    p.drawLine(QPointF(8, 12), QPointF(8, 14.3));
-    p.drawLine(QPointF(5.5, 14.5), QPointF(10.5, 14.5));
-}
-
 void voice(QPainter& p) {
-    microphone(p, kGreen);
+    paintMicrophone(p, kGreen, kSlate);
     p.setPen(roundPen(kGreenDark, 1.1));
     p.drawArc(QRectF(11, 3, 4, 6), -70 * 16, 140 * 16);
     p.drawArc(QRectF(1, 3, 4, 6), 110 * 16, 140 * 16);
