@@ -153,6 +153,11 @@ public:
     /// the room, remembered so that OK can tell what changed.
     TSettingsForm load(int playbackDevices, int captureDevices);
     const TSettingsForm& shown() const { return m_shown; }
+    /// The audio test chose these devices and reconnected the voice with them: OK has nothing to redo for them.
+    void rememberDevices(int playbackDevice, int captureDevice) {
+        m_shown.playbackDevice = playbackDevice;
+        m_shown.captureDevice = captureDevice;
+    }
 
     /// "Reconnect Audio": asks first.
     void reconnectAudio();

@@ -122,6 +122,7 @@ void TfrmSettings::fillDevices() {
     f.playbackDevice = stored.playbackDevice;
     f.captureDevice = stored.captureDevice;
     m_audioPage->showForm(f);
+    m_editor.rememberDevices(f.playbackDevice, f.captureDevice);
 }
 
 void TfrmSettings::prepare(SettingsPage page, bool locked) {
