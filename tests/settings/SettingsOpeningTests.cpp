@@ -15,8 +15,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
@@ -58,7 +60,10 @@ QAction* menuItem(app::TfAuloraMain& window, app::MainMenu menu, const QString& 
 
 // A moderator's program in a room: the main window with the whole session; devices on WAV files.
 struct ModeratorProgram {
-    ModeratorProgram() { platform::setAudioBackend(platform::makeFileAudioBackend({.paceFactor = 0.05})); }
+    explicit ModeratorProgram(std::vector<std::string> speakers = {"Speakers"}) {
+        platform::setAudioBackend(
+            platform::makeFileAudioBackend({.paceFactor = 0.05, .playbackDeviceNames = std::move(speakers)}));
+    }
     ~ModeratorProgram() { platform::setAudioBackend(nullptr); }
     bool enter() {
         if (!server.ok())
@@ -169,4 +174,37 @@ TEST(SettingsOpenings, SmoothingReachesTheBoardsAtOnceAndOkSaves) {
         stored.readSetting(protocol::kSettingsKey, QStringLiteral("SmoothingDisabled"), protocol::SettingKind::Flag)
             .toBool());
     EXPECT_TRUE(tdm.settings().BeepOnNewMessage);
+}
+
+// "Run the Audio Test" from the dialog: the wizard offers no second settings dialog, and the speakers it chose are
+// in the dialog afterwards without another reconnection on OK.
+TEST(SettingsOpenings, TheAudioTestFromTheDialogHandsBackItsDevices) {
+    ModeratorProgram program({"Speakers", "Headset"});
+    ASSERT_TRUE(program.enter()) << program.server.error().toStdString();
+    bool linkEnabled = true;
+    int shownAfterTest = -1;
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
+        TfrmSettings* dialog = nullptr;
+        if (!waitUntil([&] { return dialog = qobject_cast<TfrmSettings*>(QApplication::activeModalWidget()); }, 5000))
+            return;
+        QTimer::singleShot(0, &guard, [&] {
+            audio::ui::TfrmAudioTest* wizard = nullptr;
+            if (!waitUntil([&] {
+                    return wizard = qobject_cast<audio::ui::TfrmAudioTest*>(QApplication::activeModalWidget());
+                }))
+                return;
+            linkEnabled = wizard->sensitivityLink()->isEnabled();
+            wizard->playbackDevices()->setCurrentIndex(1);
+            wizard->accept();
+        });
+        control<QPushButton>(*dialog, "runAudioTest")->click();
+        shownAfterTest = control<QComboBox>(*dialog, "playbackDevice")->currentIndex();
+        pressOk(*dialog);
+    });
+    EXPECT_TRUE(program.session->showSettings(SettingsPage::Audio, false));
+    EXPECT_FALSE(linkEnabled);
+    EXPECT_EQ(shownAfterTest, 1);
+    EXPECT_EQ(program.client->tdm().settings().AudioOutDeviceID, 1);
+    EXPECT_FALSE(program.client->prompt().boxTexts().contains(QString::fromLatin1(session::kDevicesChangedNotice)));
 }
