@@ -12,6 +12,7 @@
 #include "protocol/StartupArgs.h"
 #include "protocol/TDM.h"
 #include "protocol/ui/WidgetPrompt.h"
+#include "session/SettingsEditor.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
     protocol::TDM tdm(options, prompt, bridge);
     mainWindow.attach(tdm);
     TRoomSession roomSession(tdm, mainWindow);
+    prompt.setConnectionSettingsDialog(
+        [&roomSession](bool locked) { roomSession.showSettings(session::SettingsPage::Connection, locked); });
     int exitCode = 0;
     QObject::connect(&mainWindow, &app::TfAuloraMain::firstShown, &tdm, [&] {
         tdm.ownPermissions() = {};
