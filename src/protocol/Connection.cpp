@@ -114,21 +114,9 @@ CheckTarget TDM::connectionCheckTarget() const {
 }
 
 std::uint16_t TDM::checkVersion(net::TcpClient& c, std::uint32_t marker, bool silent) {
-    std::uint16_t result = 33;
-    std::string serverVersion = "unknown";
-    try {
-        const VersionAnswer answer = exchangeVersion(c, kVersionReadTimeoutMs);
-        serverVersion = answer.serverVersion;
-        // A peer that is no room server gets no marker, and never the login record that would follow it.
-        result = answer.fromRoomServer ? answer.header.status : 33;
-        if (result == 0) {
-            wire::ByteWriter w(4);
-            w.u32be(marker);
-            c.writeAll(w.buffer().data(), 4);
-        }
-    } catch (...) {
-        result = 33;
-    }
+    const ChannelOpening opening = openChannel(c, marker, kVersionReadTimeoutMs);
+    const std::uint16_t result = opening.status;
+    const std::string& serverVersion = opening.serverVersion;
     if (silent || result == 0)
         return result;
 

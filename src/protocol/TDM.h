@@ -69,6 +69,9 @@ struct SessionHooks {
     std::function<std::vector<ParticipantInfo>()> participants;
     /// A participant's typing state (code 151).
     std::function<void(std::int32_t id, int state)> setTyping;
+    /// Shows the board that holds a page of a presentation and tells the room (code 82); false when no board
+    /// holds it.
+    std::function<bool(std::int32_t presentationId, std::int32_t page)> showSlideBoard;
 };
 
 /// The own user's permission flags, derived from the roles and changed by moderators.

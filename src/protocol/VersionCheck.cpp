@@ -41,4 +41,22 @@ VersionAnswer exchangeVersion(net::TcpClient& connection, int readTimeoutMs) {
     return readVersionAnswer([&connection](std::size_t n) { return readBytes(connection, n); });
 }
 
+ChannelOpening openChannel(net::TcpClient& connection, std::uint32_t marker, int readTimeoutMs) {
+    ChannelOpening opening;
+    try {
+        const VersionAnswer answer = exchangeVersion(connection, readTimeoutMs);
+        opening.serverVersion = answer.serverVersion;
+        // A peer that is no room server gets no marker, and never what would follow it.
+        opening.status = answer.fromRoomServer ? answer.header.status : 33;
+        if (opening.status == 0) {
+            wire::ByteWriter w(4);
+            w.u32be(marker);
+            connection.writeAll(w.buffer().data(), 4);
+        }
+    } catch (...) {
+        opening.status = 33;
+    }
+    return opening;
+}
+
 } // namespace protocol

@@ -37,4 +37,14 @@ VersionAnswer readVersionAnswer(const std::function<wire::Bytes(std::size_t)>& r
 /// or the peer goes silent.
 VersionAnswer exchangeVersion(net::TcpClient& connection, int readTimeoutMs);
 
+/// The outcome of opening a channel: status 0 when the server took our version and the marker went out, the
+/// server's status when it refused, 33 when the peer failed or is no room server.
+struct ChannelOpening {
+    std::uint16_t status = 33;
+    std::string serverVersion = "unknown";
+};
+
+/// The version check and the channel marker on a freshly connected socket, without any dialog. Never throws.
+ChannelOpening openChannel(net::TcpClient& connection, std::uint32_t marker, int readTimeoutMs);
+
 } // namespace protocol
