@@ -20,6 +20,7 @@
 #include "server/session/MainChannel.h"
 #include "server/session/SignInBackoff.h"
 #include "server/session/SignInQueue.h"
+#include "server/documents/Library.h"
 #include "server/store/Store.h"
 #include "server/store/StoreWriter.h"
 #include "server/video/VideoHub.h"
@@ -63,6 +64,8 @@ public:
 
     const TServerConfig& config() const { return m_config; }
     TStore& store() { return *m_store; }
+    /// The rooms' libraries (files, presentations and their pages).
+    TLibrary& library() { return *m_library; }
     /// Writes that can wait (a room's audio settings) go here, off the io thread.
     TStoreWriter& storeWriter() { return *m_storeWriter; }
     TSignInQueue& signIns() { return m_signIns; }
@@ -141,6 +144,7 @@ private:
     TWriteHelpers m_writeHelpers;
     std::unique_ptr<TStore> m_store;
     std::unique_ptr<TStoreWriter> m_storeWriter;
+    std::unique_ptr<TLibrary> m_library;
     TBoardLimits m_boardLimits;
     TDispatcher m_dispatcher;
     THttpEndpoint m_http;

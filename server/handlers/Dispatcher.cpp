@@ -17,6 +17,7 @@ TDispatcher::TDispatcher(const TBoardLimits& boards) {
     addAppShareHandlers(*this);
     addPollHandlers(*this);
     addBreakoutHandlers(*this);
+    addDocumentHandlers(*this);
 }
 
 void TDispatcher::add(wire::Msg code, THandler handler, TCodeRule rule) {

@@ -67,5 +67,6 @@ void addBoardHandlers(TDispatcher& dispatcher, const TBoardLimits& limits);
 void addAppShareHandlers(TDispatcher& dispatcher);
 void addPollHandlers(TDispatcher& dispatcher);
 void addBreakoutHandlers(TDispatcher& dispatcher);
+void addDocumentHandlers(TDispatcher& dispatcher);
 
 } // namespace roomd
