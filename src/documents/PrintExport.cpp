@@ -115,7 +115,11 @@ bool TPrintExport::Start(const QString& document, bool advanced, TSlideSize size
 }
 
 bool TPrintExport::prepareFolder() {
-    m_exportFolder = m_tdm.folders().temp + QString::number(QDateTime::currentMSecsSinceEpoch()) + u'/';
+    // A folder of its own for every export, even two within the same millisecond.
+    qint64 tick = QDateTime::currentMSecsSinceEpoch();
+    while (QFileInfo::exists(m_tdm.folders().temp + QString::number(tick)))
+        ++tick;
+    m_exportFolder = m_tdm.folders().temp + QString::number(tick) + u'/';
     // The index file is named like the document; in a folder of its own it can never replace a page.
     m_indexFile = m_exportFolder + QStringLiteral("index/");
     return QDir().mkpath(m_indexFile);
@@ -144,9 +148,11 @@ void TPrintExport::writeHandOff() {
 }
 
 bool TPrintExport::startLoader(const QString& document, TSlideSize size) {
-    const QString program = m_options.loaderProgram.isEmpty()
-                                ? m_tdm.folders().program + QStringLiteral("aulora-docloader")
-                                : m_options.loaderProgram;
+    // Absolute: the loader runs in the export folder.
+    const QString program = QFileInfo(m_options.loaderProgram.isEmpty()
+                                          ? m_tdm.folders().program + QStringLiteral("aulora-docloader")
+                                          : m_options.loaderProgram)
+                                .absoluteFilePath();
     QStringList args{QStringLiteral("--export-folder"), m_exportFolder, QStringLiteral("--pattern"),
                      docloader::kDefaultPattern,        QStringLiteral("--host"),  docloader::kDefaultHost,
                      QStringLiteral("--port"),          QString::number(m_listener.port())};
