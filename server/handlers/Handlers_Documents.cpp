@@ -91,13 +91,6 @@ void onPush(TRequest& r) {
     roomOf(r).relay(r.client, r.header, record.shortBytes(), TAudience::AllButSender);
 }
 
-void onAcknowledge(TRequest& r) {
-    if (!member(r))
-        return;
-    const std::int32_t to = readI32(r.payload);
-    roomOf(r).relay(r.client, r.header, leading(r.payload, 4), TAudience::OneUser, to);
-}
-
 // The stored picture of a page, when it is one a board can take.
 std::optional<wire::Bytes> pagePicture(TLibrary& library, const TLibraryItem& page, const TBoardLimits& limits) {
     if (page.size <= 0 || std::size_t(page.size) > limits.maxBoardBytes)
@@ -149,9 +142,9 @@ void onSlide(TRequest& r) {
     r.client.reply(r.header.command, kStatusOk);
     wire::ByteWriter out;
     made->description().write(out);
-    roomOf(r).send(roomOf(r).frame(wire::code(Msg::NewBoard), r.client.userId(), wire::oleNow(), kStatusOk,
-                                   out.buffer()),
-                   TAudience::Everyone, &r.client);
+    roomOf(r).send(
+        roomOf(r).frame(wire::code(Msg::NewBoard), r.client.userId(), wire::oleNow(), kStatusOk, out.buffer()),
+        TAudience::Everyone, &r.client);
 }
 
 } // namespace
@@ -163,7 +156,7 @@ void addDocumentHandlers(TDispatcher& d) {
     d.add(Msg::msgDelete38, onDeleteFile, {kItemRecordBytes, TTraffic::Control});
     d.add(Msg::msgDelete58, onDeletePresentation, {kItemRecordBytes, TTraffic::Control});
     d.add(Msg::msgPush30, onPush, {kItemRecordBytes, TTraffic::Control});
-    d.add(Msg::msgAcknowledge, onAcknowledge, {4, TTraffic::Control});
+    // 55 (acknowledging a pushed file) is the same one-user relay as a poll's ping: Handlers_Polls.cpp serves it.
     d.add(Msg::msgSlide, onSlide, {12 + 8 + 2 * std::size_t(wire::SlideRequest::kMaxTextBytes), TTraffic::Board});
 }
 
