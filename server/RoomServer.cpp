@@ -1,8 +1,8 @@
 #include "server/RoomServer.h"
 
+#include "server/documents/TransferChannel.h"
 #include "server/net/Handshake.h"
 #include "server/room/Room.h"
-#include "server/documents/TransferChannel.h"
 #include "server/video/VideoChannel.h"
 #include "server/voice/VoiceChannel.h"
 #include "wire/LoginRecords.h"
@@ -70,9 +70,7 @@ TRoomServer::TRoomServer(asio::io_context& io, std::filesystem::path dataDir, TS
     m_channels[wire::MainChannel] = [this](TConnection& c) { return std::make_unique<TMainChannel>(*this, c); };
     m_channels[wire::VoiceChannel] = [this](TConnection& c) { return std::make_unique<TVoiceChannel>(*this, c); };
     m_channels[wire::VideoChannel] = [this](TConnection& c) { return std::make_unique<TVideoChannel>(*this, c); };
-    m_channels[wire::TransferChannel] = [this](TConnection& c) {
-        return std::make_unique<TTransferChannel>(*this, c);
-    };
+    m_channels[wire::TransferChannel] = [this](TConnection& c) { return std::make_unique<TTransferChannel>(*this, c); };
 }
 
 TRoomServer::~TRoomServer() {
@@ -85,9 +83,9 @@ void TRoomServer::start() {
     m_store = std::make_unique<TStore>(m_dataDir / m_config.database);
     m_storeWriter = std::make_unique<TStoreWriter>(m_dataDir / m_config.database);
     constexpr std::int64_t kMiB = 1024 * 1024;
-    m_library = std::make_unique<TLibrary>(m_dataDir / m_config.database, m_dataDir / m_config.library,
-                                           TLibraryLimits{std::int64_t(m_config.maxFileMb) * kMiB,
-                                                          std::int64_t(m_config.maxRoomMb) * kMiB});
+    m_library = std::make_unique<TLibrary>(
+        m_dataDir / m_config.database, m_dataDir / m_config.library,
+        TLibraryLimits{std::int64_t(m_config.maxFileMb) * kMiB, std::int64_t(m_config.maxRoomMb) * kMiB});
     loadStartupFile();
     for (const auto port : m_config.ports)
         listen(port);

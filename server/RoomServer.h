@@ -11,6 +11,7 @@
 
 #include "server/Log.h"
 #include "server/config/ServerConfig.h"
+#include "server/documents/Library.h"
 #include "server/handlers/Dispatcher.h"
 #include "server/http/HttpEndpoint.h"
 #include "server/net/Admission.h"
@@ -20,7 +21,6 @@
 #include "server/session/MainChannel.h"
 #include "server/session/SignInBackoff.h"
 #include "server/session/SignInQueue.h"
-#include "server/documents/Library.h"
 #include "server/store/Store.h"
 #include "server/store/StoreWriter.h"
 #include "server/video/VideoHub.h"

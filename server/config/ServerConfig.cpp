@@ -200,8 +200,7 @@ std::string TServerConfig::toText() const {
     for (std::size_t i = 0; i < ports.size(); ++i)
         out << (i ? ", " : "") << ports[i];
     out << "\nhttp_port = " << httpPort << "\nlisten_address = " << listenAddress << "\ndatabase = " << database
-        << "\nuser_images = " << userImages << "\nlibrary = " << library << "\nstartup_file = " << startupFile
-        << "\n";
+        << "\nuser_images = " << userImages << "\nlibrary = " << library << "\nstartup_file = " << startupFile << "\n";
     for (const auto& key : kNumberKeys)
         out << key.name << " = " << key.get(*this) << "\n";
     out << "# limit_<class> = messages per second, burst, bytes per second, burst bytes\n";

@@ -91,8 +91,7 @@ void TLibraryStore::remove(std::int64_t id) {
     TStatement(m_db, "DELETE FROM library_items WHERE id = ?1").bind(1, id).run();
 }
 
-std::vector<TLibraryItem> TLibraryStore::select(std::string_view where,
-                                                const std::function<void(TStatement&)>& bind) {
+std::vector<TLibraryItem> TLibraryStore::select(std::string_view where, const std::function<void(TStatement&)>& bind) {
     TStatement s(m_db, std::string("SELECT ") + kColumns + " FROM library_items WHERE " + std::string(where));
     bind(s);
     std::vector<TLibraryItem> out;
@@ -106,7 +105,8 @@ std::optional<TLibraryItem> TLibraryStore::find(std::int32_t room, std::int64_t 
 }
 
 std::optional<TLibraryItem> TLibraryStore::findFile(std::int32_t room, std::string_view name) {
-    return first(select("room = ?1 AND kind = 16 AND name = ?2", [&](TStatement& s) { s.bind(1, room).bind(2, name); }));
+    return first(
+        select("room = ?1 AND kind = 16 AND name = ?2", [&](TStatement& s) { s.bind(1, room).bind(2, name); }));
 }
 
 std::optional<TLibraryItem> TLibraryStore::findPresentation(std::int32_t room, std::string_view key) {

@@ -19,7 +19,7 @@ bool isUpload(std::uint16_t command) {
 }
 
 TItemKind kindOf(std::uint16_t command) {
-    return command == wire::kUploadLibraryFileCode   ? TItemKind::File
+    return command == wire::kUploadLibraryFileCode    ? TItemKind::File
            : command == wire::kUploadPresentationCode ? TItemKind::Presentation
                                                       : TItemKind::Page;
 }
@@ -42,18 +42,18 @@ TMainChannel* TTransferChannel::sender() const {
 std::uint16_t TTransferChannel::replyCommand() const {
     return m_request.command == wire::kUploadLibraryFileCode ? wire::kUploadDoneCode
            : m_request.command == wire::kDownloadCode        ? wire::kDownloadCode
-                                                              : wire::kPresentationStoredCode;
+                                                             : wire::kPresentationStoredCode;
 }
 
 void TTransferChannel::onHeader(std::span<const std::uint8_t> bytes) {
     m_request = wire::MessageHeader::parse(bytes);
     const std::int64_t length = m_request.length;
     const bool upload = isUpload(m_request.command);
-    const bool shapeOk =
-        upload ? length >= std::int64_t(wire::ResourceRecord::kSize) &&
-                     length - std::int64_t(wire::ResourceRecord::kSize) <= wire::kMaxTransferFileBytes
-               : m_request.command == wire::kDownloadCode && length >= std::int64_t(wire::ResourceRecord::kShortSize) &&
-                     length <= std::int64_t(wire::ResourceRecord::kSize);
+    const bool shapeOk = upload ? length >= std::int64_t(wire::ResourceRecord::kSize) &&
+                                      length - std::int64_t(wire::ResourceRecord::kSize) <= wire::kMaxTransferFileBytes
+                                : m_request.command == wire::kDownloadCode &&
+                                      length >= std::int64_t(wire::ResourceRecord::kShortSize) &&
+                                      length <= std::int64_t(wire::ResourceRecord::kSize);
     if (!shapeOk) {
         answer(upload ? replyCommand() : m_request.command, kStatusInvalidParameter, "malformed transfer request");
         return;
@@ -86,7 +86,7 @@ void TTransferChannel::onUploadRecord(std::span<const std::uint8_t> bytes) {
     const TItemKind kind = kindOf(m_request.command);
     TLibrary& library = m_server.library();
     std::uint16_t status = record.size() == fileBytes ? library.admit(m_room, kind, record, fileBytes)
-                                                       : std::uint16_t(kStatusUploadFailed);
+                                                      : std::uint16_t(kStatusUploadFailed);
     TMainChannel* user = sender();
     if (status == kStatusOk && !user)
         status = kStatusNoPermission;

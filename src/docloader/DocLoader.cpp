@@ -50,7 +50,8 @@ bool writePage(const QImage& page, const TLoaderJob& job, int number, const TNot
         QPainter p(&flat);
         p.drawImage(0, 0, page);
     }
-    const QString path = QDir(job.exportFolder).filePath(job.pattern + QString::number(number) + QStringLiteral(".jpg"));
+    const QString path =
+        QDir(job.exportFolder).filePath(job.pattern + QString::number(number) + QStringLiteral(".jpg"));
     if (!flat.save(path, "JPEG", kJpegQuality)) {
         error = QStringLiteral("The page picture could not be written: ") + path;
         return false;
@@ -86,8 +87,8 @@ int renderPdf(const QString& pdf, const TLoaderJob& job, const TNotices& notices
         const poppler::image rendered = renderer.render_page(page.get(), xDpi, yDpi);
         if (!rendered.is_valid())
             continue;
-        const QImage picture(reinterpret_cast<const uchar*>(rendered.const_data()), rendered.width(),
-                             rendered.height(), rendered.bytes_per_row(), QImage::Format_ARGB32);
+        const QImage picture(reinterpret_cast<const uchar*>(rendered.const_data()), rendered.width(), rendered.height(),
+                             rendered.bytes_per_row(), QImage::Format_ARGB32);
         // Pages are numbered as they are written: a page that cannot be rendered leaves no gap.
         if (!writePage(picture, job, ++written, notices, error))
             return -1;

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address of the notices."),
                                   QStringLiteral("ADDRESS"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port of the notices."), QStringLiteral("N"));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Page width in pixels."), QStringLiteral("W"));
+    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Page width in pixels."),
+                                   QStringLiteral("W"));
     const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Page height in pixels."),
                                     QStringLiteral("H"));
     const QCommandLineOption handOff(QStringLiteral("hand-off"),

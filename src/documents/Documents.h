@@ -45,8 +45,8 @@ public:
     QString UploadLibraryFile(const QString& path, const QString& comment);
     /// Downloads an item to target. With openAfter the file is opened once written; with notify and a requester
     /// other than the own user, the requester then gets the acknowledgement.
-    void DownloadResource(const QString& name, const QString& target, const QString& comment,
-                          std::int32_t requesterId, bool notify, bool openAfter);
+    void DownloadResource(const QString& name, const QString& target, const QString& comment, std::int32_t requesterId,
+                          bool notify, bool openAfter);
     /// Asks, then sends the delete of the library's code; nothing while the connection is down. True when sent.
     bool DeleteResource(const wire::ResourceRecord& item, TLibraryKind library);
     /// The answer to a delete: true when the item is gone (the library reloads), else the user is told.

@@ -81,14 +81,13 @@ void TPresentationSender::next() {
     request.path = m_indexFile;
     request.pages = m_pageCount;
     request.kind = TUploadKind::Presentation;
-    m_documents.transfers().upload(sessionEndpoint(m_documents.tdm()), request,
-                                   [self = QPointer(this)](const TTransferResult& result) {
-                                       if (!self)
-                                           return;
-                                       self->m_sending = false;
-                                       emit self->finished(result.ok() &&
-                                                           result.replyCommand == wire::kPresentationStoredCode);
-                                   });
+    m_documents.transfers().upload(
+        sessionEndpoint(m_documents.tdm()), request, [self = QPointer(this)](const TTransferResult& result) {
+            if (!self)
+                return;
+            self->m_sending = false;
+            emit self->finished(result.ok() && result.replyCommand == wire::kPresentationStoredCode);
+        });
 }
 
 void storeBoardImage(TDocuments& documents, const QImage& board, const QString& name,
@@ -103,8 +102,7 @@ void storeBoardImage(TDocuments& documents, const QImage& board, const QString& 
         fileName = QStringLiteral("Whiteboard Snapshot");
     const QString description = folder + fileName + QStringLiteral(".jpg");
     const auto cleanUp = [folder] { QDir(folder).removeRecursively(); };
-    if (!QDir().mkpath(folder) || !board.save(slide, "JPEG", 100) ||
-        !writeIndexFile(description, name, name, -1, {})) {
+    if (!QDir().mkpath(folder) || !board.save(slide, "JPEG", 100) || !writeIndexFile(description, name, name, -1, {})) {
         cleanUp();
         done(false);
         return;

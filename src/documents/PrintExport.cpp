@@ -149,12 +149,13 @@ void TPrintExport::writeHandOff() {
 
 bool TPrintExport::startLoader(const QString& document, TSlideSize size) {
     // Absolute: the loader runs in the export folder.
-    const QString program = QFileInfo(m_options.loaderProgram.isEmpty()
-                                          ? m_tdm.folders().program + QStringLiteral("aulora-docloader")
-                                          : m_options.loaderProgram)
-                                .absoluteFilePath();
-    QStringList args{QStringLiteral("--export-folder"), m_exportFolder, QStringLiteral("--pattern"),
-                     docloader::kDefaultPattern,        QStringLiteral("--host"),  docloader::kDefaultHost,
+    const QString program =
+        QFileInfo(m_options.loaderProgram.isEmpty() ? m_tdm.folders().program + QStringLiteral("aulora-docloader")
+                                                    : m_options.loaderProgram)
+            .absoluteFilePath();
+    QStringList args{QStringLiteral("--export-folder"), m_exportFolder,
+                     QStringLiteral("--pattern"),       docloader::kDefaultPattern,
+                     QStringLiteral("--host"),          docloader::kDefaultHost,
                      QStringLiteral("--port"),          QString::number(m_listener.port())};
     if (size.set)
         args << QStringLiteral("--width") << QString::number(size.width) << QStringLiteral("--height")

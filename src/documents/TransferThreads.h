@@ -58,11 +58,11 @@ struct TDownloadRequest {
 
 /// How a transfer ended.
 enum class TTransferEnd {
-    Done,       ///< stored (upload) or written (download)
+    Done,        ///< stored (upload) or written (download)
     NothingSent, ///< the upload's file does not exist: nothing was sent
-    TooLarge,   ///< the file is too large for the channel: nothing was sent
-    Refused,    ///< the server answered with a non-zero status
-    Failed,     ///< the connection failed, broke or the reply made no sense
+    TooLarge,    ///< the file is too large for the channel: nothing was sent
+    Refused,     ///< the server answered with a non-zero status
+    Failed,      ///< the connection failed, broke or the reply made no sense
 };
 
 struct TTransferResult {
@@ -87,8 +87,8 @@ inline constexpr int kTransferReplyTimeoutMs = 120000;
 /// The bodies of the two transfers over a client that is not connected yet; blocking, for a worker thread.
 TTransferResult runUpload(net::TcpClient& socket, const TTransferEndpoint& endpoint, const TUploadRequest& request,
                           const TProgressFn& progress = {});
-TTransferResult runDownload(net::TcpClient& socket, const TTransferEndpoint& endpoint,
-                            const TDownloadRequest& request, const TProgressFn& progress = {});
+TTransferResult runDownload(net::TcpClient& socket, const TTransferEndpoint& endpoint, const TDownloadRequest& request,
+                            const TProgressFn& progress = {});
 
 /// The record an upload sends in front of the file.
 wire::ResourceRecord uploadRecord(const TUploadRequest& request, const wire::UserRecord& ownUser, qint64 fileSize);

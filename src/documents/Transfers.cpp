@@ -2,8 +2,8 @@
 
 #include "protocol/MainThreadGate.h"
 
-#include <QFileInfo>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace documents {
@@ -20,8 +20,7 @@ TTransfers::~TTransfers() {
 int TTransfers::upload(const TTransferEndpoint& endpoint, const TUploadRequest& request, Done done) {
     const QString title = request.name.isEmpty() ? QFileInfo(request.path).fileName() : request.name;
     const int id = m_nextId;
-    return start(std::make_unique<TFileUploadThread>(endpoint, request, progressOf(id)), title, true,
-                 std::move(done));
+    return start(std::make_unique<TFileUploadThread>(endpoint, request, progressOf(id)), title, true, std::move(done));
 }
 
 int TTransfers::download(const TTransferEndpoint& endpoint, const TDownloadRequest& request, Done done) {

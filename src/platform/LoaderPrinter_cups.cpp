@@ -47,8 +47,8 @@ LoaderPrinterStatus loaderPrinterStatus() {
         QStandardPaths::findExecutable(QStringLiteral("lpadmin")).isEmpty())
         return s;
     s.printService = run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, kToolTimeoutMs) == 0;
-    s.installed = s.printService && run(QStringLiteral("lpstat"), {QStringLiteral("-v"), kLoaderPrinterQueue},
-                                        kToolTimeoutMs) == 0;
+    s.installed = s.printService &&
+                  run(QStringLiteral("lpstat"), {QStringLiteral("-v"), kLoaderPrinterQueue}, kToolTimeoutMs) == 0;
     return s;
 }
 

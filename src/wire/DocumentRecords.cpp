@@ -51,9 +51,8 @@ PresentationListRequest PresentationListRequest::read(ByteReader& r) {
     const std::int32_t n = r.i32();
     if (n > 0) {
         const auto bytes = r.bytes(std::size_t(n));
-        request.tag = std::string(
-            utf8Prefix(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                       ResourceRecord::kTagBytes));
+        request.tag = std::string(utf8Prefix(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), ResourceRecord::kTagBytes));
     }
     return request;
 }

@@ -38,8 +38,8 @@ protected:
     void settle() {
         for (DocClient* c : {&m_participant, &m_moderator}) {
             bool answered = false;
-            const auto connection = QObject::connect(&c->documents(), &documents::TDocuments::fileListChanged,
-                                                     [&] { answered = true; });
+            const auto connection =
+                QObject::connect(&c->documents(), &documents::TDocuments::fileListChanged, [&] { answered = true; });
             c->documents().RequestFileList();
             EXPECT_TRUE(waitUntil([&] { return answered; }));
             QObject::disconnect(connection);

@@ -21,8 +21,8 @@ TEST(ResourceTypes, ExtensionPicturesIgnoreCase) {
 }
 
 TEST(ResourceTypes, SizeInKbRoundsHalvesToEven) {
-    const std::pair<qint64, const char*> cases[] = {{1536, "2 KB"}, {2560, "2 KB"}, {511, "0 KB"},
-                                                    {512, "0 KB"},  {513, "1 KB"},  {0, "0 KB"},
+    const std::pair<qint64, const char*> cases[] = {{1536, "2 KB"}, {2560, "2 KB"},      {511, "0 KB"},
+                                                    {512, "0 KB"},  {513, "1 KB"},       {0, "0 KB"},
                                                     {3584, "4 KB"}, {1048576, "1024 KB"}};
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(sizeInKb(bytes), QString::fromLatin1(text)) << bytes;

@@ -133,8 +133,8 @@ TEST_F(TransferTest, TheServerRefusesDuplicatesQuotasAndTheUnentitled) {
     // The same name again: refused, nothing replaced.
     EXPECT_EQ(upload(small, endpoint(m_moderator)).status, 16);
     // Over the file quota (1 MiB), and over the room's (2 MiB, 600 KiB used).
-    EXPECT_EQ(upload(makeFile(m_files.path(), QStringLiteral("big.bin"), 3 * 1024 * 1024), endpoint(m_moderator)).status,
-              22);
+    EXPECT_EQ(
+        upload(makeFile(m_files.path(), QStringLiteral("big.bin"), 3 * 1024 * 1024), endpoint(m_moderator)).status, 22);
     ASSERT_TRUE(upload(makeFile(m_files.path(), QStringLiteral("second.bin"), 900 * 1024), endpoint(m_moderator)).ok());
     EXPECT_EQ(upload(makeFile(m_files.path(), QStringLiteral("third.bin"), 900 * 1024), endpoint(m_moderator)).status,
               22);
