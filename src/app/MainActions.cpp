@@ -46,6 +46,8 @@ constexpr ActionText kActionTexts[] = {
     {MainAction::Webcam, "Webcam", "Broadcast your web camera to the session"},
     {MainAction::ViewWebCam, "View Participant's Web Cam", nullptr},
     {MainAction::VideoSettings, "Video Settings", nullptr},
+    {MainAction::FileTransfer, "File Transfer", nullptr},
+    {MainAction::ShareDocs, "Share Docs", "Share Documents and Presentations"},
 };
 static_assert(std::size(kActionTexts) == kMainActionCount);
 
@@ -93,6 +95,10 @@ void TMainActions::buildActions(QMainWindow& window) {
                          MainAction::Polling, MainAction::PollResults, MainAction::BreakoutRooms})
         action(a)->setVisible(false);
     action(MainAction::ShareScreen)->setEnabled(false);
+    // The library commands work once the own rights are known.
+    for (MainAction a : {MainAction::FileTransfer, MainAction::ShareDocs})
+        action(a)->setEnabled(false);
+    action(MainAction::ShareDocs)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     action(MainAction::FullScreen)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
     action(MainAction::FullScreen)->setAutoRepeat(false);
 
@@ -140,6 +146,8 @@ void TMainActions::buildMenus(QMainWindow& window) {
     session->addAction(action(MainAction::ShareScreen));
     session->addSeparator();
     session->addActions({action(MainAction::ClearMotions), action(MainAction::StepOut)});
+    session->addSeparator();
+    session->addActions({action(MainAction::ShareDocs), action(MainAction::FileTransfer)});
     session->addSeparator();
     session->addActions({action(MainAction::CheckConnectivity), action(MainAction::BeepUsers),
                          action(MainAction::Polling), action(MainAction::PollResults)});

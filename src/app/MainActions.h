@@ -41,8 +41,10 @@ enum class MainAction : int {
     Webcam,            ///< broadcast the own camera; enabled while it may and none runs
     ViewWebCam,        ///< watch the selected participant's camera
     VideoSettings,     ///< the video page of the settings
+    FileTransfer,      ///< library rights: the "File Transfer Library" window
+    ShareDocs,         ///< library rights, Ctrl+P: the presentations window, everybody's view to the boards
 };
-inline constexpr int kMainActionCount = int(MainAction::VideoSettings) + 1;
+inline constexpr int kMainActionCount = int(MainAction::ShareDocs) + 1;
 
 enum class MainMenu : int { File, View, Session, Audio, Participants, Video };
 inline constexpr int kMainMenuCount = int(MainMenu::Video) + 1;

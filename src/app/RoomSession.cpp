@@ -10,6 +10,11 @@
 #include "chat/ui/NoteEditor.h"
 #include "chat/ui/NotesList.h"
 #include "chat/ui/PostIt.h"
+#include "documents/Documents.h"
+#include "documents/Presentations.h"
+#include "documents/ui/DocumentWindows.h"
+#include "documents/ui/PresentationBar.h"
+#include "documents/ui/TransferStatus.h"
 #include "platform/audio/ToneGenerator.h"
 #include "polls/BreakoutRooms.h"
 #include "polls/PollSession.h"
@@ -31,6 +36,8 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
 
 using app::MainAction;
 using session::ui::TUserCommand;
@@ -56,6 +63,7 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createSharing();
     createPolls();
     createVideo();
+    createDocuments();
     connectActions();
 }
 
@@ -186,6 +194,38 @@ void TRoomSession::updatePollActions() {
     const auto items = participants->actions();
     participants->menuAction()->setVisible(
         std::any_of(items.begin(), items.end(), [](const QAction* a) { return a->isVisible(); }));
+}
+
+void TRoomSession::createDocuments() {
+    m_documents = &m_tdm.addSubsystem<documents::TDocuments>(m_tdm);
+    m_presentations = &m_tdm.addSubsystem<documents::TPresentations>(*m_documents);
+    m_documentWindows = std::make_unique<documents::ui::TDocumentWindows>(*m_documents, *m_presentations, &m_window);
+    m_window.statusBar()->insertPermanentWidget(0, m_documentWindows->transferStatus());
+    // The open presentation's navigation sits above the boards.
+    auto* view = new QWidget;
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_documentWindows->presentationBar());
+    layout->addWidget(m_boardArea.get(), 1);
+    m_window.setViewWidget(app::kViewWhiteboard, view);
+
+    auto on = [this](MainAction a, auto fn) { connect(m_window.action(a), &QAction::triggered, this, fn); };
+    on(MainAction::FileTransfer, [this] { m_documentWindows->showLibrary(); });
+    on(MainAction::ShareDocs, [this] {
+        m_documentWindows->showPresentations();
+        m_window.setMainView(app::kViewWhiteboard);
+        m_roomView->chooseView(app::kViewWhiteboard);
+    });
+    connect(&m_tdm, &protocol::TDM::moderatorOnlyActions, this, &TRoomSession::updateDocumentActions);
+    connect(m_participants, &session::TParticipants::ownRoleChanged, this, &TRoomSession::updateDocumentActions);
+    updateDocumentActions();
+}
+
+void TRoomSession::updateDocumentActions() {
+    const bool allowed = m_documents->hasLibraryRights() && !m_tdm.playback();
+    for (MainAction a : {MainAction::FileTransfer, MainAction::ShareDocs})
+        m_window.action(a)->setEnabled(allowed);
 }
 
 void TRoomSession::connectActions() {

@@ -39,6 +39,13 @@ namespace ui {
 class TPollWindows;
 }
 } // namespace polls
+namespace documents {
+class TDocuments;
+class TPresentations;
+namespace ui {
+class TDocumentWindows;
+}
+} // namespace documents
 namespace chat {
 class TChatSession;
 namespace ui {
@@ -66,6 +73,9 @@ private:
     /// The poll and breakout-room commands follow the own rights and the room's answer to code 140.
     void updatePollActions();
     void createVideo();
+    void createDocuments();
+    /// The library commands follow the own library rights; nothing in playback.
+    void updateDocumentActions();
     void connectActions();
     void runUserCommand(int command, session::TUserNode* entry);
     void showProfile(std::int32_t userId);
@@ -79,6 +89,9 @@ private:
     polls::TPollSession* m_polls = nullptr;
     polls::TBreakoutRooms* m_breakout = nullptr;
     std::unique_ptr<polls::ui::TPollWindows> m_pollWindows;
+    documents::TDocuments* m_documents = nullptr;
+    documents::TPresentations* m_presentations = nullptr;
+    std::unique_ptr<documents::ui::TDocumentWindows> m_documentWindows;
     std::unique_ptr<session::TPictureFetcher> m_pictures;
     session::ui::TImageList m_icons;
     std::unique_ptr<session::ui::TfrmUserList> m_userList;
