@@ -17,6 +17,7 @@ TBot::TBot(protocol::TDM& tdm, std::shared_ptr<platform::AudioBackend> audio, st
     m_parts.push_back(makeBotSharing(tdm, log));
     m_parts.push_back(makeBotPolls(tdm, log));
     m_parts.push_back(makeBotVideo(tdm, log));
+    m_parts.push_back(makeBotDocuments(tdm, log));
 
     connect(&tdm, &protocol::TDM::sessionStarted, this, [this] {
         m_log << "in room " << m_tdm.ownRoom() << " as user " << m_tdm.ownUserId() << Qt::endl;

@@ -46,5 +46,7 @@ std::unique_ptr<TBotPart> makeBotPolls(protocol::TDM& tdm, QTextStream& log);
 /// Webcam video: "webcam" broadcasts the camera of the camera layer (platform::cameraBackend()), "watch" pulls
 /// and decodes a participant's stream and logs its rate and, for the test pattern, its PSNR once a second.
 std::unique_ptr<TBotPart> makeBotVideo(protocol::TDM& tdm, QTextStream& log);
+/// Documents: "upload", "push", "present", "accept"; logs pushes, downloads and uploads.
+std::unique_ptr<TBotPart> makeBotDocuments(protocol::TDM& tdm, QTextStream& log);
 
 } // namespace bot

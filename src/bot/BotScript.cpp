@@ -24,6 +24,8 @@ enum class BotArgs {
     Word,
     UserAndRoom,
     User,
+    FileAndComment,
+    NameAndPage,
     OnOff
 };
 
@@ -56,7 +58,16 @@ constexpr BotVerb kVerbs[] = {
     {"click", BotActionKind::Click, BotArgs::Pixel},
     {"webcam", BotActionKind::Webcam, BotArgs::OnOff},
     {"watch", BotActionKind::Watch, BotArgs::User},
+    {"upload", BotActionKind::Upload, BotArgs::FileAndComment},
+    {"push", BotActionKind::Push, BotArgs::Text},
+    {"present", BotActionKind::Present, BotArgs::NameAndPage},
+    {"accept", BotActionKind::Accept, BotArgs::OnOff},
 };
+
+const QRegularExpression& blanks() {
+    static const QRegularExpression expression(QStringLiteral("\\s+"));
+    return expression;
+}
 
 std::optional<int> number(const QString& word, int low, int high) {
     bool ok = false;
@@ -161,10 +172,33 @@ bool readPollArgs(const BotVerb& verb, const QString& rest, const QStringList& a
     }
 }
 
+// The arguments of the document verbs; false with the error text when they do not fit.
+bool readDocumentArgs(const BotVerb& verb, const QString& rest, const QStringList& args, BotAction& action,
+                      QString& error) {
+    const QString name = QLatin1String(verb.name);
+    switch (verb.args) {
+    case BotArgs::FileAndComment:
+        action.text = args.value(0);
+        action.comment = rest.section(blanks(), 1).trimmed();
+        if (action.text.isEmpty())
+            error = QStringLiteral("\"%1\" needs a file").arg(name);
+        return !action.text.isEmpty();
+    default: {
+        const auto page = args.size() >= 2 ? number(args.last(), 1, INT32_MAX) : std::nullopt;
+        if (!page) {
+            error = QStringLiteral("\"%1\" needs a name and a page number").arg(name);
+            return false;
+        }
+        action.text = rest.section(blanks(), 0, -2).trimmed();
+        action.number = *page;
+        return true;
+    }
+    }
+}
+
 // The arguments of a verb into its action, or the text that says what the verb needs.
 std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QString& error) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList args = rest.split(blanks, Qt::SkipEmptyParts);
+    const QStringList args = rest.split(blanks(), Qt::SkipEmptyParts);
     const QString name = QLatin1String(verb.name);
     BotAction action{verb.kind};
     switch (verb.args) {
@@ -202,7 +236,7 @@ std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QStr
             return std::nullopt;
         }
         action.number = *id;
-        action.text = rest.section(blanks, 1).trimmed();
+        action.text = rest.section(blanks(), 1).trimmed();
         return action;
     }
     case BotArgs::Milliseconds: {
@@ -255,17 +289,19 @@ std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QStr
     case BotArgs::Word:
     case BotArgs::UserAndRoom:
         return readPollArgs(verb, rest, args, action, error) ? std::optional(action) : std::nullopt;
+    case BotArgs::FileAndComment:
+    case BotArgs::NameAndPage:
+        return readDocumentArgs(verb, rest, args, action, error) ? std::optional(action) : std::nullopt;
     }
     return std::nullopt;
 }
 
 // One line without its comment marker; the error text when it is not an action.
 std::optional<BotAction> parseLine(const QString& line, QString& error) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QString verb = line.section(blanks, 0, 0);
+    const QString verb = line.section(blanks(), 0, 0);
     for (const BotVerb& v : kVerbs) {
         if (verb == QLatin1String(v.name))
-            return readArgs(v, line.section(blanks, 1).trimmed(), error);
+            return readArgs(v, line.section(blanks(), 1).trimmed(), error);
     }
     error = QStringLiteral("unknown action \"%1\"").arg(verb);
     return std::nullopt;

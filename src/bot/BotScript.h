@@ -20,6 +20,10 @@
 //   return all         every participant of every breakout room back to the main room (moderators)
 //   webcam on|off      broadcast the bot's camera (the test pattern, or the --video file), or stop
 //   watch ID           watch that participant's camera, logging frames per second and the pattern's PSNR
+//   upload FILE [TEXT] FILE (no blanks in it) into the room's file library, with TEXT as its comment
+//   push NAME          the library file NAME to everybody, who are asked to open it (library rights)
+//   present NAME PAGE  page PAGE of the presentation NAME on everybody's boards (board permission)
+//   accept on|off      whether pushed files are downloaded and acknowledged (off at first)
 //   quit               leave the room (once what it sent is on its way) and end
 // The verbs are one table in BotScript.cpp; a subsystem's verbs are rows there, run by its part (BotParts.h).
 
@@ -51,17 +55,25 @@ enum class BotActionKind {
     ReturnAll,
     Webcam,
     Watch,
+    Upload,
+    Push,
+    Present,
+    Accept,
     Quit
 };
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
     /// Milliseconds for wait; the user id for tell, note, control, move and watch; the quality for share (-1: the
-    /// stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for webcam.
+    /// stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for webcam and accept;
+    /// the page for present.
     int number = 0;
-    QString text;         ///< also "desktop" or "area" for share, "give" or "take" for control
+    /// The text of say, tell and note; the question of poll; "desktop" or "area" for share, "give" or "take" for
+    /// control; the file of upload; the item of push and present.
+    QString text;
     QList<QPoint> points; ///< also the area's corner and size for share, the pixel for click
     int room = 0;         ///< for move
+    QString comment;      ///< for upload
     bool operator==(const BotAction&) const = default;
 };
 

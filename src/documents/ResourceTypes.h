@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace documents {
 
 /// Pictures of the shared 16-pixel image list the libraries use for their items.
@@ -33,6 +35,9 @@ QString sizeInKb(qint64 bytes);
 inline QString text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
+
+/// The first item of a list with that name, or null.
+const wire::ResourceRecord* findByName(const std::vector<wire::ResourceRecord>& items, const QString& name);
 
 /// The name a file from the server may take on this disk: the last part of the item's name, with nothing that
 /// could climb out of the folder it is put into; empty when nothing usable is left.

@@ -18,6 +18,7 @@
 #include "support/SessionClient.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -294,4 +295,36 @@ TEST(BotEndToEnd, ABotWatchesAnotherBotsWebcam) {
     EXPECT_GT(report.captured(2).toDouble(), 20.0);
     camera.process.terminate();
     EXPECT_TRUE(waitUntil([&] { return camera.finished(); }, 15000));
+}
+
+TEST(BotEndToEnd, AModeratorBotSharesAFileThatAParticipantBotAccepts) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("agenda.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3000, 'a'));
+    file.close();
+
+    Bot participant;
+    participant.start(server.joinLink(1), QStringLiteral("accept on\nwait 60000\n"));
+    ASSERT_TRUE(logged(participant, QStringLiteral("pushed files accepted")));
+    Bot moderator;
+    moderator.start(server.joinLink(0), QStringLiteral("upload %1 For today\n"
+                                                       "upload %1\n"
+                                                       "push agenda.txt\n"
+                                                       "present agenda.txt 1\n"
+                                                       "quit\n")
+                                            .arg(file.fileName()));
+    ASSERT_TRUE(waitUntil([&] { return moderator.finished(); }, 30000)) << moderator.output.toStdString();
+    EXPECT_TRUE(moderator.output.contains(QStringLiteral("uploaded agenda.txt"))) << moderator.output.toStdString();
+    // The same name again is refused by the server (status 16); nothing is replaced.
+    EXPECT_TRUE(moderator.output.contains(QStringLiteral("upload agenda.txt failed, status 16")))
+        << moderator.output.toStdString();
+    EXPECT_TRUE(moderator.output.contains(QStringLiteral("pushed agenda.txt")));
+    EXPECT_TRUE(moderator.output.contains(QStringLiteral("present agenda.txt: not in the library")));
+    EXPECT_TRUE(logged(participant, QStringLiteral("downloaded 3000 bytes"))) << participant.output.toStdString();
+    EXPECT_TRUE(participant.output.contains(QStringLiteral("push from ")));
+    participant.process.terminate();
+    EXPECT_TRUE(waitUntil([&] { return participant.finished(); }));
 }

@@ -5,6 +5,7 @@
 #include "DocumentsKit.h"
 
 #include "documents/PrintExport.h"
+#include "documents/ResourceTypes.h"
 
 #include <QFile>
 
@@ -26,18 +27,15 @@ wire::ResourceRecord presentation(const std::string& name, const std::string& ta
 }
 
 const wire::ResourceRecord* byName(const TPresentations& p, const std::string& name) {
-    for (const auto& r : p.list())
-        if (r.name() == name)
-            return &r;
-    return nullptr;
+    return documents::findByName(p.list(), QString::fromStdString(name));
 }
 
 } // namespace
 
 TEST(PresentationList, TagBoxAddsATagWhenItDiffersFromThePreviousOne) {
-    const auto entries = documents::tagBoxEntries({presentation("a", "Maths"), presentation("b", "maths"),
-                                                   presentation("c", ""), presentation("d", "Maths"),
-                                                   presentation("e", "<show all files>")});
+    const auto entries =
+        documents::tagBoxEntries({presentation("a", "Maths"), presentation("b", "maths"), presentation("c", ""),
+                                  presentation("d", "Maths"), presentation("e", "<show all files>")});
     EXPECT_EQ(entries, (QStringList{QStringLiteral("<Show All Files>"), QStringLiteral("Maths"), QString(),
                                     QStringLiteral("Maths")}));
     const auto p = presentation("talk.pdf", "", 3);
