@@ -9,6 +9,7 @@
 #include "server/room/IndexedSequence.h"
 #include "server/session/SignInBackoff.h"
 #include "server/session/Traffic.h"
+#include "wire/DocumentRecords.h"
 #include "wire/ShareRecords.h"
 #include "wire/TextRecord.h"
 
@@ -245,7 +246,13 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {141, wire::ShareInfo::kSize, roomd::TTraffic::Control},
                  {144, wire::FrameHeader::kSize + wire::kMaxEncodedFrameBytes, roomd::TTraffic::Screen},
                  {147, wire::InputRecord::kSize, roomd::TTraffic::Screen},
-                 {148, 0, roomd::TTraffic::Query}};
+                 {148, 0, roomd::TTraffic::Query},
+                 {18, 0, roomd::TTraffic::Query},
+                 {49, 8 + std::size_t(wire::SlideRequest::kMaxTextBytes), roomd::TTraffic::Query},
+                 {30, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
+                 {38, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
+                 {58, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
+                 {160, 20 + 2 * std::size_t(wire::SlideRequest::kMaxTextBytes), roomd::TTraffic::Board}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_NE(d.rule(c.code), nullptr);
