@@ -62,8 +62,9 @@ void trimMemory() {
 TRoomServer::TRoomServer(asio::io_context& io, std::filesystem::path dataDir, TServerConfig config)
     : m_io(io), m_dataDir(std::move(dataDir)), m_config(std::move(config)), m_workers(kPasswordWorkers),
       m_writeHelpers(std::max(1u, std::thread::hardware_concurrency()) - 1), m_boardLimits(boardLimits(m_config)),
-      m_dispatcher(m_boardLimits),
-      m_http(m_dataDir / m_config.userImages, {m_config.httpMaxConnections, m_config.httpMaxConnectionsPerAddress}),
+      m_dispatcher(m_boardLimits), m_recordings(m_dataDir),
+      m_http(m_dataDir / m_config.userImages, m_recordings,
+             {m_config.httpMaxConnections, m_config.httpMaxConnectionsPerAddress}),
       m_signIns(io, m_workers, m_backoff, {kPasswordWorkers, m_config.signInQueue, m_config.signInQueuePerAddress}),
       m_admission(m_config.admission), m_pingTimer(io), m_sweepTimer(io), m_breakouts(m_config.breakoutIdle) {
     crypto_generichash_keygen(m_passwordKey.data());
@@ -87,6 +88,7 @@ void TRoomServer::start() {
         m_dataDir / m_config.database, m_dataDir / m_config.library,
         TLibraryLimits{std::int64_t(m_config.maxFileMb) * kMiB, std::int64_t(m_config.maxRoomMb) * kMiB});
     loadStartupFile();
+    m_recordings.finishAbandoned();
     for (const auto port : m_config.ports)
         listen(port);
     m_httpPort = m_http.start(m_config.listenAddress, m_config.httpPort);
@@ -151,6 +153,8 @@ void TRoomServer::stop() {
     }
     m_pingTimer.cancel();
     m_sweepTimer.cancel();
+    for (const auto& [number, room] : m_rooms)
+        room->takeRecorder();
     const auto connections = m_connections;
     for (const auto& [id, live] : connections)
         if (const auto c = live.connection.lock())

@@ -16,6 +16,8 @@
 #include "server/http/HttpEndpoint.h"
 #include "server/net/Admission.h"
 #include "server/net/Connection.h"
+#include "server/recording/RecordingDisk.h"
+#include "server/recording/RecordingFolder.h"
 #include "server/room/Boards.h"
 #include "server/room/BreakoutRooms.h"
 #include "server/session/MainChannel.h"
@@ -52,10 +54,11 @@ public:
     TRoomServer(const TRoomServer&) = delete;
     TRoomServer& operator=(const TRoomServer&) = delete;
 
-    /// Opens the store, loads the startup file, binds every port and the HTTP endpoint, and starts accepting.
-    /// Throws on any failure.
+    /// Opens the store, loads the startup file, closes recordings a previous run left unfinished, binds every
+    /// port and the HTTP endpoint, and starts accepting. Throws on any failure.
     void start();
-    /// Stops accepting, closes every connection and stops the HTTP endpoint; io.run() then returns.
+    /// Stops accepting, finishes every running recording, closes every connection and stops the HTTP endpoint;
+    /// io.run() then returns.
     void stop();
 
     /// Bound ports, in the configured order (ephemeral ports resolved).
@@ -70,6 +73,9 @@ public:
     TStoreWriter& storeWriter() { return *m_storeWriter; }
     TSignInQueue& signIns() { return m_signIns; }
     TSignInBackoff& signInBackoff() { return m_backoff; }
+    /// The data folder's recordings, and the thread that writes them.
+    const TRecordingFolder& recordings() const { return m_recordings; }
+    TRecordingDisk& recordingDisk() { return m_recordingDisk; }
     const TStartupFile& startupFile() const { return m_startupFile; }
     /// The rule of a code the main channel handles; null for the others.
     const TCodeRule* codeRule(std::uint16_t code) const { return m_dispatcher.rule(code); }
@@ -147,6 +153,9 @@ private:
     std::unique_ptr<TLibrary> m_library;
     TBoardLimits m_boardLimits;
     TDispatcher m_dispatcher;
+    TRecordingFolder m_recordings;
+    // Outlives the rooms, whose recorders queue their last records on it.
+    TRecordingDisk m_recordingDisk;
     THttpEndpoint m_http;
     TStartupFile m_startupFile;
     std::map<std::uint32_t, TChannelFactory> m_channels;

@@ -6,6 +6,8 @@
 #include "server/app/Admin.h"
 #include "server/app/CommandLine.h"
 #include "server/app/DemoSetup.h"
+#include "server/recording/RecordingFolder.h"
+#include "server/recording/RecordingHttp.h"
 
 #include <sodium.h>
 
@@ -16,12 +18,9 @@ namespace {
 
 int serve(const roomd::TCommandLine& cl) {
     roomd::TServerConfig config = roomd::TServerConfig::load(cl.dataDir / roomd::TServerConfig::kFileName);
-    if (cl.port) {
+    if (cl.port)
         config.ports = {*cl.port};
-        // An ephemeral main port (tests, several servers on one machine) makes the HTTP port ephemeral too.
-        if (*cl.port == 0)
-            config.httpPort = 0;
-    }
+    config.httpPort = roomd::httpPortFor(cl, config.httpPort);
     asio::io_context io(1);
     roomd::TRoomServer server(io, cl.dataDir, config);
     // Handled from before the ports are announced, so a signal sent right after they are read stops cleanly.
@@ -42,6 +41,16 @@ int serve(const roomd::TCommandLine& cl) {
 
     io.run();
     roomd::logLine("stopped");
+    return 0;
+}
+
+// The links of the finished recordings, as the list page gives them to a browser on this machine.
+int listRecordings(const roomd::TCommandLine& cl) {
+    const roomd::TServerConfig config = roomd::TServerConfig::load(cl.dataDir / roomd::TServerConfig::kFileName);
+    const std::string hostPort =
+        roomd::listenHost(config.listenAddress) + ":" + std::to_string(roomd::httpPortFor(cl, config.httpPort));
+    for (const auto& r : roomd::TRecordingFolder(cl.dataDir).finished())
+        std::printf("%s\n", roomd::recordingLink(hostPort, r.fileName).c_str());
     return 0;
 }
 
@@ -73,6 +82,8 @@ int main(int argc, char** argv) {
                 std::printf("%s\n", line.c_str());
             return 0;
         }
+        if (cl.mode == roomd::TCommandLine::TMode::ListRecordings)
+            return listRecordings(cl);
         return serve(cl);
     } catch (const roomd::TAdminUsageError& e) {
         std::fprintf(stderr, "aulora-roomd: %s\n%s", e.what(), roomd::kUsage);

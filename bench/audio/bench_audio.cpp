@@ -1,7 +1,10 @@
 // Encode and decode time per second of audio for every voice codec row, converted as the voice channel does:
-// 500 ms capture buffers, each an independent conversion.
+// 500 ms capture buffers, each an independent conversion. And the audio wizard's microphone test: its work on the
+// main thread for each 200 ms capture buffer.
 
 #include "audio/AcmLiveConverter.h"
+#include "audio/AudioLoopback.h"
+#include "platform/audio/FileAudio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +70,22 @@ void BM_Decode(benchmark::State& state) {
     convertSecond(state, decoder, packed);
 }
 
+// Measure, compress and post one buffer; the loopback thread meanwhile decodes and plays what it takes.
+void BM_LoopbackBuffer(benchmark::State& state) {
+    const auto index = std::int32_t(state.range(0));
+    // Its own capture would deliver a buffer only after minutes: the benchmark feeds every one.
+    std::shared_ptr<platform::AudioBackend> devices = platform::makeFileAudioBackend({.paceFactor = 1000});
+    audio::TAudioLoopback loopback;
+    if (!loopback.start({.codecIndex = index, .doNotSuppressSilence = true, .backend = devices})) {
+        state.SkipWithError("the loopback test did not start");
+        return;
+    }
+    const auto buffer = voiceLike(loopback.pcmFormat().samplesPerSec, 0.2);
+    for (auto _ : state)
+        loopback.OnCaptureBuffer(buffer);
+    state.SetLabel("per 200 ms capture buffer");
+}
+
 void rows(benchmark::internal::Benchmark* b) {
     for (const auto& row : audio::VoiceCodecTable)
         b->Arg(row.codecIndex);
@@ -76,4 +95,5 @@ void rows(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Encode)->Apply(rows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Decode)->Apply(rows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopbackBuffer)->Arg(0)->Arg(3)->Arg(7)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

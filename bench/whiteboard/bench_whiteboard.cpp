@@ -1,13 +1,16 @@
 // Redraw and stream costs of a board of 10 000 freehand strokes of 50 points at 1024 x 768.
-//   FullRedraw/<style>/<scale %>: the scene painted from scratch with the stroke outlines already cached
-//     (what a change of board colour or background costs);
-//   FullRedrawUncached: the same, building every outline first (the first paint, or after a scale change);
+//   FullRedraw/<style>/<scale %>: the scene painted from scratch, all of it (what a change of board colour or
+//     background costs);
+//   ScaleChange/<style>: the scene alternately at 100 % and 66 % of the board's size, as the scaling buttons and
+//     "Fit" change it; "first" is the first picture at the new scale (the old pixels scaled, the first portion of
+//     tiles drawn), "complete" the time until every tile is drawn at the new scale;
 //   SceneUnchanged / SceneAppendStroke / SceneMoveStroke: the board's model and a scene without any widget (what
 //     playback, an exporter or a bot pays): the scene brought up to date with nothing changed, after one stroke
 //     received on top, or after one in the middle moved;
 //   WidgetRepaint / AppendStroke / MoveStroke: the same three through the paint box shown on screen, with Redraw()
 //     and a synchronous repaint;
 //   StreamWriteRead: every object written to its stream and read back.
+// Times are wall-clock and CPU time of the whole process (tiles are drawn on the thread pool).
 
 #include "whiteboard/BoardModel.h"
 #include "whiteboard/BoardScene.h"
@@ -16,11 +19,13 @@
 #include "wire/Bytes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <random>
 
 using namespace whiteboard;
@@ -70,27 +75,60 @@ void FullRedraw(benchmark::State& state) {
     const double s = state.range(1) / 100.0;
     TBoardScene scene;
     setUpScene(scene, s);
-    scene.update(objects);
+    scene.updateAll(objects);
     for (auto _ : state) {
         scene.invalidateAll();
-        benchmark::DoNotOptimize(scene.update(objects).constBits());
+        benchmark::DoNotOptimize(scene.updateAll(objects).constBits());
     }
 }
-BENCHMARK(FullRedraw)->ArgsProduct({{kPencil1, kPencil2, kHighlighter}, {100, 66}})->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRedraw)
+    ->ArgsProduct({{kPencil1, kPencil2, kHighlighter}, {100, 66}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
-void FullRedrawUncached(benchmark::State& state) {
-    const auto objects = board(static_cast<Style>(state.range(0)));
-    const double s = state.range(1) / 100.0;
-    TBoardScene scene;
-    setUpScene(scene, s);
-    for (auto _ : state) {
-        for (const auto& o : objects)
-            o->forgetDrawing();
-        scene.invalidateAll();
-        benchmark::DoNotOptimize(scene.update(objects).constBits());
-    }
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
-BENCHMARK(FullRedrawUncached)->ArgsProduct({{kPencil1, kPencil2}, {100, 66}})->Unit(benchmark::kMillisecond);
+
+// Alternates between 100 % and 66 %. The manual time is the wall time of the first picture; the counters give
+// the wall and CPU time (all threads) of the first picture and of the complete one.
+void ScaleChange(benchmark::State& state) {
+    const auto objects = board(static_cast<Style>(state.range(0)));
+    TBoardScene scene;
+    setUpScene(scene, 1.0);
+    scene.updateAll(objects);
+    bool smaller = false;
+    double firstMs = 0, completeMs = 0, firstCpuMs = 0, completeCpuMs = 0;
+    for (auto _ : state) {
+        smaller = !smaller;
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = processCpuMs();
+        setUpScene(scene, smaller ? 0.66 : 1.0);
+        benchmark::DoNotOptimize(scene.update(objects).constBits());
+        const double first = timer.nsecsElapsed() / 1e6;
+        firstCpuMs += processCpuMs() - cpu;
+        benchmark::DoNotOptimize(scene.updateAll(objects).constBits());
+        completeMs += timer.nsecsElapsed() / 1e6;
+        completeCpuMs += processCpuMs() - cpu;
+        firstMs += first;
+        state.SetIterationTime(first / 1000);
+    }
+    using benchmark::Counter;
+    state.counters["first_ms"] = Counter(firstMs, Counter::kAvgIterations);
+    state.counters["first_cpu_ms"] = Counter(firstCpuMs, Counter::kAvgIterations);
+    state.counters["complete_ms"] = Counter(completeMs, Counter::kAvgIterations);
+    state.counters["complete_cpu_ms"] = Counter(completeCpuMs, Counter::kAvgIterations);
+}
+BENCHMARK(ScaleChange)
+    ->Arg(kPencil1)
+    ->Arg(kHighlighter)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime();
 
 // The board's model holding the strokes, as they arrive from the room.
 struct BoardFixture {
@@ -112,7 +150,7 @@ struct SceneFixture : BoardFixture {
         setUpScene(scene, percent / 100.0);
         QObject::connect(board.get(), &TBoardModel::objectChanged,
                          [this](const TPaintObject& o) { scene.objectInvalidated(o); });
-        scene.update(board->Objects());
+        scene.updateAll(board->Objects());
     }
     TBoardScene scene;
 };
@@ -142,8 +180,11 @@ struct BoxFixture : BoardFixture {
         // Until the window is exposed, repaint() paints nothing.
         if (!QTest::qWaitForWindowExposed(&box))
             std::abort();
-        box.Redraw();
-        box.repaint();
+        // A full redraw of so many strokes takes several portions.
+        do {
+            box.Redraw();
+            box.repaint();
+        } while (box.DrawingPending());
         counter.paints = 0;
     }
     // Every iteration must have painted the box once.

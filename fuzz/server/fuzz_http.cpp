@@ -1,8 +1,10 @@
 // Bytes from a peer of the picture endpoint: request heads cut one after another, as a kept-alive connection
 // sends them, and the answers to those it takes. Each must be cut, refused or awaited; nothing may crash,
-// and the pictures folder is the only place a file may come from.
+// and the pictures folder is the only place a file may come from. A Range field must name bytes inside the body
+// or none.
 
 #include "server/http/HttpRequest.h"
+#include "server/recording/RecordingHttp.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (response.status == 200)
             std::abort();
         roomd::responseBytes(response, request.method == "HEAD", request.keepAlive);
+        for (const std::uint64_t bodySize : {std::uint64_t(0), std::uint64_t(1), std::uint64_t(5000)}) {
+            bool satisfiable = true;
+            const auto range = roomd::byteRange(request.range, bodySize, satisfiable);
+            if (range && (range->second == 0 || range->first + range->second > bodySize || !satisfiable))
+                std::abort();
+        }
         rest.remove_prefix(headBytes);
     }
     return 0;

@@ -32,8 +32,7 @@ std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optiona
     config.listenAddress = "127.0.0.1";
     if (port) {
         config.ports = {*port};
-        if (*port == 0)
-            config.httpPort = 0;
+        config.httpPort = *port == 0 || *port == 65535 ? 0 : static_cast<std::uint16_t>(*port + 1);
     }
     const auto configFile = dir / TServerConfig::kFileName;
     if (std::filesystem::exists(configFile) || std::filesystem::exists(dir / config.database))
@@ -53,6 +52,8 @@ std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optiona
     room.talkerLimit = 2;
     room.permissionFlag1099 = 1; // moderators may share their screen
     room.breakoutAllowed = true;
+    // The demo shows every feature, the recorder included.
+    room.recordingAllowed = true;
     // Moderators may broadcast their webcams.
     room.permissionFlag1354 = 1;
     store.addRoom(room);

@@ -18,6 +18,11 @@
 namespace roomd {
 
 class TParticipant;
+class TRoom;
+
+/// Sends the room's sharer a StartShare, which makes its client restart with a key frame; nothing when nobody
+/// shares.
+void askSharerForKeyFrame(TRoom& room);
 
 class TAppShare {
 public:

@@ -30,11 +30,6 @@ void sendStartShare(TRoom& room, TMainChannel& to) {
     to.send(room.frame(code(Msg::StartShare), share.sharer(), wire::oleNow(), kStatusOk, share.startPayload()));
 }
 
-void askSharerForKeyFrame(TRoom& room) {
-    if (TParticipant* sharer = room.find(room.appShare().sharer()))
-        sendStartShare(room, sharer->client());
-}
-
 // The sender when it is the one sharing in its room; null otherwise.
 TParticipant* sharer(TRequest& r) {
     TParticipant* p = member(r);
@@ -85,6 +80,9 @@ void onScreenFrame(TRequest& r) {
     const auto frame = room.frame(r.header.command, r.client.userId(), r.header.sentAt, kStatusOk, r.payload);
     if (room.appShare().relayFrame(room.participants(), frame, header.keyFrame()))
         sendStartShare(room, r.client);
+    // Frames go to each viewer apart, past the room's broadcast, so the recorder is told of them here.
+    if (TRoomRecorder* recorder = room.recorder())
+        recorder->hear(frame);
 }
 
 void onControlGrant(TRequest& r) {
@@ -144,6 +142,11 @@ void onShareJoin(TRequest& r) {
 }
 
 } // namespace
+
+void askSharerForKeyFrame(TRoom& room) {
+    if (TParticipant* sharer = room.find(room.appShare().sharer()))
+        sendStartShare(room, sharer->client());
+}
 
 void addAppShareHandlers(TDispatcher& d) {
     d.add(Msg::StartShare, onStartShare, {wire::ShareInfo::kSize, TTraffic::Control});

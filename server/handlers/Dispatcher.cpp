@@ -18,6 +18,8 @@ TDispatcher::TDispatcher(const TBoardLimits& boards) {
     addPollHandlers(*this);
     addBreakoutHandlers(*this);
     addDocumentHandlers(*this);
+    addAudioHandlers(*this);
+    addRecordingHandlers(*this);
 }
 
 void TDispatcher::add(wire::Msg code, THandler handler, TCodeRule rule) {

@@ -68,5 +68,7 @@ void addAppShareHandlers(TDispatcher& dispatcher);
 void addPollHandlers(TDispatcher& dispatcher);
 void addBreakoutHandlers(TDispatcher& dispatcher);
 void addDocumentHandlers(TDispatcher& dispatcher);
+void addAudioHandlers(TDispatcher& dispatcher);
+void addRecordingHandlers(TDispatcher& dispatcher);
 
 } // namespace roomd

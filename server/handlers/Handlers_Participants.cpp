@@ -22,28 +22,14 @@ using wire::Msg;
 constexpr std::int32_t kMinTalkers = 1;
 constexpr std::int32_t kMaxTalkers = 5;
 
-// Code 2: a 761-byte block whose first i32 is the count, then one participant record per member.
 void onParticipantList(TRequest& r) {
-    if (!member(r))
-        return;
-    const auto& members = roomOf(r).participants();
-    wire::ByteWriter w((members.size() + 1) * wire::ParticipantRecord::kSize);
-    w.i32(static_cast<std::int32_t>(members.size()));
-    w.zeros(wire::ParticipantRecord::kSize - 4);
-    for (const auto& p : members)
-        p->record().write(w);
-    r.client.reply(r.header.command, kStatusOk, w.buffer());
+    if (member(r))
+        r.client.reply(r.header.command, kStatusOk, roomOf(r).participantList());
 }
 
-// Code 115: the status record of every member, to the end of the payload.
 void onStatusList(TRequest& r) {
-    if (!member(r))
-        return;
-    const auto& members = roomOf(r).participants();
-    wire::ByteWriter w(members.size() * wire::ParticipantStatusRecord::kSize);
-    for (const auto& p : members)
-        p->statusRecord().write(w);
-    r.client.reply(r.header.command, kStatusOk, w.buffer());
+    if (member(r))
+        r.client.reply(r.header.command, kStatusOk, roomOf(r).statusList());
 }
 
 void onMicTake(TRequest& r) {
@@ -112,11 +98,15 @@ void storeAudio(TRequest& r) {
     r.server.storeWriter().setRoomAudio(roomOf(r).number(), s.codecIndex, s.talkerLimit);
 }
 
-// Code 124: the room's voice codec. Clients reopen their voice connection on it, so the sender gets it too.
-// A recording running would refuse it with status 42; this server records nothing yet.
+// Code 124: the room's voice codec. Clients reopen their voice connection on it, so the sender gets it too. A
+// running recording keeps the codec its first record names, so a change is refused with status 42 meanwhile.
 void onCodecIndex(TRequest& r) {
     if (!moderator(r))
         return;
+    if (roomOf(r).recorder()) {
+        refuse(r, kStatusRecorderRunning);
+        return;
+    }
     const std::int32_t codecIndex = readI32(r.payload);
     if (!voiceBytesPerSecond(codecIndex)) {
         refuse(r, kStatusInvalidParameter);

@@ -2,6 +2,10 @@
 
 #include "server/http/HttpRequest.h"
 #include "server/net/Connection.h"
+#include "server/recording/RecordingHttp.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <stdexcept>
@@ -19,6 +23,40 @@ constexpr auto kRequestTimeout = 10s;
 constexpr auto kWriteTimeout = 30s;
 constexpr int kRequestsPerConnection = 100;
 constexpr auto kAcceptRetry = 100ms;
+// A file body goes out in pieces of this size; each must be taken within kWriteTimeout.
+constexpr std::size_t kFileChunk = 64 * 1024;
+
+// The part of a file a response sends, read piece by piece so a long recording never sits in memory.
+class TFileBody {
+public:
+    TFileBody(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), m_offset(offset), m_left(length) {}
+    ~TFileBody() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TFileBody(const TFileBody&) = delete;
+    TFileBody& operator=(const TFileBody&) = delete;
+
+    bool opened() const { return m_fd >= 0; }
+    bool done() const { return m_left == 0; }
+    /// The next piece into out; false when the file ends early or cannot be read.
+    bool next(std::string& out) {
+        out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(m_left, kFileChunk)));
+        const ssize_t n = ::pread(m_fd, out.data(), out.size(), static_cast<off_t>(m_offset));
+        if (n <= 0)
+            return false;
+        out.resize(static_cast<std::size_t>(n));
+        m_offset += static_cast<std::uint64_t>(n);
+        m_left -= static_cast<std::uint64_t>(n);
+        return true;
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_offset;
+    std::uint64_t m_left;
+};
 
 } // namespace
 
@@ -72,7 +110,7 @@ private:
             break;
         }
         m_in.erase(0, headBytes);
-        const THttpResponse response = answer(request, m_endpoint.m_userImages);
+        const THttpResponse response = m_endpoint.answer(request);
         if (std::size_t held = 0; m_endpoint.m_requestLog.allow(held))
             logLine("http %s %s %s -> %d (%zu more)", m_address.c_str(), printable(request.method).c_str(),
                     printable(request.path).c_str(), response.status, held);
@@ -80,12 +118,39 @@ private:
     }
 
     void reply(const THttpResponse& response, bool headOnly, bool keepAlive) {
+        m_body.reset();
+        if (!headOnly && !response.file.empty()) {
+            m_body = std::make_unique<TFileBody>(response.file, response.fileOffset, response.fileLength);
+            if (!m_body->opened()) {
+                m_body.reset();
+                reply({404, "text/plain", "Not Found\n"}, false, keepAlive);
+                return;
+            }
+        }
         m_out = responseBytes(response, headOnly, keepAlive);
+        write(keepAlive);
+    }
+
+    // Sends m_out, then the file body's pieces one after another, then reads the next request.
+    void write(bool keepAlive) {
         armDeadline(kWriteTimeout);
         asio::async_write(m_socket, asio::buffer(m_out),
                           [self = shared_from_this(), keepAlive](const asio::error_code& ec, std::size_t) {
                               self->m_out.clear();
-                              if (ec || !keepAlive) {
+                              if (ec) {
+                                  self->finish();
+                                  return;
+                              }
+                              if (self->m_body && !self->m_body->done()) {
+                                  // A file that ends early leaves the client short of Content-Length: close.
+                                  if (!self->m_body->next(self->m_out))
+                                      self->finish();
+                                  else
+                                      self->write(keepAlive);
+                                  return;
+                              }
+                              self->m_body.reset();
+                              if (!keepAlive) {
                                   self->finish();
                                   return;
                               }
@@ -112,12 +177,13 @@ private:
     std::array<char, 1024> m_chunk{};
     std::string m_in;
     std::string m_out;
+    std::unique_ptr<TFileBody> m_body;
     int m_served = 0;
     bool m_finished = false;
 };
 
-THttpEndpoint::THttpEndpoint(std::filesystem::path userImages, TLimits limits)
-    : m_userImages(std::move(userImages)), m_limits(limits) {}
+THttpEndpoint::THttpEndpoint(std::filesystem::path userImages, const TRecordingFolder& recordings, TLimits limits)
+    : m_userImages(std::move(userImages)), m_recordings(recordings), m_limits(limits) {}
 
 THttpEndpoint::~THttpEndpoint() {
     stop();
@@ -134,6 +200,8 @@ std::uint16_t THttpEndpoint::start(const std::string& address, std::uint16_t por
         throw std::runtime_error("cannot listen for HTTP on " + address + ":" + std::to_string(port) + ": " + e.what());
     }
     const auto bound = m_acceptor.local_endpoint().port();
+    m_linkHost = listenHost(address);
+    m_port = bound;
     acceptNext();
     m_thread = std::thread([this] { m_io.run(); });
     return bound;
@@ -144,6 +212,12 @@ void THttpEndpoint::stop() {
         return;
     m_io.stop();
     m_thread.join();
+}
+
+THttpResponse THttpEndpoint::answer(const THttpRequest& request) const {
+    if (auto recording = answerRecordings(request, m_recordings, m_linkHost, m_port))
+        return std::move(*recording);
+    return roomd::answer(request, m_userImages);
 }
 
 void THttpEndpoint::acceptNext() {

@@ -1,10 +1,13 @@
 #pragma once
-// The small HTTP endpoint: participant pictures at /userimages/<digits>.jpg. Runs its own event loop on a thread
-// of its own, so connections cost only memory while they wait: no number of idle or trickling connections can
-// hold up another request. Every request head must arrive whole within a deadline; connections are capped in
-// all and per address.
+// The small HTTP endpoint: participant pictures at /userimages/<digits>.jpg, finished recordings at
+// /recordings/<file name> (HEAD, GET and one byte range, read from the file as they go out) and their list at
+// /recordings/. Runs its own event loop on a thread of its own, so connections cost only memory while they wait: no
+// number of idle or trickling connections can hold up another request. Every request head must arrive whole within a
+// deadline; connections are capped in all and per address.
 
 #include "server/Log.h"
+#include "server/http/HttpRequest.h"
+#include "server/recording/RecordingFolder.h"
 
 #include <asio.hpp>
 
@@ -23,7 +26,7 @@ public:
         std::size_t maxPerAddress = 32;
     };
 
-    THttpEndpoint(std::filesystem::path userImages, TLimits limits);
+    THttpEndpoint(std::filesystem::path userImages, const TRecordingFolder& recordings, TLimits limits);
     ~THttpEndpoint();
     THttpEndpoint(const THttpEndpoint&) = delete;
     THttpEndpoint& operator=(const THttpEndpoint&) = delete;
@@ -37,12 +40,18 @@ public:
 private:
     class TSession;
 
+    /// Answers one request; on the endpoint's thread.
+    THttpResponse answer(const THttpRequest& request) const;
     void acceptNext();
     void onAccepted(asio::ip::tcp::socket socket);
     /// A session ended; called on the endpoint's thread.
     void released(const std::string& address);
 
     const std::filesystem::path m_userImages;
+    const TRecordingFolder& m_recordings;
+    // What links on the recordings page name when the request's Host cannot; set by start().
+    std::string m_linkHost;
+    std::uint16_t m_port = 0;
     const TLimits m_limits;
     asio::io_context m_io{1};
     asio::ip::tcp::acceptor m_acceptor{m_io};

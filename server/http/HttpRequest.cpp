@@ -42,6 +42,8 @@ std::string_view reason(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 206:
+        return "Partial Content";
     case 400:
         return "Bad Request";
     case 404:
@@ -50,6 +52,8 @@ std::string_view reason(int status) {
         return "Method Not Allowed";
     case 408:
         return "Request Timeout";
+    case 416:
+        return "Range Not Satisfiable";
     case 431:
         return "Request Header Fields Too Large";
     case 503:
@@ -95,6 +99,10 @@ THeadCut cutRequestHead(std::string_view bytes, THttpRequest& request, std::size
         const std::string_view value = trim(field.substr(colon + 1));
         if (equalsNoCase(name, "Content-Length") ? value != "0" : equalsNoCase(name, "Transfer-Encoding"))
             return THeadCut::Bad;
+        if (equalsNoCase(name, "Host"))
+            request.host = std::string(value);
+        else if (equalsNoCase(name, "Range"))
+            request.range = std::string(value);
         if (equalsNoCase(name, "Connection")) {
             if (containsNoCase(value, "close"))
                 keepAlive = false;
@@ -132,11 +140,14 @@ THttpResponse answer(const THttpRequest& request, const std::filesystem::path& u
 }
 
 std::string responseBytes(const THttpResponse& response, bool headOnly, bool keepAlive) {
+    const std::uint64_t length = response.file.empty() ? response.body.size() : response.fileLength;
     std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + std::string(reason(response.status)) +
-                      "\r\nContent-Type: " + response.contentType +
-                      "\r\nContent-Length: " + std::to_string(response.body.size()) +
-                      "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n";
-    if (!headOnly)
+                      "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: " + std::to_string(length) +
+                      "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n";
+    for (const auto& header : response.headers)
+        out += header + "\r\n";
+    out += "\r\n";
+    if (!headOnly && response.file.empty())
         out += response.body;
     return out;
 }

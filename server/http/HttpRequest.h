@@ -3,9 +3,11 @@
 // decisions out, so every malformed request can be tested and fuzzed without a socket.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace roomd {
 
@@ -18,6 +20,9 @@ struct THttpRequest {
     std::string path;
     /// Whether the client wants the connection kept for a further request.
     bool keepAlive = false;
+    /// The Host and Range fields as they came (empty when absent).
+    std::string host;
+    std::string range;
 };
 
 enum class THeadCut {
@@ -35,13 +40,19 @@ struct THttpResponse {
     int status = 200;
     std::string contentType;
     std::string body;
+    /// Further header lines ("Name: value").
+    std::vector<std::string> headers = {};
+    /// A body sent from a file instead: fileLength bytes from fileOffset, read as they go out.
+    std::filesystem::path file = {};
+    std::uint64_t fileOffset = 0;
+    std::uint64_t fileLength = 0;
 };
 
 /// Serves "/userimages/<1 to 10 digits>.jpg" from the pictures folder (GET and HEAD); only digits reach the file
 /// name, so no request can name a file outside the folder. Anything else is 404 or 405.
 THttpResponse answer(const THttpRequest& request, const std::filesystem::path& userImages);
 
-/// The status line, the headers and, unless the request was HEAD, the body.
+/// The status line, the headers and, unless the request was HEAD, the body (not a file's: that follows).
 std::string responseBytes(const THttpResponse& response, bool headOnly, bool keepAlive);
 
 } // namespace roomd

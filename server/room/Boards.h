@@ -82,6 +82,8 @@ public:
 
     const TBoardLimits& limits() const { return m_limits; }
     TBoard* find(std::int32_t index);
+    /// Every board in creation order.
+    const std::vector<std::unique_ptr<TBoard>>& boards() const { return m_boards; }
     std::int32_t activeIndex() const { return m_active; }
     /// Makes an existing board the one everybody looks at; false for an unknown index.
     bool show(std::int32_t index);

@@ -83,6 +83,27 @@ TParticipant* TRoom::find(std::int32_t userId) {
     return it == m_participants.end() ? nullptr : it->get();
 }
 
+wire::Bytes TRoom::participantList() const {
+    const std::size_t count = m_participants.size() + (m_recorder ? 1 : 0);
+    wire::ByteWriter w((count + 1) * wire::ParticipantRecord::kSize);
+    w.i32(static_cast<std::int32_t>(count));
+    w.zeros(wire::ParticipantRecord::kSize - 4);
+    for (const auto& p : m_participants)
+        p->record().write(w);
+    if (m_recorder)
+        m_recorder->record().write(w);
+    return w.take();
+}
+
+wire::Bytes TRoom::statusList() const {
+    wire::ByteWriter w((m_participants.size() + 1) * wire::ParticipantStatusRecord::kSize);
+    for (const auto& p : m_participants)
+        p->statusRecord().write(w);
+    if (m_recorder)
+        m_recorder->statusRecord().write(w);
+    return w.take();
+}
+
 TSharedBytes TRoom::frame(std::uint16_t command, std::int32_t userId, double sentAt, std::uint16_t status,
                           std::span<const std::uint8_t> payload) const {
     wire::MessageHeader h;
@@ -115,6 +136,8 @@ void TRoom::send(const TSharedBytes& frame, TAudience audience, const TMainChann
         else
             p->client().send(frame);
     }
+    if (m_recorder && audience != TAudience::OneUser)
+        m_recorder->hear(frame);
 }
 
 TSharedBytes TRoom::relay(const TMainChannel& sender, const wire::MessageHeader& request,
@@ -161,6 +184,8 @@ void TRoom::forwardVoice(const TParticipant& talker, const wire::MessageHeader& 
     for (const auto& p : m_participants)
         if (p.get() != &talker && p->voice())
             p->voice()->sendVoice(f, bound);
+    if (m_recorder)
+        m_recorder->hear(f);
 }
 
 // A listener plays each talker on a player of its own, so every talker the room allows gets its 1.5 s.

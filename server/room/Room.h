@@ -56,6 +56,20 @@ struct TRoomSettings {
 /// The answer to a microphone request.
 enum class TMicGrant { Granted, NotAllowed, NoneFree };
 
+/// The session recorder of a room, while one runs: a member without a connection. It hears every frame that goes
+/// to the whole room (never one addressed to a single member) and is listed with the participants.
+class TRoomRecorder {
+public:
+    virtual ~TRoomRecorder() = default;
+    virtual const wire::ParticipantRecord& record() const = 0;
+    virtual wire::ParticipantStatusRecord statusRecord() const = 0;
+    /// A frame as it went to the room (voice included, as code 27).
+    virtual void hear(const TSharedBytes& frame) = 0;
+    /// Code 98: a paused recorder hears nothing until it is resumed.
+    virtual bool paused() const = 0;
+    virtual void togglePause() = 0;
+};
+
 class TRoom {
 public:
     /// Fan-outs to many members start their writes on the helpers' threads too (none: on the io thread only).
@@ -82,12 +96,24 @@ public:
     const std::vector<std::unique_ptr<TParticipant>>& participants() const { return m_participants; }
     /// Since when nobody has been in the room; nothing while somebody is.
     std::optional<std::chrono::steady_clock::time_point> emptySince() const { return m_emptySince; }
+    /// Code 2: a 761-byte block whose first i32 is the count, then one participant record per member, the
+    /// recorder last.
+    wire::Bytes participantList() const;
+    /// Code 115: the status record of every member, the recorder last.
+    wire::Bytes statusList() const;
+
+    /// The running recorder, or null. Setting one makes it hear the room from then on; the caller announces
+    /// its arrival and departure.
+    TRoomRecorder* recorder() const { return m_recorder.get(); }
+    void setRecorder(std::unique_ptr<TRoomRecorder> recorder) { m_recorder = std::move(recorder); }
+    std::unique_ptr<TRoomRecorder> takeRecorder() { return std::move(m_recorder); }
 
     /// A frame from this room: userId = the subject, room = this room.
     TSharedBytes frame(std::uint16_t command, std::int32_t userId, double sentAt, std::uint16_t status,
                        std::span<const std::uint8_t> payload) const;
-    /// Queues a frame to the audience; the sender is whom AllButSender leaves out. send() never closes a
-    /// connection synchronously, so the member list cannot change under this loop.
+    /// Queues a frame to the audience; the sender is whom AllButSender leaves out. The recorder hears every
+    /// frame but those for one user. send() never closes a connection synchronously, so the member list cannot
+    /// change under this loop.
     void send(const TSharedBytes& frame, TAudience audience, const TMainChannel* sender, std::int32_t toUserId = 0,
               TDelivery delivery = TDelivery::MustArrive) const;
     /// A client's message passed on: the request's code and sentAt, userId = the sender. Returns the frame, so
@@ -121,6 +147,7 @@ private:
     TChatHistory m_chatHistory;
     TBoardSet m_boards;
     std::optional<std::chrono::steady_clock::time_point> m_emptySince;
+    std::unique_ptr<TRoomRecorder> m_recorder;
     TAppShare m_appShare;
     TWriteHelpers* m_writeHelpers;
 };

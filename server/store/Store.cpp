@@ -35,6 +35,10 @@ CREATE TABLE IF NOT EXISTS rooms (
     breakout_allowed INTEGER NOT NULL DEFAULT 0,
     main_room INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS room_recorders (
+    room INTEGER PRIMARY KEY REFERENCES rooms(number),
+    password_hash TEXT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS room_roles (
     user_id INTEGER NOT NULL REFERENCES users(id),
     room INTEGER NOT NULL REFERENCES rooms(number),
@@ -263,6 +267,18 @@ void TStore::inTransaction(const std::function<void()>& f) {
         throw;
     }
     TStatement(m_db, "COMMIT").run();
+}
+
+std::string TStore::recorderPasswordHash(std::int32_t room) {
+    TStatement s(m_db, "SELECT password_hash FROM room_recorders WHERE room = ?1");
+    s.bind(1, room);
+    return s.step() ? s.text(0) : std::string();
+}
+
+void TStore::setRecorderPasswordHash(std::int32_t room, const std::string& hash) {
+    TStatement s(m_db, "INSERT INTO room_recorders (room, password_hash) VALUES (?1, ?2) "
+                       "ON CONFLICT (room) DO UPDATE SET password_hash = excluded.password_hash");
+    s.bind(1, room).bind(2, hash).run();
 }
 
 std::optional<std::int32_t> TStore::roomRole(std::int32_t userId, std::int32_t room) {

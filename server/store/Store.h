@@ -99,6 +99,10 @@ public:
     /// Runs the writes of f as one transaction; rolled back when f throws.
     void inTransaction(const std::function<void()>& f);
 
+    /// The argon2id hash of the room's recorder password; empty when the room has none.
+    std::string recorderPasswordHash(std::int32_t room);
+    void setRecorderPasswordHash(std::int32_t room, const std::string& hash);
+
     /// The user's role value in a room, when one was given.
     std::optional<std::int32_t> roomRole(std::int32_t userId, std::int32_t room);
     void setRoomRole(std::int32_t userId, std::int32_t room, std::int32_t role);

@@ -137,7 +137,7 @@ public slots:
     /// Shows one main view and sets the view header; other values do nothing.
     void setMainView(int view);
     /// A title of the view's own (a board's scale, a sharer's name); only while that view is the current one,
-    /// until the next setMainView.
+    /// until another view is chosen.
     void setViewHeader(int view, const QString& text);
     /// Microphone button state 0, 2, 3 or 4; other values do nothing.
     void setMicButton(int state);
@@ -152,6 +152,12 @@ public slots:
     /// Writes the session time into the room panel (the session timer's tick).
     void refreshSessionTime();
     void setFullScreen(bool on);
+    /// Playback's layout: no menu, no motion buttons, no connection status, the text-chat page, no caption,
+    /// covering the whole screen.
+    void enterPlaybackLayout();
+    /// The player's Full Screen button: only the room area (on) or the control panel beside it again; the window
+    /// keeps covering the whole screen without a caption.
+    void setPlaybackFullScreen(bool on);
     /// The look of a colour theme and the pane fonts; stores nothing.
     void applyTheme(int theme);
     /// Shows a feature window floating: no parent, stays on top, a sizeable tool-window border unless it keeps
@@ -185,6 +191,7 @@ private:
     void warnAboutScreen();
     QMargins frameMargins() const;
     void coverWorkArea(const QMargins& frame);
+    void coverScreen();
     void applySplitterSizes();
     void storeSplitterSizes();
     void chooseConnectionSpeed(int bytesPerSec);

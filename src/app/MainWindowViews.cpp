@@ -3,13 +3,17 @@
 
 #include "app/MainWindow.h"
 
+#include "chat/ui/ChatComposer.h"
+#include "chat/ui/ChatPanel.h"
 #include "ui/MessageBox.h"
+#include "ui/NavigationPane.h"
 
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QToolButton>
 
 namespace app {
 
@@ -31,7 +35,10 @@ void TfAuloraMain::setMainView(int view) {
         return;
     const int previous = m_mainView;
     m_mainView = view;
-    m_viewHeader->setText(mainViewCaption(view));
+    // Choosing the view already shown (the room announcing it again) keeps its own title: a board's scale, a
+    // sharer's name.
+    if (previous != view || m_viewHeader->text().isEmpty())
+        m_viewHeader->setText(mainViewCaption(view));
     m_views->setCurrentIndex(view);
     if (previous != view)
         emit mainViewChanged(view, previous);
@@ -59,6 +66,33 @@ void TfAuloraMain::setFullScreen(bool on) {
     }
     showNormal();
     coverWorkArea(m_normalFrame);
+}
+
+void TfAuloraMain::enterPlaybackLayout() {
+    menuBar()->hide();
+    statusBar()->hide();
+    if (auto* motions = findChild<QWidget*>(QStringLiteral("motionBar")))
+        motions->hide();
+    m_navigation->setCurrentPage(kChatPage);
+    // Nothing is sent in playback: the line entry would only swallow what is typed.
+    if (m_chatPanel) {
+        m_chatPanel->composer()->setEnabled(false);
+        m_chatPanel->sendToButton()->setEnabled(false);
+    }
+    coverScreen();
+}
+
+void TfAuloraMain::setPlaybackFullScreen(bool on) {
+    m_leftColumn->setVisible(!on);
+    coverScreen();
+}
+
+void TfAuloraMain::coverScreen() {
+    if (!(windowFlags() & Qt::FramelessWindowHint))
+        setWindowFlag(Qt::FramelessWindowHint, true);
+    if (const QScreen* screen = this->screen())
+        setGeometry(screen->geometry());
+    show();
 }
 
 void TfAuloraMain::floatWindow(QWidget* window, bool keepOwnBorder) {

@@ -4,7 +4,12 @@
 #include "app/SharingWiring.h"
 #include "app/VideoWiring.h"
 #include "audio/AudioSession.h"
+#include "audio/PushToTalk.h"
+#include "audio/ui/AudioControls.h"
 #include "audio/ui/AudioPanel.h"
+#include "audio/ui/AudioTest.h"
+#include "audio/ui/PushToTalkKeys.h"
+#include "audio/ui/RemoteAudioControl.h"
 #include "chat/ChatSession.h"
 #include "chat/ui/ChatPanel.h"
 #include "chat/ui/NoteEditor.h"
@@ -13,14 +18,19 @@
 #include "documents/Documents.h"
 #include "documents/Presentations.h"
 #include "documents/ui/DocumentWindows.h"
-#include "documents/ui/PresentationBar.h"
 #include "documents/ui/TransferStatus.h"
+#include "platform/KeyboardHook.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/audio/ToneGenerator.h"
 #include "polls/BreakoutRooms.h"
 #include "polls/PollSession.h"
 #include "polls/ui/FavouritePollsMenu.h"
 #include "polls/ui/PollWindows.h"
 #include "protocol/TDM.h"
+#include "recording/Playback.h"
+#include "recording/RecorderControl.h"
+#include "recording/ui/PlayerWindow.h"
+#include "recording/ui/RecordingPanel.h"
 #include "session/Participants.h"
 #include "session/PictureFetcher.h"
 #include "session/RoomView.h"
@@ -29,8 +39,9 @@
 #include "session/ui/UserListWindow.h"
 #include "ui/LevelSlider.h"
 #include "ui/MessageBox.h"
+#include "whiteboard/WhiteBoards.h"
 #include "whiteboard/ui/ActivePaintBox.h"
-#include "whiteboard/ui/BoardArea.h"
+#include "whiteboard/ui/XBoardWindow.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -62,6 +73,7 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createBoards();
     createSharing();
     createPolls();
+    createRecording();
     createVideo();
     createDocuments();
     connectActions();
@@ -79,13 +91,42 @@ void TRoomSession::createVideo() {
 void TRoomSession::createBoards() {
     for (const auto& [number, cursor] : m_tdm.cursors())
         whiteboard::ui::TActivePaintBox::SetNamedCursor(number, cursor);
-    m_boardArea.reset(whiteboard::ui::addBoardArea(m_tdm));
-    m_window.setViewWidget(app::kViewWhiteboard, m_boardArea.get());
-    connect(m_boardArea.get(), &whiteboard::ui::TBoardArea::viewTitleChanged, &m_window,
+    m_boardWindow.reset(whiteboard::ui::addBoardWindow(m_tdm));
+    m_window.setViewWidget(app::kViewWhiteboard, m_boardWindow.get());
+    connect(m_boardWindow.get(), &whiteboard::ui::TfrmXBoard::viewTitleChanged, &m_window,
             [this](const QString& title) { m_window.setViewHeader(app::kViewWhiteboard, title); });
+    // Switching back to the boards puts the plain caption up; the scale goes back on it.
+    connect(&m_window, &app::TfAuloraMain::mainViewChanged, this, [this](int view) {
+        if (view == app::kViewWhiteboard && m_boardWindow && !m_boardWindow->viewTitle().isEmpty())
+            m_window.setViewHeader(app::kViewWhiteboard, m_boardWindow->viewTitle());
+    });
 }
 
 TRoomSession::~TRoomSession() = default;
+
+void TRoomSession::createRecording() {
+    if (!m_tdm.playback()) {
+        m_recorder = &m_tdm.addSubsystem<recording::TRecorderControl>(m_tdm);
+        m_recordingPanel = std::make_unique<recording::ui::TRecordingPanel>(*m_recorder, m_tdm.bridge());
+        m_window.setRecorderTool(m_recordingPanel.get());
+        connect(&m_window, &app::TfAuloraMain::recordingRequested, m_recorder,
+                &recording::TRecorderControl::startRecording);
+        // The tool follows the own role: a moderator promoted in a room that allows recording gets it.
+        connect(m_participants, &session::TParticipants::ownRoleChanged, this, [this](bool moderator) {
+            emit m_tdm.recorderToolVisible(moderator && m_tdm.room().recordingAllowed());
+        });
+        return;
+    }
+    m_playback = &m_tdm.addSubsystem<recording::TPlayback>(m_tdm);
+    m_player = std::make_unique<recording::ui::TfrmPlayer>(*m_playback, platform::audioBackend(),
+                                                           m_tdm.settings().AudioOutDeviceID);
+    if (auto* boards = m_boardWindow ? m_boardWindow->collection() : nullptr)
+        boards->SetReadOnly(true);
+    connect(m_playback, &recording::TPlayback::started, &m_window, &app::TfAuloraMain::enterPlaybackLayout);
+    connect(m_player.get(), &recording::ui::TfrmPlayer::fullScreenToggled, &m_window,
+            &app::TfAuloraMain::setPlaybackFullScreen);
+    connect(&m_window, &app::TfAuloraMain::firstShown, m_playback, &recording::TPlayback::startFromCommandLine);
+}
 
 void TRoomSession::createParticipants() {
     m_participants = &m_tdm.addSubsystem<session::TParticipants>(m_tdm);
@@ -116,8 +157,9 @@ void TRoomSession::createParticipants() {
     connect(m_participants, &session::TParticipants::participantsHeaderChanged, &m_window,
             &app::TfAuloraMain::updateParticipantsHeader);
     auto moderatorActions = [this](bool visible) {
-        for (TUserCommand c : {TUserCommand::GiveMicrophone, TUserCommand::DepriveMicrophone, TUserCommand::AllowBoards,
-                               TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote})
+        for (TUserCommand c :
+             {TUserCommand::GiveMicrophone, TUserCommand::DepriveMicrophone, TUserCommand::RemoteAudioControl,
+              TUserCommand::AllowBoards, TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote})
             m_userList->action(c)->setVisible(visible);
         m_window.action(MainAction::ClearMotions)->setVisible(visible);
     };
@@ -155,10 +197,85 @@ void TRoomSession::createAudio() {
     m_audio = &m_tdm.addSubsystem<audio::TAudioSession>(m_tdm);
     connect(m_window.action(MainAction::ReconnectAudio), &QAction::triggered, m_audio,
             [this] { m_audio->RestoreVoiceChannel(); });
-    connect(m_audio, &audio::TAudioSession::levelControlsRefreshed, &m_window, [this](int speaker, int mic) {
-        m_window.audioPanel()->speakerSlider()->setValue(speaker);
-        m_window.audioPanel()->micSlider()->setValue(mic);
-    });
+    m_audioControls = std::make_unique<audio::ui::TAudioControls>(*m_audio, *m_window.audioPanel(),
+                                                                  *m_window.menu(app::MainMenu::Audio),
+                                                                  m_window.action(MainAction::ReconnectAudio));
+    createRemoteAudioControl();
+    createPushToTalk();
+    QAction* wizard = m_audioControls->action(audio::ui::AudioAction::AudioSetupWizard);
+    wizard->setEnabled(!m_tdm.playback());
+    connect(wizard, &QAction::triggered, this, &TRoomSession::runAudioWizard);
+    // "Audio Setup" asks first; it sits in the File menu, the wizard itself in the Audio menu.
+    QMenu* file = m_window.menu(app::MainMenu::File);
+    file->insertAction(file->actions().value(0), m_audioControls->action(audio::ui::AudioAction::AudioSetup));
+}
+
+// The room sees the user as away in the audio test (2) while the wizard has the devices; the voice channel is
+// stopped meanwhile and restored afterwards.
+void TRoomSession::runAudioWizard() {
+    if (m_tdm.playback())
+        return;
+    try {
+        m_participants->setAway(2);
+        if (m_participants->own().microphoneOn)
+            m_participants->toggleSpeak();
+        m_audio->StopVoiceChannel();
+        {
+            audio::ui::TfrmAudioTest wizard(m_tdm, m_audio->levels(), &m_window);
+            wizard.exec();
+        }
+        m_audio->finishAudioSetup();
+        m_participants->setAway(0);
+        m_window.setMicButton(
+            int(m_participants->own().maySpeak ? session::MicButtonState::Muted : session::MicButtonState::Disabled));
+    } catch (const std::exception&) {
+        ui::messageBox(QStringLiteral("Unable to launch the Audio Setup Wizard."), protocol::BoxKind::Error,
+                       protocol::OK, &m_window);
+    }
+}
+
+// The hook reports from its own thread; its keys join the window messages like every other notice.
+void TRoomSession::createPushToTalk() {
+    m_pushToTalk = std::make_unique<audio::TPushToTalk>(m_tdm);
+    connect(m_pushToTalk.get(), &audio::TPushToTalk::pressed, m_participants,
+            &session::TParticipants::pushToTalkPressed);
+    connect(m_pushToTalk.get(), &audio::TPushToTalk::released, m_participants,
+            &session::TParticipants::pushToTalkReleased);
+    new audio::ui::TPushToTalkKeys(*m_pushToTalk, m_window);
+    QAction* mode = m_audioControls->action(audio::ui::AudioAction::PushToTalkMode);
+    connect(m_pushToTalk.get(), &audio::TPushToTalk::modeChanged, mode, &QAction::setText);
+    connect(m_window.menu(app::MainMenu::Audio), &QMenu::aboutToShow, mode,
+            [this, mode] { mode->setText(m_pushToTalk->modeText()); });
+
+    m_keyboardHook = platform::installKeyboardHook({m_tdm.folders().program, m_tdm.settings().PushToTalkKey},
+                                                   [&bridge = m_tdm.bridge()](int virtualKey, std::int32_t keyData) {
+                                                       bridge.post(protocol::WM::PushToTalkKey, virtualKey, keyData);
+                                                   });
+    auto follow = [this] {
+        m_pushToTalk->setHookState(m_keyboardHook && m_keyboardHook->active(),
+                                   m_keyboardHook ? m_keyboardHook->description() : QString());
+    };
+    if (m_keyboardHook)
+        connect(m_keyboardHook.get(), &platform::KeyboardHook::activeChanged, this, follow);
+    follow();
+}
+
+void TRoomSession::createRemoteAudioControl() {
+    m_remoteAudio = std::make_unique<audio::ui::TfrmRemoteAudioControl>(m_audio->remote(), &m_window);
+    QAction* remote = m_audioControls->action(audio::ui::AudioAction::RemoteAudioControl);
+    // Moderators, on a participant other than themselves.
+    auto update = [this, remote] {
+        const session::TUserNode* selected = m_participants->model().selected();
+        remote->setEnabled(m_tdm.moderator() && selected && selected->uid() != m_tdm.ownUserId());
+    };
+    connect(&m_participants->model(), &session::TParticipantModel::selectionChanged, remote, update);
+    connect(m_participants, &session::TParticipants::moderationActionsVisible, remote, update);
+    connect(remote, &QAction::triggered, this, [this] { openRemoteAudioControl(m_participants->model().selected()); });
+}
+
+void TRoomSession::openRemoteAudioControl(session::TUserNode* entry) {
+    if (entry && m_tdm.moderator() && entry->uid() != m_tdm.ownUserId())
+        m_remoteAudio->open(entry->uid(), entry->userName());
 }
 
 void TRoomSession::createPolls() {
@@ -201,14 +318,15 @@ void TRoomSession::createDocuments() {
     m_presentations = &m_tdm.addSubsystem<documents::TPresentations>(*m_documents);
     m_documentWindows = std::make_unique<documents::ui::TDocumentWindows>(*m_documents, *m_presentations, &m_window);
     m_window.statusBar()->insertPermanentWidget(0, m_documentWindows->transferStatus());
-    // The open presentation's navigation sits above the boards.
-    auto* view = new QWidget;
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_documentWindows->presentationBar());
-    layout->addWidget(m_boardArea.get(), 1);
-    m_window.setViewWidget(app::kViewWhiteboard, view);
+    // The whiteboard window's presentation navigation follows the open presentation and launches its pages.
+    auto* navigation = m_boardWindow->propertyBar();
+    connect(m_presentations, &documents::TPresentations::openChanged, navigation, [this, navigation] {
+        const auto& open = m_presentations->openPresentation();
+        navigation->setPresentation(m_presentations->presentationTitle(), open ? open->pageCount : 0,
+                                    open ? open->currentPage : 0);
+    });
+    connect(m_boardWindow.get(), &whiteboard::ui::TfrmXBoard::slideChosen, m_presentations,
+            &documents::TPresentations::LaunchPage);
 
     auto on = [this](MainAction a, auto fn) { connect(m_window.action(a), &QAction::triggered, this, fn); };
     on(MainAction::FileTransfer, [this] { m_documentWindows->showLibrary(); });
@@ -305,8 +423,8 @@ void TRoomSession::runUserCommand(int command, session::TUserNode* entry) {
     case TUserCommand::ViewWebCam:
         m_video->viewWebcam(entry);
         break;
-    default:
-        // Remote audio belongs to a feature that is not part of this program yet.
+    case TUserCommand::RemoteAudioControl:
+        openRemoteAudioControl(entry);
         break;
     }
 }

@@ -27,11 +27,19 @@ class TfrmUserList;
 } // namespace ui
 } // namespace session
 namespace whiteboard::ui {
-class TBoardArea;
+class TfrmXBoard;
+}
+namespace platform {
+class KeyboardHook;
 }
 namespace audio {
 class TAudioSession;
-}
+class TPushToTalk;
+namespace ui {
+class TAudioControls;
+class TfrmRemoteAudioControl;
+} // namespace ui
+} // namespace audio
 namespace polls {
 class TBreakoutRooms;
 class TPollSession;
@@ -46,6 +54,14 @@ namespace ui {
 class TDocumentWindows;
 }
 } // namespace documents
+namespace recording {
+class TPlayback;
+class TRecorderControl;
+namespace ui {
+class TfrmPlayer;
+class TRecordingPanel;
+} // namespace ui
+} // namespace recording
 namespace chat {
 class TChatSession;
 namespace ui {
@@ -67,11 +83,17 @@ private:
     void createParticipants();
     void createChat();
     void createAudio();
+    void createRemoteAudioControl();
+    void createPushToTalk();
+    void runAudioWizard();
+    void openRemoteAudioControl(session::TUserNode* entry);
     void createBoards();
     void createSharing();
     void createPolls();
     /// The poll and breakout-room commands follow the own rights and the room's answer to code 140.
     void updatePollActions();
+    /// The recorder panel in a live session; the playback engine and the player window in playback.
+    void createRecording();
     void createVideo();
     void createDocuments();
     /// The library commands follow the own library rights; nothing in playback.
@@ -92,6 +114,10 @@ private:
     documents::TDocuments* m_documents = nullptr;
     documents::TPresentations* m_presentations = nullptr;
     std::unique_ptr<documents::ui::TDocumentWindows> m_documentWindows;
+    recording::TRecorderControl* m_recorder = nullptr;
+    recording::TPlayback* m_playback = nullptr;
+    std::unique_ptr<recording::ui::TRecordingPanel> m_recordingPanel;
+    std::unique_ptr<recording::ui::TfrmPlayer> m_player;
     std::unique_ptr<session::TPictureFetcher> m_pictures;
     session::ui::TImageList m_icons;
     std::unique_ptr<session::ui::TfrmUserList> m_userList;
@@ -99,8 +125,12 @@ private:
     std::unique_ptr<chat::ui::TChatPanel> m_chatPanel;
     std::unique_ptr<chat::ui::TNotesList> m_notesList;
     std::unique_ptr<chat::ui::TPostItBoard> m_postIts;
+    std::unique_ptr<audio::ui::TAudioControls> m_audioControls;
+    std::unique_ptr<audio::ui::TfrmRemoteAudioControl> m_remoteAudio;
+    std::unique_ptr<audio::TPushToTalk> m_pushToTalk;
+    std::unique_ptr<platform::KeyboardHook> m_keyboardHook;
     // Destroyed with the session, before the hub whose board collection it shows.
-    std::unique_ptr<whiteboard::ui::TBoardArea> m_boardArea;
+    std::unique_ptr<whiteboard::ui::TfrmXBoard> m_boardWindow;
     std::unique_ptr<app::TSharingWiring> m_sharing;
     // Destroyed with the session, before the hub whose video subsystem its windows use.
     std::unique_ptr<TVideoWiring> m_video;

@@ -1,9 +1,8 @@
 #include "audio/AudioSession.h"
 
+#include "audio/WaitCursor.h"
 #include "protocol/MessageCatalogue.h"
 #include "wire/Text.h"
-
-#include <QGuiApplication>
 
 namespace audio {
 
@@ -11,22 +10,6 @@ namespace {
 
 using protocol::Msg;
 using protocol::WM;
-
-// The hourglass while the channel is being rebuilt; only where there is a screen to show it on.
-class WaitCursor {
-public:
-    WaitCursor() : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_shown;
-};
 
 std::span<const std::uint8_t> payloadOf(const protocol::Message& m) {
     wire::ByteReader r = m.payload();
@@ -36,7 +19,7 @@ std::span<const std::uint8_t> payloadOf(const protocol::Message& m) {
 } // namespace
 
 TAudioSession::TAudioSession(protocol::TDM& tdm, std::shared_ptr<platform::AudioBackend> backend)
-    : m_tdm(tdm), m_backend(std::move(backend)) {
+    : m_tdm(tdm), m_backend(std::move(backend)), m_levels(tdm, m_backend), m_remote(tdm, *this) {
     m_tmrCodecRestore.setSingleShot(true);
     m_tmrCodecRestore.setInterval(kCodecChangeRestoreDelayMs);
     connect(&m_tmrCodecRestore, &QTimer::timeout, this, [this] { RestoreVoiceChannel(); });
@@ -45,6 +28,11 @@ TAudioSession::TAudioSession(protocol::TDM& tdm, std::shared_ptr<platform::Audio
     d.registerHandler(code(Msg::msgAudioSettings124), [this](const protocol::Message& m) { onCodecIndex(m); });
     d.registerHandler(code(Msg::msgAudioSettings125), [this](const protocol::Message& m) { onTalkerLimit(m); });
 
+    connect(&m_tdm.bridge(), &protocol::EventBridge::windowMessage, this, [this](WM m, qintptr, qintptr lParam) {
+        if (m == WM::MicGainStep)
+            m_levels.applyGainStep(int(lParam));
+    });
+
     auto& hooks = m_tdm.hooks();
     hooks.startVoice = [this] { return startAfterRoomEntry(); };
     hooks.stopVoice = [this] { StopVoiceChannel(); };
@@ -52,6 +40,11 @@ TAudioSession::TAudioSession(protocol::TDM& tdm, std::shared_ptr<platform::Audio
 }
 
 TAudioSession::~TAudioSession() {
+    connect(&m_tdm.bridge(), &protocol::EventBridge::windowMessage, this, [this](WM m, qintptr, qintptr lParam) {
+        if (m == WM::MicGainStep)
+            m_levels.applyGainStep(int(lParam));
+    });
+
     auto& hooks = m_tdm.hooks();
     hooks.startVoice = nullptr;
     hooks.stopVoice = nullptr;
@@ -92,25 +85,29 @@ TVoiceDelegate TAudioSession::delegate() {
     d.checkVersion = [&tdm = m_tdm](net::TcpClient& c, std::uint32_t marker) {
         return tdm.checkVersion(c, marker, true);
     };
-    d.refreshLevelControls = [this] { return refreshLevelControls(); };
+    // Unreadable levels read as 0, as the disabled sliders show them.
+    d.refreshLevelControls = [this] {
+        m_levels.RefreshLevelControls();
+        const protocol::Settings& s = m_tdm.settings();
+        return TStoredLevels{s.StoredWavVolume, s.StoredMicVolume};
+    };
     return d;
 }
 
-// Unreadable levels read as 0, as the disabled sliders show them.
-TStoredLevels TAudioSession::refreshLevelControls() {
-    protocol::Settings& s = m_tdm.settings();
-    s.StoredMicVolume = GetMicLevel(s.AudioInDeviceID, *m_backend).value_or(0);
-    s.StoredWavVolume = GetSpeakerVolume(s.AudioOutDeviceID, *m_backend).value_or(0);
-    emit levelControlsRefreshed(s.StoredWavVolume, s.StoredMicVolume);
-    return {s.StoredWavVolume, s.StoredMicVolume};
-}
-
 int TAudioSession::StartVoiceChannel(std::int32_t codecIndex) {
-    return audio::StartVoiceChannel(m_voice, channelConfig(codecIndex), delegate());
+    const int code = audio::StartVoiceChannel(m_voice, channelConfig(codecIndex), delegate());
+    channelChanged();
+    return code;
 }
 
 void TAudioSession::StopVoiceChannel() {
     audio::StopVoiceChannel(m_voice);
+    channelChanged();
+}
+
+void TAudioSession::channelChanged() {
+    if (std::exchange(m_microphoneFailed, microphoneFailed()) != m_microphoneFailed)
+        emit microphoneFailedChanged(m_microphoneFailed);
 }
 
 int TAudioSession::startAfterRoomEntry() {
@@ -120,6 +117,13 @@ int TAudioSession::startAfterRoomEntry() {
     if (room.captureDivisor() > 0)
         m_captureDivisor = room.captureDivisor();
     return StartVoiceChannel(codecIndex());
+}
+
+void TAudioSession::finishAudioSetup() {
+    TWaitCursor wait;
+    m_levels.RefreshLevelControls();
+    protocol::saveSettings(m_tdm.store(), m_tdm.settings());
+    RestoreVoiceChannel();
 }
 
 void TAudioSession::applySilenceSettings() {
@@ -144,7 +148,7 @@ void TAudioSession::releaseSpeak() {
 }
 
 int TAudioSession::RestoreVoiceChannel() {
-    WaitCursor wait;
+    TWaitCursor wait;
     if (m_tdm.ownPermissions().microphoneOn)
         releaseSpeak();
     StopVoiceChannel();

@@ -1,9 +1,12 @@
 #pragma once
 // TAudioSession: the session's side of voice. It owns the current voice channel, opens it once a room is
 // entered, restores it on request and after a forced codec change, switches transmission when the microphone
-// is granted or given back, and handles the room's audio settings (codes 124 and 125).
+// is granted or given back, and handles the room's audio settings (codes 124 and 125). It owns the session's
+// levels (TAudioLevels) and remote audio control (TRemoteAudio, code 122).
 // Main thread only.
 
+#include "audio/AudioLevels.h"
+#include "audio/RemoteAudio.h"
 #include "audio/VoiceThread.h"
 #include "protocol/TDM.h"
 
@@ -29,7 +32,7 @@ TVoiceChannelConfig sessionChannelConfig(protocol::TDM& tdm, std::int32_t codecI
 class TAudioSession : public QObject, public protocol::Subsystem {
     Q_OBJECT
 public:
-    /// Registers the handlers of 124 and 125 and installs the hub's voice hooks.
+    /// Registers the handlers of 122, 124 and 125, installs the hub's voice hooks and follows window message 1084.
     explicit TAudioSession(protocol::TDM& tdm,
                            std::shared_ptr<platform::AudioBackend> backend = platform::audioBackend());
     ~TAudioSession() override;
@@ -45,6 +48,12 @@ public:
     int captureDivisor() const { return m_captureDivisor; }
 
     TVoiceThread* voiceThread() const { return m_voice.get(); }
+    /// The voice channel exists and its socket is connected.
+    bool audioConnected() const { return m_voice && m_voice->connected(); }
+    /// A voice channel exists but its capture did not open: the microphone indicator shows the failure.
+    bool microphoneFailed() const { return m_voice && !m_voice->captureReady(); }
+    TAudioLevels& levels() { return m_levels; }
+    TRemoteAudio& remote() { return m_remote; }
 
     /// Opens the voice channel with this codec and the session's server, user and room; 0 or the failure code.
     int StartVoiceChannel(std::int32_t codecIndex);
@@ -54,6 +63,9 @@ public:
     int RestoreVoiceChannel();
     /// The first start after room entry: the room's voice-connection values where it sets them, then the start.
     int startAfterRoomEntry();
+    /// After the audio setup wizard: the level controls read the devices again, the settings are saved and the
+    /// voice channel is restored.
+    void finishAudioSetup();
     /// Silence handling from the settings onto the running channel (at start and when the settings change).
     void applySilenceSettings();
 
@@ -62,13 +74,13 @@ public:
     void SetTalkerLimit(std::int32_t count);
 
 signals:
-    /// The device levels were read into the stored values (0 where unreadable); the level controls follow.
-    void levelControlsRefreshed(int speakerVolume, int micLevel);
+    /// microphoneFailed() changed (a channel opened or closed).
+    void microphoneFailedChanged(bool failed);
 
 private:
     TVoiceChannelConfig channelConfig(std::int32_t codecIndex) const;
     TVoiceDelegate delegate();
-    TStoredLevels refreshLevelControls();
+    void channelChanged();
     void setTransmitting(bool on);
     void releaseSpeak();
     void askAfterFailedRestore(int code);
@@ -77,7 +89,10 @@ private:
 
     protocol::TDM& m_tdm;
     const std::shared_ptr<platform::AudioBackend> m_backend;
+    TAudioLevels m_levels;
+    TRemoteAudio m_remote;
     std::unique_ptr<TVoiceThread> m_voice;
+    bool m_microphoneFailed = false;
     int m_captureDivisor = 2;
     QTimer m_tmrCodecRestore; // one restore for a burst of codec changes
 };

@@ -31,6 +31,16 @@ std::int32_t TACMPlayer::play(std::span<const std::uint8_t> packet) {
     return peak;
 }
 
+TVoicePlayerList makeVoicePlayers(std::int32_t codecIndex, int count, int playbackBufferCount, int deviceId,
+                                  std::shared_ptr<platform::AudioBackend> backend) {
+    TVoicePlayerList players;
+    const auto codec = BuildVoiceFormat(codecIndex);
+    const auto pcm = codec ? BuildPcmFormat(codec->bitsPerSample, codec->samplesPerSec) : std::nullopt;
+    for (int i = 0; codec && pcm && i < count; ++i)
+        players.push_back(std::make_unique<TACMPlayer>(*codec, *pcm, playbackBufferCount, deviceId, backend));
+    return players;
+}
+
 TACMPlayer* assignPlayer(TVoicePlayerList& players, std::int32_t talker) {
     if (players.empty())
         return nullptr;

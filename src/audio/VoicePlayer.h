@@ -48,6 +48,10 @@ private:
 
 using TVoicePlayerList = std::vector<std::unique_ptr<TACMPlayer>>;
 
+/// `count` players for the room's codec, each decoding to its PCM pair; none when the codec has no format here.
+TVoicePlayerList makeVoicePlayers(std::int32_t codecIndex, int count, int playbackBufferCount, int deviceId,
+                                  std::shared_ptr<platform::AudioBackend> backend);
+
 /// The player of a talker: the first one already serving it or still free, else the first of the list (a
 /// talker beyond the list's size shares it). The player keeps the talker for its lifetime. Null when empty.
 TACMPlayer* assignPlayer(TVoicePlayerList& players, std::int32_t talker);

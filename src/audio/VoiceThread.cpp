@@ -73,14 +73,8 @@ bool TVoiceThread::setUp() {
         m_captureReady = false;
     }
 
-    for (int i = 0; i < clampTalkerLimit(m_config.talkerLimit); ++i) {
-        auto playerCodec = BuildVoiceFormat(m_config.codecIndex);
-        auto playerPcm =
-            playerCodec ? BuildPcmFormat(playerCodec->bitsPerSample, playerCodec->samplesPerSec) : std::nullopt;
-        if (playerCodec && playerPcm)
-            m_players.push_back(std::make_unique<TACMPlayer>(*playerCodec, *playerPcm, m_config.playbackBufferCount,
-                                                             m_config.audioOutDeviceId, m_config.backend));
-    }
+    m_players = makeVoicePlayers(m_config.codecIndex, clampTalkerLimit(m_config.talkerLimit),
+                                 m_config.playbackBufferCount, m_config.audioOutDeviceId, m_config.backend);
 
     m_sendHeader = voicePacketHeader(m_config.userId, m_config.room);
     m_channelReady = true;

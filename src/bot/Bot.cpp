@@ -1,6 +1,5 @@
 #include "bot/Bot.h"
 
-#include "audio/AudioSession.h"
 #include "protocol/TDM.h"
 #include "protocol/WriterThread.h"
 
@@ -11,11 +10,11 @@ TBot::TBot(protocol::TDM& tdm, std::shared_ptr<platform::AudioBackend> audio, st
     : m_tdm(tdm), m_script(std::move(script)), m_log(log) {
     m_parts.push_back(makeBotParticipants(tdm, log));
     m_parts.push_back(makeBotChat(tdm, log));
-    // The voice channel has no verb of its own: "speak" switches the microphone through the participants.
-    tdm.addSubsystem<audio::TAudioSession>(tdm, std::move(audio));
+    m_parts.push_back(makeBotAudio(tdm, std::move(audio), log));
     m_parts.push_back(makeBotBoards(tdm, log));
     m_parts.push_back(makeBotSharing(tdm, log));
     m_parts.push_back(makeBotPolls(tdm, log));
+    m_parts.push_back(makeBotRecording(tdm, log));
     m_parts.push_back(makeBotVideo(tdm, log));
     m_parts.push_back(makeBotDocuments(tdm, log));
 
@@ -33,6 +32,11 @@ TBot::~TBot() = default;
 void TBot::entrySettled() {
     if (m_inRoom && !std::exchange(m_started, true))
         runNext();
+}
+
+void TBot::summarize() {
+    for (const auto& part : m_parts)
+        part->summarize();
 }
 
 void TBot::runNext() {

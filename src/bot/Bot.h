@@ -33,6 +33,8 @@ public:
 
     /// The room entry has run its course (boards, history and the rest have arrived): the script starts.
     void entrySettled();
+    /// Every part logs what its subsystem holds.
+    void summarize();
 
 signals:
     /// The script ran to "quit" (0), or the session ended without it (1).

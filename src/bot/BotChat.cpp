@@ -40,6 +40,16 @@ public:
         }
     }
 
+    // The lines a playback keeps per page.
+    void summarize() override {
+        std::map<std::int32_t, int> lines;
+        for (const auto& line : m_chat.chat().pages().keptLines())
+            ++lines[line->key];
+        for (const auto& [key, count] : lines)
+            m_log << "chat page " << key << ": " << count << " lines" << Qt::endl;
+        m_log << "notes: " << m_chat.chat().notes().count() << Qt::endl;
+    }
+
 private:
     // Logs what the page gained since the last call: the label and the text of one line, on one log line.
     void logChatLine(std::int32_t page) {

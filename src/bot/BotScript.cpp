@@ -2,7 +2,10 @@
 
 #include "polls/AnswerTable.h"
 
+#include <QColor>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -15,7 +18,8 @@ enum class BotArgs {
     Text,
     UserAndText,
     Milliseconds,
-    Points,
+    Drawing,
+    Board,
     Share,
     Control,
     Pixel,
@@ -26,14 +30,17 @@ enum class BotArgs {
     User,
     FileAndComment,
     NameAndPage,
-    OnOff
+    OnOff,
+    DeviceAndLevel
 };
 
 struct BotVerb {
     const char* name;
     BotActionKind kind;
     BotArgs args;
-    const char* word = nullptr; ///< the one word that must follow, for BotArgs::Word
+    /// For BotArgs::Word: the words that may follow, separated by '|'; the action's number is the place of the one
+    /// given.
+    const char* word = nullptr;
 };
 
 // Every verb of the language. A subsystem that brings verbs adds its rows here and runs them in its part.
@@ -45,7 +52,7 @@ constexpr BotVerb kVerbs[] = {
     {"note", BotActionKind::Note, BotArgs::UserAndText},
     {"hand", BotActionKind::Hand, BotArgs::None},
     {"speak", BotActionKind::Speak, BotArgs::None},
-    {"draw", BotActionKind::Draw, BotArgs::Points},
+    {"draw", BotActionKind::Draw, BotArgs::Drawing},
     {"poll", BotActionKind::Poll, BotArgs::Poll},
     {"answer", BotActionKind::Answer, BotArgs::Answer},
     {"breakout", BotActionKind::BreakoutNew, BotArgs::Word, "new"},
@@ -62,11 +69,28 @@ constexpr BotVerb kVerbs[] = {
     {"push", BotActionKind::Push, BotArgs::Text},
     {"present", BotActionKind::Present, BotArgs::NameAndPage},
     {"accept", BotActionKind::Accept, BotArgs::OnOff},
+    {"volume", BotActionKind::Volume, BotArgs::DeviceAndLevel},
+    {"board", BotActionKind::BoardNew, BotArgs::Board},
+    {"record", BotActionKind::Record, BotArgs::Word, "start|pause|stop"},
+};
+
+struct ToolName {
+    const char* name;
+    BotTool tool;
+};
+
+constexpr ToolName kTools[] = {
+    {"pencil", BotTool::Pencil},     {"highlight", BotTool::Highlight},
+    {"line", BotTool::Line},         {"rect", BotTool::Rect},
+    {"ellipse", BotTool::Ellipse},   {"roundrect", BotTool::RoundRect},
+    {"fillrect", BotTool::FillRect}, {"fillellipse", BotTool::FillEllipse},
+    {"grid", BotTool::Grid},         {"text", BotTool::Text},
+    {"image", BotTool::Image},
 };
 
 const QRegularExpression& blanks() {
-    static const QRegularExpression expression(QStringLiteral("\\s+"));
-    return expression;
+    static const QRegularExpression re(QStringLiteral("\\s+"));
+    return re;
 }
 
 std::optional<int> number(const QString& word, int low, int high) {
@@ -75,6 +99,15 @@ std::optional<int> number(const QString& word, int low, int high) {
     if (!ok || n < low || n > high)
         return std::nullopt;
     return n;
+}
+
+// "#RRGGBB" or a colour name, as 0x00BBGGRR.
+std::optional<std::uint32_t> colour(const QString& word) {
+    const QColor c(word);
+    if (!c.isValid())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
+           static_cast<std::uint32_t>(c.blue()) << 16;
 }
 
 std::optional<QList<QPoint>> points(const QStringList& words) {
@@ -138,7 +171,7 @@ bool readPoll(const QString& rest, BotAction& action, QString& error) {
     return true;
 }
 
-// The arguments of the verbs of polls and breakout rooms; false with the error text when they do not fit.
+// The arguments of the verbs of polls, breakout rooms and the recorder; false with the error text when they do not fit.
 bool readPollArgs(const BotVerb& verb, const QString& rest, const QStringList& args, BotAction& action,
                   QString& error) {
     const QString name = QLatin1String(verb.name);
@@ -154,10 +187,14 @@ bool readPollArgs(const BotVerb& verb, const QString& rest, const QStringList& a
         action.number = n.value_or(0);
         return n.has_value();
     }
-    case BotArgs::Word:
-        if (rest != QLatin1String(verb.word))
-            error = QStringLiteral("\"%1\" needs \"%2\" after it").arg(name, QLatin1String(verb.word));
-        return rest == QLatin1String(verb.word);
+    case BotArgs::Word: {
+        const QStringList words = QString::fromLatin1(verb.word).split(u'|');
+        const qsizetype at = words.indexOf(rest);
+        if (at < 0)
+            error = QStringLiteral("\"%1\" needs \"%2\" after it").arg(name, words.join(QStringLiteral("\" or \"")));
+        action.number = static_cast<int>(at);
+        return at >= 0;
+    }
     default: {
         const auto user = args.size() == 2 ? number(args[0], 1, INT32_MAX) : std::nullopt;
         const auto room = args.size() == 2 ? number(args[1], 1, INT32_MAX) : std::nullopt;
@@ -194,6 +231,87 @@ bool readDocumentArgs(const BotVerb& verb, const QString& rest, const QStringLis
         return true;
     }
     }
+}
+
+// "draw": plain points are a pencil stroke; otherwise a tool, its colour, a width (a size for text) and where.
+std::optional<BotAction> readDrawing(const QString& rest, BotAction action, QString& error) {
+    const QStringList args = rest.split(blanks(), Qt::SkipEmptyParts);
+    const auto stroke = [&](const QStringList& words, int least, int most) {
+        const auto p = words.size() <= kMaxStrokePoints ? points(words) : std::nullopt;
+        return p && p->size() >= least && p->size() <= most ? p : std::nullopt;
+    };
+    if (!args.isEmpty() && args.front().contains(u',')) {
+        if (const auto p = stroke(args, 1, kMaxStrokePoints)) {
+            action.points = *p;
+            return action;
+        }
+        error = QStringLiteral("\"draw\" needs 1 to %1 points written X,Y").arg(kMaxStrokePoints);
+        return std::nullopt;
+    }
+    const auto tool = std::find_if(std::begin(kTools), std::end(kTools), [&](const ToolName& t) {
+        return !args.isEmpty() && args.front() == QLatin1String(t.name);
+    });
+    if (tool == std::end(kTools)) {
+        error = QStringLiteral("\"draw\" needs points, or a tool: pencil, highlight, line, rect, ellipse, roundrect, "
+                               "fillrect, fillellipse, grid, text or image");
+        return std::nullopt;
+    }
+    action.tool = tool->tool;
+    const QString name = QLatin1String(tool->name);
+    if (action.tool == BotTool::Image) {
+        const auto at = args.size() >= 3 ? stroke(args.mid(1, 1), 1, 1) : std::nullopt;
+        if (!at) {
+            error = QStringLiteral("\"draw image\" needs a point X,Y and a file");
+            return std::nullopt;
+        }
+        action.points = *at;
+        action.text = rest.section(blanks(), 2).trimmed();
+        return action;
+    }
+    const auto c = args.size() >= 4 ? colour(args[1]) : std::nullopt;
+    const auto width = args.size() >= 4 ? number(args[2], 1, kMaxDrawWidth) : std::nullopt;
+    const bool freehand = action.tool == BotTool::Pencil || action.tool == BotTool::Highlight;
+    const bool text = action.tool == BotTool::Text;
+    const auto where = c && width ? (text ? stroke(args.mid(3, 1), 1, 1)
+                                          : stroke(args.mid(3), freehand ? 1 : 2, freehand ? kMaxStrokePoints : 2))
+                                  : std::nullopt;
+    action.text = text ? rest.section(blanks(), 4).trimmed() : QString();
+    if (!where || (text && action.text.isEmpty())) {
+        error = text ? QStringLiteral("\"draw text\" needs a colour, a size from 1 to %1, a point X,Y and a text")
+                           .arg(kMaxDrawWidth)
+                     : QStringLiteral("\"draw %1\" needs a colour, a width from 1 to %2 and %3")
+                           .arg(name)
+                           .arg(kMaxDrawWidth)
+                           .arg(freehand ? QStringLiteral("points X,Y") : QStringLiteral("two points X,Y"));
+        return std::nullopt;
+    }
+    action.colour = *c;
+    action.number = *width;
+    action.points = *where;
+    return action;
+}
+
+// "board new TITLE [W H]" and "board show N".
+std::optional<BotAction> readBoard(const QStringList& args, const QString& rest, BotAction action, QString& error) {
+    if (args.size() == 2 && args[0] == QLatin1String("show")) {
+        if (const auto n = number(args[1], 1, INT32_MAX)) {
+            action.kind = BotActionKind::BoardShow;
+            action.number = *n;
+            return action;
+        }
+    } else if (args.size() >= 2 && args[0] == QLatin1String("new")) {
+        const int n = static_cast<int>(args.size());
+        const auto w = n >= 4 ? number(args[n - 2], 1, kMaxBoardSide) : std::nullopt;
+        const auto h = n >= 4 ? number(args[n - 1], 1, kMaxBoardSide) : std::nullopt;
+        const bool sized = w && h;
+        action.size = sized ? QSize(*w, *h) : QSize(1024, 768);
+        action.text = rest.section(blanks(), 1, sized ? -3 : -1).trimmed();
+        return action;
+    }
+    error = QStringLiteral("\"board\" needs \"new\" and a title (and a width and height from 1 to %1), or \"show\" "
+                           "and a board number")
+                .arg(kMaxBoardSide);
+    return std::nullopt;
 }
 
 // The arguments of a verb into its action, or the text that says what the verb needs.
@@ -275,15 +393,10 @@ std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QStr
         action.points = {QPoint(*x, *y)};
         return action;
     }
-    case BotArgs::Points: {
-        const auto stroke = args.size() <= kMaxStrokePoints ? points(args) : std::nullopt;
-        if (!stroke || stroke->isEmpty()) {
-            error = QStringLiteral("\"%1\" needs 1 to %2 points written X,Y").arg(name).arg(kMaxStrokePoints);
-            return std::nullopt;
-        }
-        action.points = *stroke;
-        return action;
-    }
+    case BotArgs::Drawing:
+        return readDrawing(rest, action, error);
+    case BotArgs::Board:
+        return readBoard(args, rest, action, error);
     case BotArgs::Poll:
     case BotArgs::Answer:
     case BotArgs::Word:
@@ -292,6 +405,17 @@ std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QStr
     case BotArgs::FileAndComment:
     case BotArgs::NameAndPage:
         return readDocumentArgs(verb, rest, args, action, error) ? std::optional(action) : std::nullopt;
+    case BotArgs::DeviceAndLevel: {
+        const bool device = args.size() == 2 && (args[0] == u"mic" || args[0] == u"speaker");
+        const auto level = device ? number(args[1], 0, kMaxLevel) : std::nullopt;
+        if (!level) {
+            error = QStringLiteral("\"%1\" needs mic or speaker and a level from 0 to %2").arg(name).arg(kMaxLevel);
+            return std::nullopt;
+        }
+        action.text = args[0];
+        action.number = *level;
+        return action;
+    }
     }
     return std::nullopt;
 }

@@ -7,6 +7,14 @@
 //   hand               raise the hand, or lower it again
 //   speak              "Speak": take the microphone, or give it back
 //   draw X,Y X,Y ...   a pencil stroke through these points of the board shown (board units)
+//   draw TOOL COLOUR WIDTH X,Y X,Y ...
+//                      pencil or highlight through the points; line, rect, ellipse, roundrect, fillrect,
+//                      fillellipse or grid from the first point to the last. COLOUR: #RRGGBB or a name ("red")
+//   draw text COLOUR SIZE X,Y TEXT
+//   draw image X,Y FILE a picture file at its natural size
+//   board new TITLE [W H]
+//                      a new blank board, 1024 x 768 unless given
+//   board show N       show board N to everybody
 //   check              the connection check of the bot's server: the table and the recommendation in the log
 //   share desktop [Q]  share the bot's screen at quality level Q (0..3; the stored level when left out)
 //   share area X Y W H [Q]  share that part of the bot's screen
@@ -24,13 +32,17 @@
 //   push NAME          the library file NAME to everybody, who are asked to open it (library rights)
 //   present NAME PAGE  page PAGE of the presentation NAME on everybody's boards (board permission)
 //   accept on|off      whether pushed files are downloaded and acknowledged (off at first)
+//   volume mic|speaker N   the microphone level or speaker volume, 0..65535
+//   record start|pause|stop  the room server's session recorder (moderators)
 //   quit               leave the room (once what it sent is on its way) and end
 // The verbs are one table in BotScript.cpp; a subsystem's verbs are rows there, run by its part (BotParts.h).
 
 #include <QList>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace bot {
@@ -48,6 +60,7 @@ enum class BotActionKind {
     StopShare,
     Control,
     Click,
+    Volume,
     Poll,
     Answer,
     BreakoutNew,
@@ -59,21 +72,37 @@ enum class BotActionKind {
     Push,
     Present,
     Accept,
+    BoardNew,
+    BoardShow,
+    Record,
     Quit
 };
+
+/// What "draw" draws with.
+enum class BotTool { Pencil, Highlight, Line, Rect, Ellipse, RoundRect, FillRect, FillEllipse, Grid, Text, Image };
+
+/// The words of "record", in the order of BotAction::number.
+enum class BotRecordCommand { Start = 0, Pause = 1, Stop = 2 };
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
     /// Milliseconds for wait; the user id for tell, note, control, move and watch; the quality for share (-1: the
     /// stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for webcam and accept;
-    /// the page for present.
+    /// the board for "board show", the pen width or font size for draw; the level for volume; the word's place for
+    /// record; the page for present.
     int number = 0;
-    /// The text of say, tell and note; the question of poll; "desktop" or "area" for share, "give" or "take" for
-    /// control; the file of upload; the item of push and present.
+    /// The chat text, the poll's question, the board's title, the text of "draw text", the file of "draw image";
+    /// also "desktop" or "area" for share, "give" or "take" for control, "mic" or "speaker" for volume; the file of
+    /// upload; the item of push and present.
     QString text;
     QList<QPoint> points; ///< also the area's corner and size for share, the pixel for click
     int room = 0;         ///< for move
     QString comment;      ///< for upload
+    BotTool tool = BotTool::Pencil;
+    /// 0x00BBGGRR.
+    std::uint32_t colour = 0;
+    /// A new board's size.
+    QSize size;
     bool operator==(const BotAction&) const = default;
 };
 
@@ -84,6 +113,11 @@ struct BotScript {
 
 inline constexpr int kMaxWaitMs = 3'600'000;
 inline constexpr int kMaxStrokePoints = 10'000;
+inline constexpr int kMaxLevel = 65535;
+/// Widths and font sizes a script may ask for.
+inline constexpr int kMaxDrawWidth = 100;
+/// The side a new board may have, in either direction.
+inline constexpr int kMaxBoardSide = 16384;
 
 BotScript parseBotScript(const QString& text);
 

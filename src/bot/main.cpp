@@ -1,8 +1,10 @@
-// aulora-bot: joins a room from a join link without windows and runs a script of actions. The microphone is a
-// WAV file and what it hears goes to WAV files, so it needs no sound server; the boards are models without any
-// widget, so a GUI application on the offscreen platform (for fonts and pictures) is all it needs.
+// aulora-bot: joins a room from a join link without windows and runs a script of actions, or (--play) plays a
+// recording through the same cores. The microphone is a WAV file and what it hears goes to WAV files, so it needs
+// no sound server; the boards are models without any widget, so a GUI application on the offscreen platform (for
+// fonts and pictures) is all it needs.
 
 #include "bot/Bot.h"
+#include "bot/BotPlayback.h"
 #include "bot/BotPrompt.h"
 #include "platform/TerminationSignals.h"
 #include "platform/audio/FileAudio.h"
@@ -53,10 +55,16 @@ int main(int argc, char** argv) {
     const QCommandLineOption videoOption(QStringLiteral("video"),
                                          QStringLiteral("YUV4MPEG2 file the camera plays, again and again."),
                                          QStringLiteral("file"));
-    parser.addOptions({scriptOption, wavOption, loopOption, outOption, screenOption, videoOption});
+    const QCommandLineOption playOption(
+        QStringLiteral("play"),
+        QStringLiteral("Play a recording (a .al7 file or an AUR7URL:// link) and log what it "
+                       "rebuilt, instead of joining a room."),
+        QStringLiteral("recording"));
+    parser.addOptions({scriptOption, wavOption, loopOption, outOption, screenOption, videoOption, playOption});
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("AUR7JOIN://host,port,user,password,room/"));
     parser.process(app);
-    if (parser.positionalArguments().size() != 1)
+    const bool play = parser.isSet(playOption);
+    if (parser.positionalArguments().size() != (play ? 0 : 1))
         parser.showHelp(2);
 
     QTextStream log(stdout);
@@ -96,7 +104,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     protocol::TDM::Options options;
     options.executablePath = home.filePath(QStringLiteral("aulora-bot"));
-    options.arguments = parser.positionalArguments();
+    options.arguments = play ? QStringList{parser.value(playOption)} : parser.positionalArguments();
     options.settings = protocol::SettingsStore::privateLocations(home.path());
     options.dataFolder = home.path();
     options.registerShell = false;
@@ -108,8 +116,12 @@ int main(int argc, char** argv) {
 
     QObject::connect(&bot, &bot::TBot::finished, &app, [](int code) { QGuiApplication::exit(code); });
     platform::onTerminationSignal(&app, [] { QGuiApplication::exit(0); });
-    QTimer::singleShot(0, &tdm, [&tdm] {
-        if (!tdm.startSession())
+    bot::TBotPlayer player(tdm, bot, audio, log);
+    QObject::connect(&player, &bot::TBotPlayer::finished, &app, [](int code) { QGuiApplication::exit(code); });
+    QTimer::singleShot(0, &tdm, [&tdm, &player] {
+        if (tdm.playback())
+            player.start();
+        else if (!tdm.startSession())
             QGuiApplication::exit(1);
     });
     return app.exec();

@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QObject>
 
+#include <any>
 #include <optional>
 #include <span>
 
@@ -140,6 +141,11 @@ public:
     void deleteNoteCommand(int row, const AskFn& ask);
     /// "Clear all notes in list": moderators clear every list (code 37), others their own.
     void clearNotesCommand(const AskFn& ask);
+
+    // Playback (ChatState.cpp).
+    /// The pages' lines, the notes list and the two switches as they stand; shares the lines with earlier saves.
+    std::any saveState() const;
+    void restoreState(const std::any& saved);
 
 private:
     void placeLine(std::int32_t author, const wire::TextRecord& record, const QString& label, const QString& text,

@@ -120,25 +120,68 @@ QTextDocument* TChatPages::addChatLine(std::int32_t key, const QString& label, b
     QTextDocument* doc = nullptr;
     {
         QMutexLocker lock(&m_lock);
-        doc = pageLocked(key, created);
-        QTextCursor c(doc);
-        c.movePosition(QTextCursor::End);
-        const QString time = timeText(withTime);
-        if (system) {
-            const auto f = runFormat(BodyRole, m_fontSize, false, colorFromRef(kColorSystem));
-            appendPlain(c, label + time + QStringLiteral(": ") + text + QStringLiteral("\r\n"), f);
-        } else {
-            appendPlain(c, label + time + QStringLiteral("\r\n"),
-                        runFormat(LabelRole, labelSize(m_fontSize), true, colorFromRef(kColorOtherLine)));
-            const auto f = runFormat(BodyRole, m_fontSize, false, colorFromRef(colour));
-            appendWithEmoticons(c, text, f);
-            appendPlain(c, QStringLiteral("\r\n"), f);
-        }
+        auto line = std::make_shared<TChatLine>(TChatLine{key, label, system, timeText(withTime), colour, text});
+        doc = appendLine(*line, created);
+        if (m_keepLines)
+            m_lines.push_back(std::move(line));
     }
     if (created)
         emit pageCreated(key, doc);
     emit lineAdded(key);
     return doc;
+}
+
+QTextDocument* TChatPages::appendLine(TChatLine& line, bool& created) {
+    QTextDocument* doc = pageLocked(line.key, created);
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    line.start = c.position();
+    if (line.system) {
+        const auto f = runFormat(BodyRole, m_fontSize, false, colorFromRef(kColorSystem));
+        appendPlain(c, line.label + line.time + QStringLiteral(": ") + line.text + QStringLiteral("\r\n"), f);
+    } else {
+        appendPlain(c, line.label + line.time + QStringLiteral("\r\n"),
+                    runFormat(LabelRole, labelSize(m_fontSize), true, colorFromRef(kColorOtherLine)));
+        const auto f = runFormat(BodyRole, m_fontSize, false, colorFromRef(line.colour));
+        appendWithEmoticons(c, line.text, f);
+        appendPlain(c, QStringLiteral("\r\n"), f);
+    }
+    return doc;
+}
+
+void TChatPages::restoreLines(const TChatLines& lines) {
+    std::vector<std::pair<std::int32_t, QTextDocument*>> created;
+    {
+        QMutexLocker lock(&m_lock);
+        std::size_t common = 0;
+        while (common < m_lines.size() && common < lines.size() && m_lines[common] == lines[common])
+            ++common;
+        // Earlier lines keep their places, so cutting each page from its first line to go is enough.
+        std::map<std::int32_t, int> cutFrom;
+        for (std::size_t i = common; i < m_lines.size(); ++i)
+            cutFrom.emplace(m_lines[i]->key, m_lines[i]->start);
+        for (const auto& [key, start] : cutFrom) {
+            if (QTextDocument* doc = m_pages.count(key) ? m_pages[key].get() : nullptr) {
+                QTextCursor c(doc);
+                c.setPosition(start);
+                c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+            }
+        }
+        m_lines.resize(common);
+        for (std::size_t i = common; i < lines.size(); ++i) {
+            // A copy: the saved line keeps the place it had when it was saved.
+            TChatLine line = *lines[i];
+            bool made = false;
+            QTextDocument* doc = appendLine(line, made);
+            if (made)
+                created.emplace_back(line.key, doc);
+            m_lines.push_back(line.start == lines[i]->start ? lines[i] : std::make_shared<const TChatLine>(line));
+        }
+    }
+    for (const auto& [key, doc] : created)
+        emit pageCreated(key, doc);
+    emit lineAdded(kPublicPage);
 }
 
 QTextDocument* TChatPages::page(std::int32_t key) {
@@ -168,6 +211,7 @@ void TChatPages::clearChatLocal() {
     QMutexLocker lock(&m_lock);
     for (auto& [key, doc] : m_pages)
         doc->clear();
+    m_lines.clear();
 }
 
 void TChatPages::setShowTiming(bool on) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QTextDocument;
 
@@ -39,6 +40,18 @@ QColor colorFromRef(std::uint32_t bgr);
 const QStringList& chatFontFamilies();
 /// Point size of the chat views' own font.
 inline constexpr int kChatViewFontSize = 10;
+
+/// One line as it was added to a page: enough to add it again exactly so.
+struct TChatLine {
+    std::int32_t key = kPublicPage;
+    QString label;
+    bool system = false;
+    QString time; ///< the time text it was written with, or empty
+    std::uint32_t colour = 0;
+    QString text;
+    int start = 0; ///< where it begins in its page
+};
+using TChatLines = std::vector<std::shared_ptr<const TChatLine>>;
 
 class TChatPages : public QObject {
     Q_OBJECT
@@ -65,6 +78,14 @@ public:
     /// Empties every page; the pages themselves stay.
     void clearChatLocal();
 
+    /// Playback keeps the lines added since the pages were last emptied, so that a saved state can put the pages
+    /// back as they were (keptLines, restoreLines).
+    void setKeepLines(bool on) { m_keepLines = on; }
+    const TChatLines& keptLines() const { return m_lines; }
+    /// Makes the pages hold exactly these lines: the lines after the longest beginning both have in common are
+    /// cut from their pages, and the others added.
+    void restoreLines(const TChatLines& lines);
+
     /// ShowChatTiming: whether new lines carry the time text.
     void setShowTiming(bool on);
     bool showTiming() const { return m_showTiming; }
@@ -89,6 +110,8 @@ signals:
 private:
     QTextDocument* pageLocked(std::int32_t key, bool& created);
     QString timeText(bool withTime) const;
+    /// Adds the line to its page (creating it when needed) and fills in where it begins.
+    QTextDocument* appendLine(TChatLine& line, bool& created);
 
     mutable QRecursiveMutex m_lock;
     std::map<std::int32_t, std::unique_ptr<QTextDocument>> m_pages;
@@ -96,6 +119,8 @@ private:
     bool m_showTiming = false;
     int m_fontSize = 8;
     Clock m_clock;
+    bool m_keepLines = false;
+    TChatLines m_lines;
 };
 
 } // namespace chat

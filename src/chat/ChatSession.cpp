@@ -21,6 +21,7 @@ std::span<const std::uint8_t> payloadOf(const protocol::Message& m) {
 
 TChatSession::TChatSession(protocol::TDM& tdm) : m_tdm(tdm), m_chat(*this, tdm.settings()) {
     registerHandlers();
+    registerPlaybackSupport();
     tdm.hooks().addSystemChatLine = [this](const QString& label, const QString& text, std::uint32_t colour) {
         m_chat.pages().addChatLine(kPublicPage, label, true, true, colour, text);
     };

@@ -45,6 +45,8 @@ public:
 
 private:
     void registerHandlers();
+    /// The chat's saved states, and the texts a search finds in lines and notes (ChatState.cpp).
+    void registerPlaybackSupport();
 
     protocol::TDM& m_tdm;
     TChat m_chat;

@@ -39,6 +39,12 @@ void TSessionNotes::clear() {
     endResetModel();
 }
 
+void TSessionNotes::setItems(std::vector<NoteItem> items) {
+    beginResetModel();
+    m_items = std::move(items);
+    endResetModel();
+}
+
 QStringList TSessionNotes::saveLines(const QDateTime& now) const {
     QStringList lines = {QStringLiteral("Aulora Live Session Notes and Question"),
                          QStringLiteral("Date: ") + dateStamp(now), QString()};

@@ -46,6 +46,9 @@ public:
     void markComplete(int row);
     void remove(int row);
     void clear();
+    /// Every item, and all of them replaced at once (playback's saved states).
+    const std::vector<NoteItem>& items() const { return m_items; }
+    void setItems(std::vector<NoteItem> items);
 
     /// The saved-notes file as lines (each written with CR LF): a title, the date, an empty line, one
     /// comma-joined line per item with values holding blanks, commas or control characters enclosed in blanks

@@ -2,9 +2,6 @@
 
 #include "documents/ResourceTypes.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -88,34 +85,6 @@ void TPresentationSender::next() {
             self->m_sending = false;
             emit self->finished(result.ok() && result.replyCommand == wire::kPresentationStoredCode);
         });
-}
-
-void storeBoardImage(TDocuments& documents, const QImage& board, const QString& name,
-                     std::function<void(bool stored)> done) {
-    protocol::TDM& tdm = documents.tdm();
-    const qint64 tick = QDateTime::currentMSecsSinceEpoch();
-    const QString folder = tdm.folders().temp + QStringLiteral("wbrd") + QString::number(tick) + u'/';
-    const QString slide = folder + QStringLiteral("Slide_1.jpg");
-    // The name becomes a file name here and on the server: nothing in it may lead out of the folder.
-    QString fileName = localFileName(name);
-    if (fileName.isEmpty())
-        fileName = QStringLiteral("Whiteboard Snapshot");
-    const QString description = folder + fileName + QStringLiteral(".jpg");
-    const auto cleanUp = [folder] { QDir(folder).removeRecursively(); };
-    if (!QDir().mkpath(folder) || !board.save(slide, "JPEG", 100) || !writeIndexFile(description, name, name, -1, {})) {
-        cleanUp();
-        done(false);
-        return;
-    }
-    const QString key = QStringLiteral("wbrd") + QString::number(tdm.ownUserId()) + QStringLiteral("_r") +
-                        QString::number(tdm.ownRoom()) + QStringLiteral("_tc") + QString::number(tick);
-    auto* sender = new TPresentationSender(documents, key, kStoredWhiteboardsTag, tdm.ownUser().room(), &documents);
-    QObject::connect(sender, &TPresentationSender::finished, sender, [sender, cleanUp, done](bool stored) {
-        cleanUp();
-        sender->deleteLater();
-        done(stored);
-    });
-    sender->send({slide}, description, 1);
 }
 
 } // namespace documents

@@ -1,11 +1,10 @@
 #pragma once
 // Storing a presentation in the room's library: its page pictures go up one after the other as page items (51),
 // then its index file as the presentation item (50), all under one presentation key. Also the index file itself
-// and the one-page presentation a whiteboard is stored as. Main thread; the transfers run on their own threads.
+// and the hub's presentation upload (a stored whiteboard). Main thread; the transfers run on their own threads.
 
 #include "documents/Documents.h"
 
-#include <QImage>
 #include <QObject>
 #include <QStringList>
 
@@ -53,14 +52,5 @@ private:
     bool m_failed = false;
     bool m_sending = false;
 };
-
-/// The library group whiteboards are stored under.
-inline const QString kStoredWhiteboardsTag = QStringLiteral("Stored Whiteboard Images");
-
-/// "Store current whiteboard to library": the board's picture as a one-page presentation named after name, in
-/// the group "Stored Whiteboard Images". done(stored) runs on the main thread when it has ended; the temporary
-/// files are gone by then.
-void storeBoardImage(TDocuments& documents, const QImage& board, const QString& name,
-                     std::function<void(bool stored)> done);
 
 } // namespace documents

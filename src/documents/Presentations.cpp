@@ -1,5 +1,6 @@
 #include "documents/Presentations.h"
 
+#include "documents/PresentationSender.h"
 #include "documents/ResourceTypes.h"
 #include "protocol/MessageCatalogue.h"
 #include "wire/SessionRecords.h"
@@ -42,9 +43,21 @@ TPresentations::TPresentations(TDocuments& documents) : m_documents(documents), 
     d.registerHandler(code(Msg::msgPresentationList), [this](const protocol::Message& m) { onList(m); });
     d.registerHandler(code(Msg::msgDelete58), [this](const protocol::Message& m) { onDeleted(m); });
     d.registerHandler(code(Msg::msgSlide), [this](const protocol::Message& m) { onSlide(m); });
+    // The whiteboard window stores a board as a one-page presentation; it goes up like any other.
+    m_tdm.hooks().uploadPresentation = [this](const protocol::PresentationUpload& upload,
+                                              std::function<void(bool ok)> done) {
+        auto* sender = new TPresentationSender(m_documents, upload.key, upload.group, m_tdm.ownUser().room(), this);
+        connect(sender, &TPresentationSender::finished, sender, [sender, done = std::move(done)](bool stored) {
+            sender->deleteLater();
+            done(stored);
+        });
+        sender->send(upload.pages, upload.indexFile, int(upload.pages.size()));
+    };
 }
 
-TPresentations::~TPresentations() = default;
+TPresentations::~TPresentations() {
+    m_tdm.hooks().uploadPresentation = {};
+}
 
 bool TPresentations::mayUseBoards() const {
     return m_tdm.ownPermissions().mayWriteBoards && !m_tdm.playback();
@@ -144,12 +157,6 @@ bool TPresentations::DeletePresentation(const wire::ResourceRecord& presentation
 void TPresentations::onDeleted(const protocol::Message& m) {
     if (m_documents.DeleteAnswered(m.header.status))
         RequestPresentationList(m_requestedTag);
-}
-
-QString TPresentations::pageMark() const {
-    if (!m_open)
-        return {};
-    return QString::number(m_open->currentPage) + QStringLiteral(" of ") + QString::number(m_open->pageCount);
 }
 
 QString TPresentations::presentationTitle() const {

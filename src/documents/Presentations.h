@@ -59,8 +59,6 @@ public:
     /// acPPT_Delete: needs the account role; asks, sends 58. True when sent.
     bool DeletePresentation(const wire::ResourceRecord& presentation);
 
-    /// "3 of 10" while a presentation is open.
-    QString pageMark() const;
     /// " " + the presentation's name while one is open.
     QString presentationTitle() const;
 

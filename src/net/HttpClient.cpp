@@ -112,13 +112,104 @@ void applyProxy(CURL* curl, const ProxySettings& proxy) {
     }
 }
 
+void initCurl() {
+    static std::once_flag initOnce;
+    std::call_once(initOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+
+// A transfer of a recording: straight to the server, redirects followed, nothing but the web.
+CurlHandle directTransfer(const std::string& url) {
+    initCurl();
+    CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return curl;
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_TCP_NODELAY, 1L);
+    ProxySettings none;
+    applyProxy(c, none);
+    return curl;
+}
+
+struct StreamTarget {
+    int fd;
+    const StreamProgress& progress;
+    CURL* curl;
+    std::int64_t written = 0;
+    std::string error;
+};
+
+std::size_t onStreamData(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<StreamTarget*>(user);
+    long status = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+    const std::size_t n = size * count;
+    if (status != 200)
+        return n;
+    for (std::size_t done = 0; done < n;) {
+        const ssize_t r = ::write(t->fd, data + done, n - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            t->error = std::string("Cannot write the recording: ") + std::strerror(errno);
+            return 0;
+        }
+        done += std::size_t(r);
+    }
+    t->written += std::int64_t(n);
+    return t->progress(t->written) ? n : 0;
+}
+
 } // namespace
+
+long httpHeadStatus(const std::string& url, int timeoutMs) {
+    const CurlHandle curl = directTransfer(url);
+    if (!curl)
+        return 0;
+    curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+    if (curl_easy_perform(curl.get()) != CURLE_OK)
+        return 0;
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+HttpResult httpStream(const std::string& url, int fd, const StreamProgress& progress) {
+    HttpResult result;
+    const CurlHandle curl = directTransfer(url);
+    if (!curl) {
+        result.error = "Cannot start an HTTP transfer.";
+        return result;
+    }
+    StreamTarget target{fd, progress, curl.get()};
+    char curlError[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, curlError);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, onStreamData);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &target);
+    // A transfer that stalls for a minute is over; one that moves may take as long as it needs.
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+    const CURLcode rc = curl_easy_perform(curl.get());
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
+    if (rc != CURLE_OK)
+        result.error = !target.error.empty() ? target.error : *curlError ? curlError : curl_easy_strerror(rc);
+    else if (result.status != 200)
+        result.error = "HTTP status " + std::to_string(result.status);
+    result.ok = result.error.empty();
+    return result;
+}
 
 HttpResult httpDownload(const std::string& url, const std::string& destPath, const ProxySettings& proxy,
                         int timeoutMs) {
-    static std::once_flag initOnce;
-    std::call_once(initOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
+    initCurl();
     HttpResult result;
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {

@@ -3,6 +3,8 @@
 
 #include "net/Proxy.h"
 
+#include <atomic>
+#include <functional>
 #include <string>
 
 namespace net {
@@ -23,5 +25,17 @@ struct HttpResult {
 /// worker thread. timeoutMs bounds the whole transfer (0: no bound).
 HttpResult httpDownload(const std::string& url, const std::string& destPath, const ProxySettings& proxy,
                         int timeoutMs = 30000);
+
+/// The status a HEAD request for the url gets, redirects followed; 0 when nothing answered. Connects directly
+/// (no proxy) and sends no user agent of its own. Only http and https. Blocking; timeoutMs bounds it.
+long httpHeadStatus(const std::string& url, int timeoutMs = 15000);
+
+/// Called as a streamed body arrives: bytes written so far. Return false to stop the transfer.
+using StreamProgress = std::function<bool(std::int64_t written)>;
+
+/// GETs the url (redirects followed, directly, no user agent of its own) and appends the body to the open file
+/// descriptor as it arrives, calling progress after each piece. Only a 200 answer is written. Blocking; the
+/// transfer ends when progress returns false.
+HttpResult httpStream(const std::string& url, int fd, const StreamProgress& progress);
 
 } // namespace net

@@ -18,6 +18,9 @@ void TPollSession::registerHandlers() {
     auto& d = m_tdm.dispatcher();
     // The record is kept whole and acted on from the window-message queue, like every notice to the window.
     d.registerHandler(code(Msg::msgPoll), [this](const protocol::Message& m) {
+        // A recorded poll asks the viewer nothing: no answer could be sent.
+        if (m_tdm.playback())
+            return;
         auto r = m.payload();
         wire::PollRecord request;
         request.read(r);

@@ -54,6 +54,8 @@ void TDM::applySignInDefaults() {
 }
 
 bool TDM::startSession() {
+    if (m_playback)
+        return false;
     applySignInDefaults();
     if (m_startup.mode == StartMode::JoinLink) {
         const JoinLink& l = m_startup.link;

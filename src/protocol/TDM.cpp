@@ -184,7 +184,10 @@ void TDM::stopReader() {
     m_reader.reset();
 }
 
+// Nothing is ever sent in playback: the only way out on the main connection refuses to exist there.
 void TDM::startWriter() {
+    if (m_playback)
+        throw std::logic_error("no writer in playback");
     m_writer = std::make_unique<TVCRWriterThread>(m_vcrClient, m_settings.ConnectionSpeedBytesPerSec, [this] {
         post(WM::ConnectionLost, static_cast<int>(LossReason::Writer));
     });
@@ -201,6 +204,18 @@ void TDM::teardownSession() {
         m_hooks.stopVoice();
     stopReader();
     stopWriter();
+}
+
+void TDM::enterPlaybackDisplay() {
+    m_own = {};
+    m_roomEntered = false;
+    m_lossReason = 0;
+    emit roomEnteredChanged(false);
+    m_prompt.showProgress(QStringLiteral("Starting communication services"));
+    emit titleChanged(QStringLiteral("Playback mode"));
+    emit serverPanelChanged(QStringLiteral(" Server: Local"));
+    emit roomPanelChanged(QStringLiteral(" Room: Not selected"));
+    m_prompt.hideProgress();
 }
 
 void TDM::onConnectionLost(int reason) {

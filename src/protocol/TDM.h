@@ -7,6 +7,7 @@
 #include "net/Proxy.h"
 #include "net/TcpClient.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/PlaybackSupport.h"
 #include "protocol/Settings.h"
 #include "protocol/SettingsStore.h"
 #include "protocol/StartupArgs.h"
@@ -17,6 +18,7 @@
 
 #include <QCursor>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -45,6 +47,15 @@ struct ParticipantInfo {
 
 /// What subsystems offer each other through the hub. Each is set by the subsystem that owns it; an unset hook
 /// does nothing.
+/// Files for the presentation library: page pictures in order and their index file (an INI file with the section
+/// "Presentation").
+struct PresentationUpload {
+    QString key;   ///< names the upload in the library
+    QString group; ///< the library group (tag) it goes into
+    QString indexFile;
+    QStringList pages;
+};
+
 struct SessionHooks {
     /// A system line on the public chat page: label (may be empty), text, colour 0x00BBGGRR.
     std::function<void(const QString& label, const QString& text, std::uint32_t colour)> addSystemChatLine;
@@ -72,6 +83,9 @@ struct SessionHooks {
     /// Shows the board that holds a page of a presentation and tells the room (code 82); false when no board
     /// holds it.
     std::function<bool(std::int32_t presentationId, std::int32_t page)> showSlideBoard;
+    /// Hands a one-page or longer presentation to the presentation library's uploader; `done` runs on the main
+    /// thread when the upload has ended. Unset while this program has no presentation library.
+    std::function<void(const PresentationUpload& upload, std::function<void(bool ok)> done)> uploadPresentation;
 };
 
 /// The own user's permission flags, derived from the roles and changed by moderators.
@@ -128,11 +142,17 @@ public:
     /// The check's target for the server of this session, with the proxy of the settings.
     CheckTarget connectionCheckTarget() const;
     /// Classifies the command line, signs in and asks for the rooms or the linked room. False: end the program.
+    /// In playback there is no server to sign in to: false at once, with nothing sent.
     bool startSession();
     void requestRoomList();
     void enterRoom(int room);
     void reconnect();
     void teardownSession();
+    /// Playback's start-up: no room, no permissions; the panels say "Playback mode", " Server: Local" and
+    /// " Room: Not selected"; the progress window goes.
+    void enterPlaybackDisplay();
+    /// The main window should close (ask: with the exit question); closing it ends the program.
+    void requestClose(bool ask) { emit closeRequested(ask); }
     void applyConnectionSpeed(int speedBytesPerSec, bool announce);
     int outgoingLimit() const { return m_outgoingLimit; }
     int connectionSpeed() const { return m_connectionSpeed; }
@@ -169,8 +189,16 @@ public:
     OwnPermissions& ownPermissions() { return m_own; }
     /// True when the push-to-talk keyboard hook is installed.
     bool keyboardHookActive() const { return m_keyboardHookActive; }
+    void setKeyboardHookActive(bool active) { m_keyboardHookActive = active; }
     /// The reason of the connection loss being shown; 0 when none.
     int lossReason() const { return m_lossReason; }
+
+    // --- what playback needs of the subsystems (PlaybackSupport.h)
+    void addStateKeeper(StateKeeper keeper) { m_stateKeepers.push_back(std::move(keeper)); }
+    const std::vector<StateKeeper>& stateKeepers() const { return m_stateKeepers; }
+    /// One reader per code; a later one for the same code replaces it.
+    void addSearchTextReader(std::uint16_t code, SearchTextReader reader) { m_searchTexts[code] = std::move(reader); }
+    const std::map<std::uint16_t, SearchTextReader>& searchTextReaders() const { return m_searchTexts; }
 
     // --- subsystems
     template <class T, class... Args>
@@ -256,6 +284,8 @@ private:
 
     QTimer m_tmrHeartBeat;
     QTimer m_tmrKillSession;
+    std::vector<StateKeeper> m_stateKeepers;
+    std::map<std::uint16_t, SearchTextReader> m_searchTexts;
     std::vector<std::unique_ptr<Subsystem>> m_subsystems;
 };
 

@@ -57,6 +57,11 @@ public:
 
     /// A modal box; returns the button pressed.
     virtual Button messageBox(const QString& text, BoxKind kind, unsigned buttons) = 0;
+    /// A box whose caption names who speaks instead of the application title (the server refusing a new board).
+    virtual Button captionedBox(const QString& caption, const QString& text, BoxKind kind, unsigned buttons) {
+        (void)caption;
+        return messageBox(text, kind, buttons);
+    }
 
     virtual void showProgress(const QString& text) = 0;
     virtual void hideProgress() = 0;

@@ -13,6 +13,7 @@ TParticipants::TParticipants(protocol::TDM& tdm) : m_tdm(tdm) {
     m_model.setShowMe(tdm.settings().ShowMe);
     m_model.setPlayback(tdm.playback());
     registerHandlers();
+    registerPlaybackSupport();
     connect(&tdm.bridge(), &protocol::EventBridge::windowMessage, this, &TParticipants::onWindowMessage);
     connect(&m_model, &TParticipantModel::countChanged, this,
             [this] { emit participantsHeaderChanged(m_model.participantsHeader()); });
@@ -148,11 +149,28 @@ void TParticipants::toggleSpeak() {
     } else {
         takeMicrophone();
         setOwnMicrophone(true);
+        m_speakLatched = true;
     }
+}
+
+void TParticipants::pushToTalkPressed() {
+    if (!m_tdm.connected() || own().microphoneOn || m_speakLatched || !own().maySpeak)
+        return;
+    takeMicrophone();
+    setOwnMicrophone(true);
+}
+
+void TParticipants::pushToTalkReleased() {
+    if (!m_tdm.connected() || m_speakLatched || !own().maySpeak)
+        return;
+    releaseMicrophone();
+    setOwnMicrophone(false);
 }
 
 void TParticipants::setOwnMicrophone(bool on) {
     m_tdm.ownPermissions().microphoneOn = on;
+    if (!on)
+        m_speakLatched = false;
     emitSpeak();
 }
 
@@ -205,6 +223,7 @@ void TParticipants::reset() {
     m_model.setRoomTimeOffset(m_tdm.room().timeOffsetMinutes());
     m_model.setShowMe(m_tdm.settings().ShowMe);
     m_tdm.ownPermissions() = {};
+    m_speakLatched = false;
     emit participantsHeaderChanged(m_model.participantsHeader());
 }
 

@@ -46,8 +46,15 @@ public:
     void sendMotion(int value);
     /// The motion buttons: the motion's value when the own entry does not show it, else 0.
     void toggleMotion(TMotion motion);
-    /// The "Speak" action: gives the microphone back when it is on, else asks for one.
+    /// The "Speak" action: gives the microphone back when it is on, else asks for one. A microphone taken this
+    /// way is latched on: the push-to-talk key leaves it alone.
     void toggleSpeak();
+    /// The push-to-talk key went down: asks for the microphone unless "Speak" is checked already or the own user
+    /// may not speak.
+    void pushToTalkPressed();
+    /// The push-to-talk key came up: gives the microphone back unless "Speak" latched it on or the own user may
+    /// not speak.
+    void pushToTalkReleased();
     /// A moderator clicked a participant's microphone image.
     void microphoneImageClicked(TUserNode* entry);
 
@@ -70,6 +77,8 @@ signals:
 private:
     static protocol::ParticipantInfo info(const TUserNode& entry);
     void registerHandlers();
+    /// The participant list's saved states (ParticipantsState.cpp).
+    void registerPlaybackSupport();
     bool refused(const protocol::Message& m);
     void onWindowMessage(protocol::WM message, qintptr wParam, qintptr lParam);
     void onParticipantList(const protocol::Message& m);
@@ -96,6 +105,7 @@ private:
     protocol::TDM& m_tdm;
     TParticipantModel m_model;
     std::uint16_t m_requestCounter = 0;
+    bool m_speakLatched = false; // the microphone was turned on with "Speak", not with the push-to-talk key
     QString m_kickReason;
 };
 

@@ -2,6 +2,8 @@
 
 #include "protocol/MessageCatalogue.h"
 
+#include <QPointer>
+
 namespace session {
 
 using protocol::code;
@@ -15,8 +17,19 @@ TRoomView::TRoomView(protocol::TDM& tdm) : m_tdm(tdm) {
                 return;
             }
             auto r = msg.payload();
-            emit viewChanged(r.i32());
+            m_view = r.i32();
+            emit viewChanged(m_view);
         });
+    // Playback puts the view back with the rest of a saved state.
+    QPointer<TRoomView> self(this);
+    tdm.addStateKeeper({[self]() -> std::any { return self ? self->m_view : 0; },
+                        [self](const std::any& saved) {
+                            const int* view = std::any_cast<int>(&saved);
+                            if (self && view && *view != self->m_view) {
+                                self->m_view = *view;
+                                emit self->viewChanged(*view);
+                            }
+                        }});
 }
 
 void TRoomView::chooseView(int view) {

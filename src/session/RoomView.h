@@ -21,6 +21,7 @@ signals:
 
 private:
     protocol::TDM& m_tdm;
+    int m_view = 0; ///< the last view the room asked for
 };
 
 } // namespace session

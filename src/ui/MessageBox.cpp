@@ -153,8 +153,11 @@ void TMessageBox::reject() {
     QDialog::reject();
 }
 
-Button messageBox(const QString& text, protocol::BoxKind kind, unsigned buttons, QWidget* parent) {
+Button messageBox(const QString& text, protocol::BoxKind kind, unsigned buttons, QWidget* parent,
+                  const QString& caption) {
     TMessageBox box(text, kind, buttons, parent);
+    if (!caption.isEmpty())
+        box.setWindowTitle(caption);
     return box.run();
 }
 

@@ -31,7 +31,8 @@ private:
     protocol::Button m_escape = protocol::NoButton;
 };
 
-/// Convenience for windows: shows a box and returns the button.
-protocol::Button messageBox(const QString& text, protocol::BoxKind kind, unsigned buttons, QWidget* parent = nullptr);
+/// Convenience for windows: shows a box and returns the button. A caption replaces the application title.
+protocol::Button messageBox(const QString& text, protocol::BoxKind kind, unsigned buttons, QWidget* parent = nullptr,
+                            const QString& caption = {});
 
 } // namespace ui

@@ -95,6 +95,8 @@ double TBoardModel::ownerScaleY() const {
 // Background picture and current board ----------------------------------------------------------------------------
 
 void TBoardModel::SetBackgroundImage(const QImage& picture) {
+    static quint64 revisions = 0;
+    m_backgroundRevision = picture.isNull() ? 0 : ++revisions;
     if (picture.isNull()) {
         dropBackground();
         m_background = QImage();
@@ -110,6 +112,14 @@ void TBoardModel::SetBackgroundImage(const QImage& picture) {
     m_hasBackgroundFile = true;
     if (m_isCurrent)
         loadBackground();
+}
+
+QImage TBoardModel::BackgroundPicture() const {
+    QImage background = m_background;
+    // A board that is not current keeps its background only in its file.
+    if (background.isNull() && m_hasBackgroundFile)
+        background.load(BackgroundFileName(), "BMP");
+    return background;
 }
 
 void TBoardModel::loadBackground() {
@@ -257,6 +267,14 @@ void TBoardModel::Refresh() {
     emit changed();
 }
 
+TPaintObject* TBoardModel::RestoreObject(const TPaintObjectData& data) {
+    auto object = std::make_unique<TPaintObject>(this, data.ObjectId, data.UserId);
+    object->SetData(data);
+    if (m_counter <= data.ObjectId)
+        m_counter = saturate(std::int64_t{data.ObjectId} + 1);
+    return AddObject(std::move(object));
+}
+
 void TBoardModel::ClearAll(bool notify) {
     try {
         removeAllObjects();
@@ -281,12 +299,9 @@ void TBoardModel::ClearMarkup(bool notify) {
 // Pictures of the board -------------------------------------------------------------------------------------------
 
 void TBoardModel::RenderTo(QImage& target, double sx, double sy, bool withObjects) const {
-    QImage background = m_background;
-    // A board that is not current keeps its background only in its file; load it for the picture.
-    if (background.isNull() && m_hasBackgroundFile)
-        background.load(BackgroundFileName(), "BMP");
     QPainter p(&target);
-    TBoardScene::paintBoard(p, target.size(), background, m_backColor, withObjects ? &m_objects : nullptr, sx, sy);
+    TBoardScene::paintBoard(p, target.size(), BackgroundPicture(), m_backColor, withObjects ? &m_objects : nullptr, sx,
+                            sy);
 }
 
 QImage TBoardModel::Render() const {

@@ -89,6 +89,10 @@ public:
     /// Stores the picture in the temporary folder ("awbI" + tag + Index + ".tmp") and loads it when current; a
     /// null picture removes the file.
     void SetBackgroundImage(const QImage& picture);
+    /// The background, from memory or from its file; null when the board has none.
+    QImage BackgroundPicture() const;
+    /// Changes with every SetBackgroundImage and is never the same for two pictures of any boards; 0: none set.
+    quint64 BackgroundRevision() const { return m_backgroundRevision; }
     bool MarkupVisible() const { return m_markupVisible; }
     void SetMarkupVisible(bool visible);
     /// A board whose content has not arrived shows "Loading Board...".
@@ -149,6 +153,10 @@ public:
     TPaintObject* InsertImage(const QString& fileName, TRect rect, bool naturalSize, const TDrawDefaults& defaults);
     /// Removes and frees an object; with notify OnBeforeDeleteObject is raised first.
     void RemoveObject(TPaintObject* object, bool notify);
+    /// Puts an object saved earlier back on top, keyed by its own ids, without announcing it; the counter stays
+    /// above its id (playback's saved states).
+    TPaintObject* RestoreObject(const TPaintObjectData& data);
+    void SetObjectCounter(int counter) { m_counter = counter; }
 
     // Pictures of the board.
     /// Background and objects into an image at a scale; no selection marks, no loading text.
@@ -213,6 +221,7 @@ private:
     TColor m_backColor = kColorWhite;
     QImage m_background;
     bool m_hasBackgroundFile = false;
+    quint64 m_backgroundRevision = 0;
     bool m_markupVisible = true;
     bool m_boardLoaded = false;
     bool m_useSmoothing = true;

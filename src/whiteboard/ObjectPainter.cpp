@@ -1,8 +1,9 @@
 #include "whiteboard/ObjectPainter.h"
 
+#include "whiteboard/StrokeRaster.h"
+
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QTextLayout>
 
 namespace whiteboard {
@@ -37,8 +38,9 @@ QPen framePen(const QColor& color, int width) {
 }
 
 // Kind 7 without smoothing is drawn with straight segments; with smoothing (and always for kind 8) antialiased,
-// either as a one-pixel edge or as the outline grown by half the pen width on each side. The translucent
-// highlighter always fills one outline, so that where the stroke crosses itself it is not darker.
+// either as a one-pixel edge or as round-ended segments half the pen width on each side. A wide stroke and the
+// translucent highlighter are rasterised as one union of segments, so that where the stroke crosses itself it is
+// not darker.
 int strokeStyleOf(const TPaintObjectData& d, bool smoothing, bool pencilWidth, double sx) {
     if (d.Kind == Kind::pkHighlighter)
         return kFilledOutline;
@@ -52,7 +54,6 @@ int strokeStyleOf(const TPaintObjectData& d, bool smoothing, bool pencilWidth, d
 void buildStroke(const TPaintObjectData& d, TPaintObject::DrawCache& c, int style) {
     c.strokeStyle = style;
     c.polyline.clear();
-    c.outline = QPainterPath();
     c.polyline.reserve(static_cast<qsizetype>(d.Points.size()));
     // Rounded points on pixel centres, so that a one-pixel stroke along a row stays one pixel wide.
     const qreal centre = style == kPlain ? 0.0 : 0.5;
@@ -62,24 +63,11 @@ void buildStroke(const TPaintObjectData& d, TPaintObject::DrawCache& c, int styl
     const int mx = roundEven(kStrokeMargin * c.sx), my = roundEven(kStrokeMargin * c.sy);
     c.clip = QRect(r.Left - mx, r.Top - my, std::abs(r.Right - r.Left) + 2 * mx, std::abs(r.Bottom - r.Top) + 2 * my);
     QRectF extent = c.polyline.boundingRect();
-    if (style == kFilledOutline) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(std::clamp(c.sx * d.PenWidth, 0.0, double(kMaxPenPixels)));
-        stroker.setCapStyle(Qt::RoundCap);
-        // Bevelled joins: on the short segments of handwriting they look like round ones and fill twice as fast.
-        stroker.setJoinStyle(Qt::BevelJoin);
-        QPainterPath path;
-        path.addPolygon(c.polyline);
-        if (c.polyline.size() == 1)
-            path.lineTo(c.polyline.front());
-        c.outline = stroker.createStroke(path);
-        extent = c.outline.boundingRect();
-    } else {
-        const qreal half = style == kPlain          ? std::max(penPixels(d.PenWidth, c.sx), 1) / 2.0 + 1
-                           : style == kThinSegments ? c.sx * d.PenWidth + 1
-                                                    : 1;
-        extent.adjust(-half, -half, half, half);
-    }
+    const qreal half = style == kPlain           ? std::max(penPixels(d.PenWidth, c.sx), 1) / 2.0 + 1
+                       : style == kThinSegments  ? c.sx * d.PenWidth + 1
+                       : style == kFilledOutline ? std::clamp(c.sx * d.PenWidth, 0.0, double(kMaxPenPixels)) / 2 + 1
+                                                 : 1;
+    extent.adjust(-half, -half, half, half);
     c.needsClip = style != kPlain && !QRectF(c.clip).contains(extent);
     c.strokeBounds = c.needsClip ? c.clip : extent.toAlignedRect();
 }
@@ -126,9 +114,7 @@ void drawStroke(QPainter& p, const TPaintObjectData& d, const TPaintObject::Draw
         QColor fill = color;
         if (d.Kind == Kind::pkHighlighter)
             fill.setAlpha(kHighlighterAlpha);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawPath(c.outline);
+        paintRoundStroke(p, c.polyline, std::clamp(c.sx * d.PenWidth, 0.0, double(kMaxPenPixels)), fill, c.clip);
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -153,11 +139,15 @@ const QImage& scaledPicture(const TPicture& picture, QSize size, TPaintObject::D
     return c.picture;
 }
 
+// A picture stretched far beyond any screen is not cached at that size; the painter scales what is visible.
+bool cachesPicture(QRect r) {
+    return !r.isEmpty() && static_cast<qint64>(r.width()) * r.height() <= 16'000'000;
+}
+
 void drawPicture(QPainter& p, const TPaintObjectData& d, QRect r, TPaintObject::DrawCache& cache) {
     if (d.Image.isNull() || r.isEmpty())
         return;
-    // A picture stretched far beyond any screen is not cached at that size; the painter scales what is visible.
-    if (static_cast<qint64>(r.width()) * r.height() > 16'000'000) {
+    if (!cachesPicture(r)) {
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.drawImage(r, d.Image.image);
         return;
@@ -253,6 +243,15 @@ TRect screenRect(const TPaintObjectData& d, QPoint o, double sx, double sy) {
 
 namespace paint {
 
+QRect paintableArea(const QPainter& p) {
+    QRect area;
+    if (const QPaintDevice* device = p.device())
+        area = p.transform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+    if (p.hasClipping())
+        area &= p.clipBoundingRect().toAlignedRect();
+    return area;
+}
+
 void rectangle(QPainter& p, TRect tr, const QColor& pen, int width, const std::optional<QColor>& fill) {
     const QRect r = ordered(tr);
     if (r.isEmpty())
@@ -317,10 +316,10 @@ void coordGrid(QPainter& p, TRect tr, int cell) {
     const int x1 = r.left(), y1 = r.top(), x2 = x1 + cell * nx, y2 = y1 + cell * ny;
     const QColor grid{QRgb(kGridLineColor)};
     // Only the inner lines that can land on the device: a received grid may be far larger than any board.
-    const int width = p.device() ? p.device()->width() : x2, height = p.device() ? p.device()->height() : y2;
-    for (int i = std::max(1, -x1 / cell); i < nx && x1 + i * cell <= width; ++i)
+    const QRect area = paintableArea(p);
+    for (int i = std::max(1, (area.left() - x1) / cell); i < nx && x1 + i * cell <= area.right(); ++i)
         p.fillRect(QRect(x1 + i * cell, y1, 1, y2 - y1), grid);
-    for (int i = std::max(1, -y1 / cell); i < ny && y1 + i * cell <= height; ++i)
+    for (int i = std::max(1, (area.top() - y1) / cell); i < ny && y1 + i * cell <= area.bottom(); ++i)
         p.fillRect(QRect(x1, y1 + i * cell, x2 - x1, 1), grid);
     // The frame as one path from the top-left, each LineTo leaving out its end pixel for the next edge.
     const QColor maroon = toQColor(kColorMaroon), blue = toQColor(kColorBlue);
@@ -348,6 +347,18 @@ TPaintObject::~TPaintObject() = default;
 
 void TPaintObject::forgetDrawing() const {
     m_cache.reset();
+}
+
+void TPaintObject::Prepare(double sx, double sy) const {
+    DrawCache& c = cacheFor(sx, sy);
+    if (isFreehand(m_d.Kind))
+        prepareStroke(c);
+    const bool framesPicture = m_d.Kind == Kind::pkRectangle || m_d.Kind == Kind::pkImage ||
+                               m_d.Kind == Kind::pkFilledRectangle || m_d.Kind == Kind::pkRoundRect;
+    const QRect r = ordered(screenRect(m_d, QPoint(), sx, sy));
+    if (framesPicture && !m_d.Image.isNull() && cachesPicture(r))
+        scaledPicture(m_d.Image, r.size(), c);
+    ScreenBounds(sx, sy);
 }
 
 void TPaintObject::Draw(QPainter& p, QPoint offset, double sx, double sy) const {

@@ -38,9 +38,8 @@ struct TPaintObject::DrawCache {
     double sx = 0;
     double sy = 0;
     int strokeStyle = -1;
-    QPolygonF polyline;   ///< stroke points on screen (pixel centres)
-    QPainterPath outline; ///< grown outline of a wide or highlighter stroke
-    QRect clip;           ///< the area a smooth stroke is confined to
+    QPolygonF polyline; ///< stroke points on screen (pixel centres)
+    QRect clip;         ///< the area a smooth stroke is confined to
     bool needsClip = false;
     QRect strokeBounds;
     QImage picture; ///< picture scaled to the object's screen size, transparent colour as alpha
@@ -50,6 +49,8 @@ struct TPaintObject::DrawCache {
 
 namespace paint {
 
+/// The part of the painter's logical plane it can change: its device under its transform, within its clip.
+QRect paintableArea(const QPainter& p);
 /// GDI Rectangle with an inside-frame pen: the outline band lies within [Left, Right) × [Top, Bottom); a width
 /// below 1 draws 1 pixel. The corners may come in any order.
 void rectangle(QPainter& p, TRect r, const QColor& pen, int width, const std::optional<QColor>& fill);

@@ -34,6 +34,15 @@ std::int32_t readCount(wire::ByteReader& r, std::size_t unit) {
 
 } // namespace
 
+std::optional<QString> ObjectStream::textOf(std::span<const std::uint8_t> stream) {
+    wire::ByteReader r(stream);
+    r.skip(8); // ObjectId, UserId
+    if (r.i32() != static_cast<std::int32_t>(TPaintObjectKind::pkText))
+        return std::nullopt;
+    r.skip(4 * 4 + 1 + 4); // the rectangle, Reserved1, PenWidth
+    return readText(r);
+}
+
 void ObjectStream::write(wire::ByteWriter& w, const TPaintObjectData& o, bool includeImage, int imageFormat) {
     w.i32(o.ObjectId);
     w.i32(o.UserId);

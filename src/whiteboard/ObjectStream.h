@@ -4,6 +4,8 @@
 
 #include "whiteboard/PaintObject.h"
 
+#include <optional>
+
 namespace whiteboard {
 
 struct ObjectStream {
@@ -14,6 +16,9 @@ struct ObjectStream {
     /// the stream carries none. Throws wire::WireError on a short stream, an out-of-range kind or count, or a
     /// picture that does not decode; `into` may then be half-written, so read into a copy.
     static void read(wire::ByteReader& r, TPaintObjectData& into);
+    /// The text of a text object's stream, read without the rest of the stream; nullopt for other kinds.
+    /// Throws wire::WireError on a stream too short for it.
+    static std::optional<QString> textOf(std::span<const std::uint8_t> stream);
 };
 
 } // namespace whiteboard

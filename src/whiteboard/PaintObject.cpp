@@ -311,6 +311,22 @@ wire::Bytes TPaintObject::toStream(bool includeImage, int imageFormat) const {
     return w.take();
 }
 
+void TPaintObject::SetData(const TPaintObjectData& data) {
+    const int board = m_d.BoardIndex;
+    m_d = data;
+    m_d.BoardIndex = board;
+    changed();
+}
+
+bool sameObject(const TPaintObjectData& a, const TPaintObjectData& b) {
+    return a.ObjectId == b.ObjectId && a.UserId == b.UserId && a.Kind == b.Kind && a.Left == b.Left && a.Top == b.Top &&
+           a.Right == b.Right && a.Bottom == b.Bottom && a.Reserved1 == b.Reserved1 && a.PenWidth == b.PenWidth &&
+           a.Text == b.Text && a.Font == b.Font && a.CornerRadius == b.CornerRadius && a.Framed == b.Framed &&
+           a.PenColor == b.PenColor && a.Points == b.Points && a.WordWrap == b.WordWrap && a.FillColor == b.FillColor &&
+           a.Image.image.cacheKey() == b.Image.image.cacheKey() && a.Image.transparent == b.Image.transparent &&
+           a.Reserved2 == b.Reserved2 && a.ImageFormat == b.ImageFormat;
+}
+
 void TPaintObject::ReadFrom(wire::ByteReader& r, bool redraw) {
     TPaintObjectData next = m_d;
     ObjectStream::read(r, next);

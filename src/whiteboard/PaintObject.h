@@ -76,6 +76,9 @@ struct TPaintObjectData {
     int ImageFormat = kImagePng;
 };
 
+/// True when two objects draw and travel the same (pictures compared by identity: a copy shares its data).
+bool sameObject(const TPaintObjectData& a, const TPaintObjectData& b);
+
 /// Where the board scene drew the object last; kept by TBoardScene.
 struct TSceneState {
     bool drawn = false;
@@ -167,7 +170,13 @@ public:
     void ReadFrom(wire::ByteReader& r, bool redraw);
     /// Keys the object with ids other than the ones its stream carried (ApplyObject keeps the message's ids).
     void setIds(int userId, int objectId);
+    /// Every field at once, as saved earlier (the board index stays the owner's).
+    void SetData(const TPaintObjectData& data);
 
+    /// Builds what Draw needs at these scale factors (stroke geometry, the scaled picture, the bounds). Drawing at
+    /// them afterwards only reads the object, so several threads may then draw it at once (the tiles of a scene)
+    /// while nothing changes it.
+    void Prepare(double sx, double sy) const;
     /// Draws at an offset (board units) and scale factors.
     void Draw(QPainter& canvas, QPoint offset, double sx, double sy) const;
     /// Draws, and when this is the selected object its selection frame and handles.

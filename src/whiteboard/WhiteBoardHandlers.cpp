@@ -113,7 +113,8 @@ void TXAuloraWhiteBoards::onNewBoard(const protocol::Message& m) {
         m_tdm.prompt().hideProgress();
     }
     if (m.header.status != 0) {
-        m_tdm.prompt().messageBox(
+        m_tdm.prompt().captionedBox(
+            QStringLiteral("Server"),
             QStringLiteral("Unable to create a new whiteboard. Please remove some boards first and then try again."),
             protocol::BoxKind::Warning, protocol::OK);
         return;

@@ -3,6 +3,8 @@
 
 #include "whiteboard/WhiteBoards.h"
 
+#include "whiteboard/BoardExport.h"
+
 #include <QDir>
 
 namespace whiteboard {
@@ -124,11 +126,8 @@ bool TXAuloraWhiteBoards::SaveAll(const QString& folder, int format) const {
     bool saved = true;
     int number = 0;
     for (const auto& board : m_boards) {
-        // Titles come from other participants: no separator may lead the file out of the folder.
-        QString title = board->BoardTitle;
-        for (QChar c : {u'.', u'/', u'\\'})
-            title.replace(c, u'_');
-        const QString file = QDir(folder).filePath(QString::number(number++) + u' ' + title + extension);
+        const QString file =
+            QDir(folder).filePath(QString::number(number++) + u' ' + boardFileBaseName(board->BoardTitle) + extension);
         // Drawn from the objects and the background file, so a board that is not shown is saved the same.
         saved = board->SaveToFile(file, format) && saved;
     }

@@ -14,6 +14,7 @@ TXAuloraWhiteBoards::TXAuloraWhiteBoards(protocol::TDM& tdm, std::unique_ptr<TBo
     if (m_view)
         m_view->attach(this);
     registerHandlers();
+    registerPlaybackSupport();
     tdm.hooks().clearWhiteboards = [this] { Clear(); };
     tdm.hooks().boardPermissionChanged = [this] { UpdatePermission(); };
     // A presentation page already on a board is shown from there instead of asking for another board.
@@ -86,6 +87,9 @@ void TXAuloraWhiteBoards::SendNewBoard(const QString& title, int width, int heig
     wire::ByteWriter w(64 + r.title.size() + r.picture.size());
     r.write(w);
     m_waitingForNewBoard = true;
+    // The participants acknowledge the new board (code 55) as it reaches them; the marks start over.
+    if (m_tdm.hooks().clearAcknowledgements)
+        m_tdm.hooks().clearAcknowledgements();
     m_tdm.prompt().showProgress(QStringLiteral("Please wait..."));
     m_tdm.send(code(Msg::NewBoard), {w.buffer()});
 }

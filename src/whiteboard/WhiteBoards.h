@@ -17,6 +17,7 @@
 
 #include <QObject>
 
+#include <any>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct BoardState;
 }
 
 namespace whiteboard {
+
+/// The boards as playback saves them (WhiteBoardsState.cpp).
+struct TSavedBoards;
 
 class TXAuloraWhiteBoards : public QObject, public protocol::Subsystem {
     Q_OBJECT
@@ -119,6 +123,10 @@ signals:
 
 private:
     void registerHandlers();
+    // Playback (WhiteBoardsState.cpp): the boards' saved states and the texts a search finds.
+    void registerPlaybackSupport();
+    std::any saveState();
+    void restoreState(const std::any& saved);
     std::shared_ptr<TBoardModel> createBoard(const TBoardInfo& info, bool loaded);
     // The boards' announcements.
     /// OnPaintObject: tmPaint is a new local object, which takes the own user id; anything else a change.
@@ -151,6 +159,8 @@ private:
     int m_activeBoard = 0;
     bool m_mayWrite = false;
     bool m_waitingForNewBoard = false;
+    /// What the last saved state held, so the next one shares what did not change.
+    std::shared_ptr<const TSavedBoards> m_lastSaved;
 };
 
 } // namespace whiteboard

@@ -89,8 +89,8 @@ BoardClient::BoardClient(const QString& argument, Shown shown) : m_client(argume
         m_boards = &tdm().addSubsystem<whiteboard::TXAuloraWhiteBoards>(tdm());
         return;
     }
-    if (shown == Shown::InArea) {
-        m_area.reset(whiteboard::ui::addBoardArea(tdm()));
+    if (shown == Shown::InWindow) {
+        m_area.reset(whiteboard::ui::addBoardWindow(tdm()));
         m_area->resize(1200, 900);
         m_area->show();
         m_boards = m_area->collection();

@@ -1,13 +1,13 @@
 #pragma once
 // Board payloads built the way the room server sends them, frames handed to a client's real dispatcher, and a
 // client core with the board collection (end to end with a join link, offline with "" or a recording's path),
-// its boards shown in paint boxes, in the program's board area, or nowhere.
+// its boards shown in paint boxes, in the program's whiteboard window, or nowhere.
 
 #include "session/Participants.h"
 #include "support/SessionClient.h"
 #include "whiteboard/WhiteBoards.h"
-#include "whiteboard/ui/BoardArea.h"
 #include "whiteboard/ui/WhiteBoardBoxes.h"
+#include "whiteboard/ui/XBoardWindow.h"
 #include "wire/BoardRecords.h"
 
 #include <memory>
@@ -56,9 +56,9 @@ void deliver(protocol::TDM& tdm, std::uint16_t code, const wire::Bytes& payload,
 /// (widget pixels).
 void drag(QWidget* widget, const std::vector<QPoint>& points);
 
-/// Where a test client shows its boards: paint boxes on a bare panel, the program's board area, or no view at all
-/// (a client without windows).
-enum class Shown { InPanel, InArea, Nowhere };
+/// Where a test client shows its boards: paint boxes on a bare panel, the program's whiteboard window, or no view at
+/// all (a client without windows).
+enum class Shown { InPanel, InWindow, Nowhere };
 
 class BoardClient {
 public:
@@ -70,7 +70,7 @@ public:
     whiteboard::TXAuloraWhiteBoards& boards() { return *m_boards; }
     /// The paint boxes; only when the boards are shown.
     whiteboard::ui::TWhiteBoardBoxes& boxes() { return *m_boxes; }
-    whiteboard::ui::TBoardArea* area() { return m_area.get(); }
+    whiteboard::ui::TfrmXBoard* area() { return m_area.get(); }
     TBoardModel* board(int index) { return m_boards->FindByIndex(index); }
     TActivePaintBox* box(int index) { return m_boxes ? m_boxes->FindByIndex(index) : nullptr; }
     std::int32_t id() { return tdm().ownUserId(); }
@@ -84,7 +84,7 @@ private:
     whiteboard::TXAuloraWhiteBoards* m_boards = nullptr;
     whiteboard::ui::TWhiteBoardBoxes* m_boxes = nullptr;
     std::unique_ptr<QWidget> m_panel;
-    std::unique_ptr<whiteboard::ui::TBoardArea> m_area;
+    std::unique_ptr<whiteboard::ui::TfrmXBoard> m_area;
 };
 
 } // namespace boardtest

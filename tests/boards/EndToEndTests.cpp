@@ -100,7 +100,7 @@ protected:
 } // namespace
 
 TEST_F(BoardsEndToEnd, AStrokeAppearsOnTheOtherBoardWithTheSameIds) {
-    BoardClient& mod = join(0, Shown::InArea);
+    BoardClient& mod = join(0, Shown::InWindow);
     BoardClient& ann = join(1);
     ASSERT_TRUE(mod.area()->toolStrip()->isVisible());
     EXPECT_FALSE(ann.boards().mayWrite());
@@ -171,7 +171,7 @@ TEST_F(BoardsEndToEnd, ALateJoinerGetsEveryBoardAndObject) {
 }
 
 TEST_F(BoardsEndToEnd, RemovingAllBoardsKeepsBoardOne) {
-    BoardClient& mod = join(0, Shown::InArea);
+    BoardClient& mod = join(0, Shown::InWindow);
     BoardClient& ann = join(1);
     for (const char* title : {"Two", "Three"})
         mod.boards().SendNewBoard(QString::fromLatin1(title), 640, 480, whiteboard::kColorWhite, QImage(), 0, true);
@@ -179,7 +179,8 @@ TEST_F(BoardsEndToEnd, RemovingAllBoardsKeepsBoardOne) {
     EXPECT_EQ(ann.boards().currentIndex(), 3);
     EXPECT_EQ(mod.area()->boardList()->currentText(), "Three (3)");
 
-    QTest::mouseClick(mod.area()->toolStrip()->removeAllButton(), Qt::LeftButton);
+    QTest::mouseClick(mod.area()->toolStrip()->commandButton(whiteboard::ui::TBoardCommand::RemoveAllBoards),
+                      Qt::LeftButton);
     EXPECT_TRUE(mod.client().prompt().boxTexts().join("").startsWith("You are about to delete multiple whiteboards"));
     for (BoardClient* c : {&mod, &ann})
         ASSERT_TRUE(waitUntil([&] { return c->boards().Count() == 1 && c->boards().currentIndex() == 1; }));

@@ -197,6 +197,7 @@ TEST_F(Received, NewBoards) {
     send(Msg::NewBoard, {}, 33);
     EXPECT_EQ(c.client().prompt().boxTexts(),
               QStringList{"Unable to create a new whiteboard. Please remove some boards first and then try again."});
+    EXPECT_EQ(c.client().prompt().boxes.back().caption, "Server");
 
     // Sizes no board may have create nothing, in either message.
     send(Msg::NewBoard, newBoard(3, QStringLiteral("huge"), {16384, 16384}, 7));

@@ -16,6 +16,7 @@
 #include "polls/PollSession.h"
 #include "support/RoomServerProcess.h"
 #include "support/SessionClient.h"
+#include "support/ToneFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <cmath>
 
 using testing_support::RoomServerProcess;
+using testing_support::toneFile;
 using testing_support::waitUntil;
 
 namespace {
@@ -77,19 +79,6 @@ struct Bot {
     }
 };
 
-// One second of a 440 Hz tone at 8000 samples per second, at half of full scale.
-QString toneFile(const QTemporaryDir& dir) {
-    platform::WavAudio tone{{8000, 1, 16}, {}};
-    for (int i = 0; i < 8000; ++i) {
-        const auto s = static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * 440 * i / 8000.0));
-        tone.data.push_back(static_cast<std::uint8_t>(s & 0xFF));
-        tone.data.push_back(static_cast<std::uint8_t>((s >> 8) & 0xFF));
-    }
-    const QString path = dir.filePath(QStringLiteral("tone.wav"));
-    platform::writeWavFile(path.toStdString(), tone);
-    return path;
-}
-
 } // namespace
 
 TEST(BotEndToEnd, ItsLinesStrokeAndVoiceReachAnotherClient) {
@@ -108,9 +97,16 @@ TEST(BotEndToEnd, ItsLinesStrokeAndVoiceReachAnotherClient) {
               QStringLiteral("say Hello from the bot\n"
                              "tell %1 just for you\n"
                              "draw 10,10 100,100 200,50\n"
+                             "draw highlight yellow 15 40,300 400,310\n"
+                             "draw rect #0000ff 3 50,50 250,150\n"
+                             "draw fillellipse red 2 300,50 400,150\n"
+                             "draw grid black 1 500,400 700,550\n"
+                             "draw text red 18 60,200 Chapter 2\n"
+                             "board new Exercises 800 600\n"
                              "speak\n"
                              "wait 2500\n"
                              "check\n"
+                             "board show 1\n"
                              "quit\n")
                   .arg(ann.boards.id()),
               {QStringLiteral("--wav"), toneFile(dir), QStringLiteral("--loop")});
@@ -130,11 +126,23 @@ TEST(BotEndToEnd, ItsLinesStrokeAndVoiceReachAnotherClient) {
     const std::int32_t botId = entered.captured(1).toInt();
     EXPECT_TRUE(ann.page(0).contains(QStringLiteral("Hello from the bot")));
     EXPECT_TRUE(waitUntil([&] { return ann.page(botId).contains(QStringLiteral("just for you")); }));
-    ASSERT_TRUE(waitUntil([&] { return ann.boards.board(1)->ObjectsCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return ann.boards.board(1)->ObjectsCount() == 6; }));
     const whiteboard::TPaintObject& stroke = *ann.boards.board(1)->Objects().front();
     EXPECT_EQ(stroke.UserId(), botId);
     EXPECT_EQ(stroke.Kind(), whiteboard::TPaintObjectKind::pkPencil);
     EXPECT_EQ(stroke.Points(), (std::vector<QPoint>{{10, 10}, {100, 100}, {200, 50}})) << "the script's points";
+    using Kind = whiteboard::TPaintObjectKind;
+    std::vector<Kind> kinds;
+    for (const auto& o : ann.boards.board(1)->Objects())
+        kinds.push_back(o->Kind());
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::pkPencil, Kind::pkHighlighter, Kind::pkRectangle, Kind::pkFilledEllipse,
+                                        Kind::pkCoordSystem, Kind::pkText}));
+    EXPECT_EQ(ann.boards.board(1)->Objects()[2]->PenWidth(), 3);
+    EXPECT_EQ(ann.boards.board(1)->Objects()[5]->Text(), "Chapter 2");
+    ASSERT_TRUE(waitUntil([&] { return ann.boards.board(2) != nullptr; }));
+    EXPECT_EQ(ann.boards.board(2)->BoardTitle, "Exercises");
+    EXPECT_EQ(ann.boards.board(2)->DesignSize(), QSize(800, 600));
+    EXPECT_TRUE(waitUntil([&] { return ann.boards.boards().currentIndex() == 1; })) << "shown again by the bot";
     EXPECT_TRUE(waitUntil([&] { return ann.loudest() > 4000; })) << bot.output.toStdString();
 }
 
@@ -327,4 +335,45 @@ TEST(BotEndToEnd, AModeratorBotSharesAFileThatAParticipantBotAccepts) {
     EXPECT_TRUE(participant.output.contains(QStringLiteral("push from ")));
     participant.process.terminate();
     EXPECT_TRUE(waitUntil([&] { return participant.finished(); }));
+}
+
+// A moderator's remote audio control reaches the bot, which answers like the program: the levels its script set,
+// no boost control on its WAV-file devices, and the levels the moderator sends.
+TEST(BotEndToEnd, AnswersRemoteAudioControl) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    QTemporaryDir dir;
+    Listener moderator(server.joinLink(0), dir.path());
+    std::vector<wire::RemoteAudioRecord> replies;
+    QObject::connect(&moderator.audio.remote(), &audio::TRemoteAudio::replyReceived, &moderator.audio,
+                     [&](const wire::RemoteAudioRecord& r) { replies.push_back(r); });
+    ASSERT_TRUE(moderator.boards.client().enterRoom());
+
+    Bot bot;
+    bot.start(server.joinLink(1), QStringLiteral("volume speaker 1234\nvolume mic 4321\nwait 60000\nquit\n"));
+    auto botSaid = [&](const QString& text) {
+        return waitUntil([&] { return bot.finished() || bot.output.contains(text); }, 30000) &&
+               bot.output.contains(text);
+    };
+    ASSERT_TRUE(botSaid(QStringLiteral("volume mic 4321\n"))) << bot.output.toStdString();
+    const auto entered = QRegularExpression(QStringLiteral("in room 1001 as user (\\d+)")).match(bot.output);
+    ASSERT_TRUE(entered.hasMatch());
+    const std::int32_t botId = entered.captured(1).toInt();
+
+    moderator.audio.remote().requestReport(botId);
+    ASSERT_TRUE(waitUntil([&] { return replies.size() == 1; }));
+    EXPECT_EQ(replies[0].speakerVolume(), 1234);
+    EXPECT_EQ(replies[0].micLevel(), 4321);
+    EXPECT_EQ(replies[0].audioState(), 1);
+    EXPECT_EQ(replies[0].boost(), wire::RemoteAudioRecord::kNoBoost);
+    moderator.audio.remote().requestApply(botId, 500, 600);
+    ASSERT_TRUE(waitUntil([&] { return replies.size() == 2; }));
+    EXPECT_EQ(replies[1].speakerVolume(), 500);
+    EXPECT_EQ(replies[1].micLevel(), 600);
+    EXPECT_TRUE(botSaid(
+        QStringLiteral("remote audio command 1 from %1: speaker 500 mic 600 boost -1").arg(moderator.boards.id())))
+        << bot.output.toStdString();
+    bot.process.terminate();
+    ASSERT_TRUE(waitUntil([&] { return bot.finished(); }, 15000));
+    EXPECT_EQ(bot.process.exitCode(), 0);
 }

@@ -24,25 +24,50 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "webcam on\n"
                                                       "watch 12\n"
                                                       "webcam off\n"
+                                                      "draw highlight #FFFF00 15 40,300 400,310 500,290\n"
+                                                      "draw fillellipse red 2 300,50 400,150\n"
+                                                      "draw text blue 18 60,200 Chapter 2:  fractions\n"
+                                                      "draw image 5,6 /tmp/a picture.png\n"
+                                                      "board new Week 3 exercises 800 600\n"
+                                                      "board new Notes\n"
+                                                      "board show 2\n"
+                                                      "volume speaker 65535\n"
+                                                      "volume mic 0\n"
+                                                      "record start\n"
+                                                      "record pause\n"
+                                                      "record stop\n"
                                                       "quit"));
     ASSERT_EQ(s.error, "");
-    const std::vector<BotAction> expected{{K::Wait, 250},
-                                          {K::Say, 0, QStringLiteral("Hello   everyone :)")},
-                                          {K::Tell, 7, QStringLiteral("only  you")},
-                                          {K::Note, 0, QStringLiteral("for all")},
-                                          {K::Hand},
-                                          {K::Speak},
-                                          {K::Draw, 0, {}, {QPoint(10, 20), QPoint(-5, 300)}},
-                                          {K::Check},
-                                          {K::Share, -1, QStringLiteral("desktop")},
-                                          {K::Share, 2, QStringLiteral("area"), {QPoint(10, 20), QPoint(300, 200)}},
-                                          {K::Control, 4, QStringLiteral("give")},
-                                          {K::Click, 0, {}, {QPoint(640, 512)}},
-                                          {K::StopShare},
-                                          {K::Webcam, 1},
-                                          {K::Watch, 12},
-                                          {K::Webcam, 0},
-                                          {K::Quit}};
+    const std::vector<BotAction> expected{
+        {K::Wait, 250},
+        {K::Say, 0, QStringLiteral("Hello   everyone :)")},
+        {K::Tell, 7, QStringLiteral("only  you")},
+        {K::Note, 0, QStringLiteral("for all")},
+        {K::Hand},
+        {K::Speak},
+        {K::Draw, 0, {}, {QPoint(10, 20), QPoint(-5, 300)}},
+        {K::Check},
+        {K::Share, -1, QStringLiteral("desktop")},
+        {K::Share, 2, QStringLiteral("area"), {QPoint(10, 20), QPoint(300, 200)}},
+        {K::Control, 4, QStringLiteral("give")},
+        {K::Click, 0, {}, {QPoint(640, 512)}},
+        {K::StopShare},
+        {K::Webcam, 1},
+        {K::Watch, 12},
+        {K::Webcam, 0},
+        {K::Draw, 15, {}, {{40, 300}, {400, 310}, {500, 290}}, 0, BotTool::Highlight, 0x00FFFF},
+        {K::Draw, 2, {}, {{300, 50}, {400, 150}}, 0, BotTool::FillEllipse, 0x0000FF},
+        {K::Draw, 18, QStringLiteral("Chapter 2:  fractions"), {{60, 200}}, 0, BotTool::Text, 0xFF0000},
+        {K::Draw, 0, QStringLiteral("/tmp/a picture.png"), {{5, 6}}, 0, BotTool::Image},
+        {K::BoardNew, 0, QStringLiteral("Week 3 exercises"), {}, 0, BotTool::Pencil, 0, QSize(800, 600)},
+        {K::BoardNew, 0, QStringLiteral("Notes"), {}, 0, BotTool::Pencil, 0, QSize(1024, 768)},
+        {K::BoardShow, 2},
+        {K::Volume, 65535, QStringLiteral("speaker")},
+        {K::Volume, 0, QStringLiteral("mic")},
+        {K::Record, 0},
+        {K::Record, 1},
+        {K::Record, 2},
+        {K::Quit}};
     EXPECT_EQ(s.actions, expected);
 }
 
@@ -56,7 +81,20 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"tell x hi", "line 2: \"tell\" needs a user id and a text"},
         {"tell 5", "line 2: \"tell\" needs a user id and a text"},
         {"note -1 hi", "line 2: \"note\" needs a user id and a text"},
-        {"draw", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
+        {"draw", "line 2: \"draw\" needs points, or a tool: pencil, highlight, line, rect, ellipse, roundrect, "
+                 "fillrect, fillellipse, grid, text or image"},
+        {"draw spray red 3 1,1", "line 2: \"draw\" needs points, or a tool: pencil, highlight, line, rect, ellipse, "
+                                 "roundrect, fillrect, fillellipse, grid, text or image"},
+        {"draw rect red 3 1,1", "line 2: \"draw rect\" needs a colour, a width from 1 to 100 and two points X,Y"},
+        {"draw line nocolour 3 1,1 2,2",
+         "line 2: \"draw line\" needs a colour, a width from 1 to 100 and two points X,Y"},
+        {"draw pencil red 0 1,1", "line 2: \"draw pencil\" needs a colour, a width from 1 to 100 and points X,Y"},
+        {"draw text red 12 1,1", "line 2: \"draw text\" needs a colour, a size from 1 to 100, a point X,Y and a text"},
+        {"draw image 1,1", "line 2: \"draw image\" needs a point X,Y and a file"},
+        {"board", "line 2: \"board\" needs \"new\" and a title (and a width and height from 1 to 16384), or \"show\" "
+                  "and a board number"},
+        {"board show 0", "line 2: \"board\" needs \"new\" and a title (and a width and height from 1 to 16384), or "
+                         "\"show\" and a board number"},
         {"draw 1,2,3", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
         {"draw a,b", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
         {"draw 40000,1", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
@@ -75,6 +113,10 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"watch", "line 2: \"watch\" needs a user id"},
         {"watch 0", "line 2: \"watch\" needs a user id"},
         {"watch 3 4", "line 2: \"watch\" needs a user id"},
+        {"volume speaker", "line 2: \"volume\" needs mic or speaker and a level from 0 to 65535"},
+        {"volume headset 5", "line 2: \"volume\" needs mic or speaker and a level from 0 to 65535"},
+        {"volume mic 65536", "line 2: \"volume\" needs mic or speaker and a level from 0 to 65535"},
+        {"volume mic -1", "line 2: \"volume\" needs mic or speaker and a level from 0 to 65535"},
         {"jump 3", "line 2: unknown action \"jump\""},
         {"poll Ready?", "line 2: \"poll\" needs a question and answers, separated by ;"},
         {"poll ; Yes", "line 2: \"poll\" needs a question and answers, separated by ;"},
@@ -91,6 +133,8 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"present talk.pdf 0", "line 2: \"present\" needs a name and a page number"},
         {"push", "line 2: \"push\" needs a text"},
         {"accept yes", "line 2: \"accept\" needs on or off"},
+        {"record", "line 2: \"record\" needs \"start\" or \"pause\" or \"stop\" after it"},
+        {"record start now", "line 2: \"record\" needs \"start\" or \"pause\" or \"stop\" after it"},
     };
     for (const auto& [line, error] : cases) {
         const BotScript s = parseBotScript(QStringLiteral("# comment\n%1\nquit\n").arg(QLatin1String(line)));

@@ -52,7 +52,8 @@ TEST(PresentationList, PagesStayWithinThePresentation) {
     EXPECT_FALSE(client.prompt().boxTexts().filter(QStringLiteral("permission to load this resource")).isEmpty());
     client.tdm().ownPermissions().mayWriteBoards = true;
     ASSERT_TRUE(p.OpenPresentation(presentation("talk.pdf", "", 3)));
-    EXPECT_EQ(p.pageMark(), QStringLiteral("1 of 3"));
+    EXPECT_EQ(p.openPresentation()->pageCount, 3);
+    EXPECT_EQ(p.openPresentation()->currentPage, 1);
     EXPECT_EQ(p.presentationTitle(), QStringLiteral(" talk.pdf"));
     p.PrevSlide();
     EXPECT_EQ(p.openPresentation()->currentPage, 1);
@@ -136,7 +137,7 @@ TEST_F(PresentationTest, DocumentsBecomePresentationsShownPageByPageOnEveryBoard
     presenter.NextSlide();
     ASSERT_TRUE(waitUntil([&] { return m_participant.boards().Current() == slideBoard(m_participant, talk.id(), 2); }));
     EXPECT_TRUE(waitUntil([&] { return m_moderator.mark(m_participant.tdm().ownUserId()) == 27; }));
-    EXPECT_EQ(presenter.pageMark(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(presenter.openPresentation()->currentPage, 2);
 
     // Back to page 1: its board is shown again, no new board is made.
     const int boards = m_participant.boards().Count();

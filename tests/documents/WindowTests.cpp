@@ -1,17 +1,17 @@
 // The document windows against a real aulora-roomd: the "File Transfer Library" window lists, uploads and
 // downloads; the presentations window explains an empty library and opens what the uploader window stored with
-// the real document loader; the presentation bar and the transfer progress follow. With AULORA_SCREENSHOT_DIR
-// set, each window is also saved there as a picture to look at.
+// the real document loader; the transfer progress follows. With AULORA_SCREENSHOT_DIR set, each window is also
+// saved there as a picture to look at.
 
 #include "DocumentsKit.h"
 
 #include "documents/ResourceTypes.h"
 #include "documents/ui/DocumentWindows.h"
-#include "documents/ui/PresentationBar.h"
 #include "documents/ui/PresentationUploader.h"
 #include "documents/ui/PresentationsWindow.h"
 #include "documents/ui/SharedDocumentsWindow.h"
 #include "documents/ui/TransferStatus.h"
+#include "support/Screenshot.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,15 +30,10 @@ using namespace doctest;
 using documents::ui::TfrmPresentations;
 using documents::ui::TfrmSharedDocuments;
 using testing_support::RoomServerProcess;
+using testing_support::saveShot;
 using testing_support::waitUntil;
 
 namespace {
-
-void saveShot(QWidget& w, const QString& name) {
-    const QString dir = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(name));
-}
 
 QTreeWidgetItem* rowNamed(QTreeWidget* list, const QString& name) {
     const auto rows = list->findItems(name, Qt::MatchExactly, 0);
@@ -154,23 +149,11 @@ TEST_F(DocumentWindowTest, PresentationsWindowExplainsThenPresentsWhatTheUploade
     EXPECT_EQ(window.tagBox()->itemText(1), QStringLiteral("Lecture"));
     saveShot(window, QStringLiteral("documents-presentations.png"));
 
-    // Open: page 1 goes on a board, the window hides, the bar shows the page mark and steps on.
+    // Open: page 1 goes on a board and the window hides.
     window.list()->setCurrentItem(talk);
     ASSERT_TRUE(window.action(TfrmPresentations::TCommand::Open)->isEnabled());
     window.action(TfrmPresentations::TCommand::Open)->trigger();
     EXPECT_FALSE(window.isVisible());
-    auto& bar = *m_windows.presentationBar();
-    QWidget boardView;
-    bar.setParent(&boardView);
-    bar.refresh();
-    EXPECT_EQ(bar.pageMark(), QStringLiteral("1 of 3"));
-    EXPECT_EQ(bar.title(), QStringLiteral(" talk.pdf"));
-    EXPECT_EQ(bar.slideChooser()->count(), 3);
+    EXPECT_EQ(m_moderator.presentations().openPresentation()->pageCount, 3);
     ASSERT_TRUE(waitUntil([&] { return !m_moderator.prompt().progressVisible(); }));
-    bar.nextButton()->click();
-    EXPECT_EQ(bar.pageMark(), QStringLiteral("2 of 3"));
-    EXPECT_TRUE(bar.previousButton()->isEnabled());
-    boardView.resize(640, 40);
-    saveShot(boardView, QStringLiteral("documents-presentation-bar.png"));
-    bar.setParent(nullptr);
 }

@@ -31,12 +31,11 @@ TEST(DispatchTable, EveryHandledCodeOfTheBuiltSubsystemsHasItsHandler) {
     tdm.addSubsystem<appshare::TAppShareSession>(tdm, nullptr, nullptr);
     tdm.addSubsystem<video::TVideoSession>(tdm);
 
-    // Remote audio control (122) belongs to the microphone-control feature, which this program does not have yet.
     const std::set<Owner> built = {Owner::Protocol,   Owner::Session, Owner::Chat,     Owner::Audio,
                                    Owner::Whiteboard, Owner::Polls,   Owner::AppShare, Owner::Video};
     int checked = 0;
     for (const auto& m : protocol::messageCatalogue()) {
-        if (!m.handled() || !built.count(m.owner) || m.code == 122)
+        if (!m.handled() || !built.count(m.owner))
             continue;
         EXPECT_TRUE(tdm.dispatcher().hasHandler(m.code)) << protocol::messageDebugName(m.code);
         ++checked;

@@ -70,8 +70,9 @@ TEST_F(ParticipantsTest, MicrophonesFollowGrantsAndTheTalkerLimit) {
     moderator().participants.setMicrophone(ann().id(), false); // taken away while speaking
     ASSERT_TRUE(
         waitUntil([&] { return bob().entry(ann().id())->microphoneStatus() == TMicrophoneStatus::msForbidden; }));
-    EXPECT_FALSE(ann().participants.own().microphoneOn);
-    EXPECT_FALSE(ann().participants.own().maySpeak);
+    // Ann's own client may hear of it after Bob's does.
+    EXPECT_TRUE(
+        waitUntil([&] { return !ann().participants.own().microphoneOn && !ann().participants.own().maySpeak; }));
 }
 
 TEST_F(ParticipantsTest, PromoteAndDemote) {

@@ -1,5 +1,7 @@
 // The main window's document commands on clients in a room of aulora-roomd: "File Transfer" and "Share Docs"
-// work with library rights only; "Share Docs" floats the presentations window above the boards.
+// work with library rights only; "Share Docs" floats the presentations window above the boards. A board stored
+// from the whiteboard window goes into the presentation library, and a presentation is stepped through with the
+// whiteboard window's own navigation.
 
 #include "WindowFixture.h"
 
@@ -7,8 +9,14 @@
 #include "documents/ui/PresentationsWindow.h"
 #include "documents/ui/SharedDocumentsWindow.h"
 #include "support/RoomServerProcess.h"
+#include "whiteboard/BoardModel.h"
+#include "whiteboard/WhiteBoards.h"
+#include "whiteboard/ui/XBoardWindow.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QTreeWidget>
 
 using namespace mainwindow_testing;
 using namespace app;
@@ -48,4 +56,59 @@ TEST(DocumentCommands, FollowTheLibraryRightsAndOpenTheirWindows) {
     EXPECT_EQ(library->windowTitle(), QStringLiteral("File Transfer Library"));
     library->close();
     presentations->close();
+}
+
+TEST(DocumentCommands, AStoredBoardPresentsThroughTheWhiteboardWindowsNavigation) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    SessionClient moderator(server.joinLink(0));
+    SessionClient participant(server.joinLink(1));
+    TfAuloraMain moderatorWindow;
+    TfAuloraMain participantWindow;
+    moderatorWindow.attach(moderator.tdm());
+    participantWindow.attach(participant.tdm());
+    TRoomSession moderatorSession(moderator.tdm(), moderatorWindow);
+    TRoomSession participantSession(participant.tdm(), participantWindow);
+    ASSERT_TRUE(moderator.enterRoom());
+    ASSERT_TRUE(participant.enterRoom());
+    auto* boardWindow = moderatorWindow.findChild<whiteboard::ui::TfrmXBoard*>();
+    ASSERT_NE(boardWindow, nullptr);
+    whiteboard::TXAuloraWhiteBoards& boards = *boardWindow->collection();
+    whiteboard::TXAuloraWhiteBoards& seen = *participantWindow.findChild<whiteboard::ui::TfrmXBoard*>()->collection();
+    ASSERT_TRUE(waitUntil([&] { return boards.mayWrite(); }));
+
+    // "Store current whiteboard to library": the board goes up as a one-page presentation.
+    boardWindow->askNewBoard = [] { return std::optional(whiteboard::TNewBoardRequest{"Agenda", QSize(320, 240)}); };
+    boardWindow->newBoard();
+    ASSERT_TRUE(waitUntil([&] { return boards.Count() == 1 && boards.Current(); }));
+    boardWindow->askLibraryName = [] { return std::optional(QStringLiteral("Agenda board")); };
+    boardWindow->storeToLibrary();
+    const auto stored = [&] { return moderator.prompt().boxTexts().filter(QStringLiteral("whiteboard")); };
+    ASSERT_TRUE(waitUntil([&] { return !stored().isEmpty(); }));
+    EXPECT_TRUE(stored().front().startsWith(QStringLiteral("Your whiteboard was succesfully")))
+        << stored().join(' ').toStdString();
+
+    // Opened from the presentations window, it shows in the whiteboard window's navigation and on every board.
+    moderatorWindow.action(MainAction::ShareDocs)->trigger();
+    auto* presentations = moderatorWindow.findChild<documents::ui::TfrmPresentations*>();
+    ASSERT_NE(presentations, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return presentations->list()->topLevelItemCount() == 1; }));
+    presentations->list()->setCurrentItem(presentations->list()->topLevelItem(0));
+    presentations->action(documents::ui::TfrmPresentations::TCommand::Open)->trigger();
+    EXPECT_FALSE(presentations->isVisible());
+    QComboBox* slides = boardWindow->propertyBar()->slideSelector();
+    EXPECT_EQ(slides->count(), 1);
+    EXPECT_EQ(boardWindow->propertyBar()->findChild<QLabel*>(QStringLiteral("lblSlideMark"))->text(),
+              QStringLiteral("1 of 1"));
+    const auto slideBoard = [](const whiteboard::TXAuloraWhiteBoards& b) {
+        return b.Count() == 2 && b.Current() && b.Current()->BoardTitle == QStringLiteral("  Slide 1 of Agenda board");
+    };
+    ASSERT_TRUE(waitUntil([&] { return slideBoard(seen) && slideBoard(boards); }));
+    EXPECT_EQ(boards.Current()->DesignSize(), QSize(320, 240));
+
+    // Choosing the page again shows the board that holds it; no second board is asked for.
+    boards.ChooseBoard(boards.First()->Index());
+    ASSERT_TRUE(waitUntil([&] { return seen.Current() == seen.First(); }));
+    emit slides->activated(0);
+    EXPECT_TRUE(waitUntil([&] { return slideBoard(seen) && slideBoard(boards); }));
 }

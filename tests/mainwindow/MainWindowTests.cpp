@@ -50,12 +50,14 @@ TEST_F(WindowTest, MainViewsSwitchTheStackAndTheHeader) {
     EXPECT_EQ(window.mainView(), kViewWhiteboard);
     EXPECT_EQ(changed.count(), 3);
 
-    // A view's own title shows only while that view is on screen, and the next switch resets it.
+    // A view's own title shows only while that view is on screen, and a switch to another view resets it.
     window.setViewHeader(kViewSharing, QStringLiteral("Ana sharing Slides"));
     EXPECT_EQ(window.viewHeaderText(), "Whiteboard");
     window.action(MainAction::SharingView)->trigger();
     window.setViewHeader(kViewSharing, QStringLiteral("Ana sharing Slides"));
     EXPECT_EQ(window.viewHeaderText(), "Ana sharing Slides");
+    window.setMainView(kViewSharing);
+    EXPECT_EQ(window.viewHeaderText(), "Ana sharing Slides") << "the view shown chosen again keeps its title";
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen[0][0].toInt(), kViewSharing);
 

@@ -77,13 +77,13 @@ struct Room {
     session::TParticipantModel model;
 };
 
+// The whole screen, window frame and all.
 void saveShot(const QString& name) {
-    const QString folder = qEnvironmentVariable("AULORA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
+    const QString path = screenshotPath(name);
+    if (path.isEmpty())
         return;
-    QDir().mkpath(folder);
     QTest::qWait(100);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(name));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(path);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "protocol/TDM.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedPrompt.h"
 #include "support/SessionClient.h"
 #include "ui/MessageBox.h"
@@ -52,6 +53,9 @@ private:
     std::deque<protocol::Button> m_answers;
     QTimer m_poll;
 };
+
+using testing_support::saveShot;
+using testing_support::screenshotPath;
 
 inline protocol::TDM::Options optionsIn(const QTemporaryDir& dir) {
     protocol::TDM::Options options;

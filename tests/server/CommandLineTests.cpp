@@ -43,7 +43,7 @@ TEST(CommandLine, InitDemoWithAPortPutsItInTheLinksAndTheConfiguration) {
     EXPECT_NE(r.out.find("AUR7JOIN://127.0.0.1,12345,moderator,"), std::string::npos);
     const auto config = roomd::TServerConfig::load(dir / "roomd.conf");
     EXPECT_EQ(config.ports, std::vector<std::uint16_t>{12345});
-    EXPECT_EQ(config.httpPort, 9911);
+    EXPECT_EQ(config.httpPort, 12346);
     std::filesystem::remove_all(dir);
 }
 

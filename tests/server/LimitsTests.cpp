@@ -9,6 +9,7 @@
 #include "server/room/IndexedSequence.h"
 #include "server/session/SignInBackoff.h"
 #include "server/session/Traffic.h"
+#include "wire/AudioRecords.h"
 #include "wire/DocumentRecords.h"
 #include "wire/ShareRecords.h"
 #include "wire/TextRecord.h"
@@ -241,6 +242,7 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {57, 0, roomd::TTraffic::Control},
                  {63, 221, roomd::TTraffic::Control},
                  {66, 8, roomd::TTraffic::Control},
+                 {122, wire::RemoteAudioRecord::kSize, roomd::TTraffic::Control},
                  {133, 200, roomd::TTraffic::Control},
                  {134, 0, roomd::TTraffic::Query},
                  {141, wire::ShareInfo::kSize, roomd::TTraffic::Control},
@@ -252,7 +254,9 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {30, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
                  {38, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
                  {58, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
-                 {160, 20 + 2 * std::size_t(wire::SlideRequest::kMaxTextBytes), roomd::TTraffic::Board}};
+                 {160, 20 + 2 * std::size_t(wire::SlideRequest::kMaxTextBytes), roomd::TTraffic::Board},
+                 {96, 106, roomd::TTraffic::Control},
+                 {97, 0, roomd::TTraffic::Control}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_NE(d.rule(c.code), nullptr);

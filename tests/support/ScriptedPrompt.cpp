@@ -17,6 +17,13 @@ protocol::Button ScriptedPrompt::messageBox(const QString& text, protocol::BoxKi
     return protocol::NoButton;
 }
 
+protocol::Button ScriptedPrompt::captionedBox(const QString& caption, const QString& text, protocol::BoxKind kind,
+                                              unsigned buttons) {
+    const protocol::Button answer = messageBox(text, kind, buttons);
+    boxes.back().caption = caption;
+    return answer;
+}
+
 std::optional<protocol::LoginFormResult>
 ScriptedPrompt::runLoginForm(const protocol::LoginFormResult&, bool, const std::function<void(bool)>&, const QString&,
                              const std::function<QString(const QString&)>& checkConnection) {

@@ -13,6 +13,7 @@ public:
         QString text;
         protocol::BoxKind kind;
         unsigned buttons;
+        QString caption; ///< empty: the application title
     };
 
     std::vector<Box> boxes;
@@ -44,6 +45,8 @@ public:
     QStringList serverTextsAfterChecks;
 
     protocol::Button messageBox(const QString& text, protocol::BoxKind kind, unsigned buttons) override;
+    protocol::Button captionedBox(const QString& caption, const QString& text, protocol::BoxKind kind,
+                                  unsigned buttons) override;
     void showProgress(const QString& text) override {
         progress << text;
         m_progressVisible = true;

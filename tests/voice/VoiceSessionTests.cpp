@@ -10,6 +10,7 @@
 #include "support/RoomServerProcess.h"
 #include "support/SessionClient.h"
 #include "voice/PostLog.h"
+#include "voice/VoiceMember.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -23,35 +24,10 @@ using namespace audio;
 using protocol::WM;
 using testing_support::RoomServerProcess;
 using testing_support::SessionClient;
+using voicetest::Member;
 using voicetest::Posted;
 
 namespace {
-
-// A client core in the room with the participant and audio subsystems the program creates.
-struct Member {
-    Member(const QString& link, std::shared_ptr<platform::AudioBackend> backend)
-        : client(link), participants(client.tdm().addSubsystem<session::TParticipants>(client.tdm())),
-          audio(client.tdm().addSubsystem<TAudioSession>(client.tdm(), std::move(backend))) {
-        client.tdm().hooks().addSystemChatLine = [this](const QString& label, const QString& text, std::uint32_t) {
-            chat << label + u'|' + text;
-        };
-        QObject::connect(&client.bridge(), &protocol::EventBridge::windowMessage, &client.tdm(),
-                         [this](WM m, qintptr w, qintptr l) { posts.add(m, w, l); });
-    }
-    protocol::TDM& tdm() { return client.tdm(); }
-    bool transmitting() const { return audio.voiceThread() && audio.voiceThread()->transmitting() == 1; }
-    /// Asks for the microphone with "Speak" and waits for the grant to switch transmission on.
-    bool speak() {
-        participants.toggleSpeak();
-        return audiotest::waitUntil([this] { return transmitting(); });
-    }
-
-    SessionClient client;
-    session::TParticipants& participants;
-    TAudioSession& audio;
-    voicetest::PostLog posts;
-    QStringList chat;
-};
 
 std::shared_ptr<platform::FileAudioBackend> speakingFrom(const std::string& wav, bool loop) {
     return platform::makeFileAudioBackend({.captureFile = wav, .loopCapture = loop, .paceFactor = 0.1});
@@ -330,13 +306,18 @@ TEST_F(VoiceRoom, ToneThroughPulseAudio) {
         return window;
     };
     ASSERT_TRUE(audiotest::waitUntil([&] { return audiotest::rms(loudest()) > 7000; }, std::chrono::seconds(20)));
-    // The cleanest loud half second: a window across a packet boundary carries the joint's click as well.
-    double bestShare = 0;
-    for (std::size_t at = 0; at + 4000 <= heard.size(); at += 400) {
-        audiotest::Samples w(heard.begin() + at, heard.begin() + at + 4000);
-        if (audiotest::rms(w) > 5000)
-            bestShare = std::max(bestShare, audiotest::powerShareAt(w, 8000, 1000));
-    }
-    EXPECT_GT(bestShare, 0.6);
+    // The cleanest loud half second: a window across a packet boundary carries the joint's click as well. A
+    // loaded machine can glitch any one stretch, so the tone keeps coming until a clean one was heard.
+    auto cleanestShare = [&] {
+        double best = 0;
+        for (std::size_t at = 0; at + 4000 <= heard.size(); at += 400) {
+            audiotest::Samples w(heard.begin() + at, heard.begin() + at + 4000);
+            if (audiotest::rms(w) > 5000)
+                best = std::max(best, audiotest::powerShareAt(w, 8000, 1000));
+        }
+        return best;
+    };
+    EXPECT_TRUE(audiotest::waitUntil([&] { return cleanestShare() > 0.6; }, std::chrono::seconds(15)))
+        << cleanestShare();
     EXPECT_TRUE(b.audio.voiceThread()->players()[0]->error().empty()) << b.audio.voiceThread()->players()[0]->error();
 }

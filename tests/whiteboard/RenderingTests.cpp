@@ -139,6 +139,18 @@ TEST(Rendering, HighlighterIsTranslucentAndPencilOpaque) {
     }
 }
 
+// A stroke is one shape: where it crosses itself a translucent stroke is no darker than elsewhere, at any scale.
+TEST(Rendering, StrokeCrossingItselfIsNotDarker) {
+    for (double s : {1.0, 0.66, 2.0}) {
+        auto hl = make(Kind::pkHighlighter, {}, 12, 0xFF0000);
+        hl->SetPoints({QPoint(10, 50), QPoint(90, 50), QPoint(90, 10), QPoint(50, 10), QPoint(50, 90)});
+        const QImage image = render(listOf(std::move(hl)), {roundEven(100 * s), roundEven(100 * s)}, s);
+        EXPECT_EQ(image.pixel(roundEven(50 * s), roundEven(50 * s)), image.pixel(roundEven(70 * s), roundEven(50 * s)))
+            << s;
+        EXPECT_NE(image.pixel(roundEven(70 * s), roundEven(50 * s)), kWhite);
+    }
+}
+
 TEST(Rendering, TransparentColourOfAPictureShowsTheBoard) {
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::white);
@@ -226,8 +238,8 @@ TEST(Rendering, IncrementalSceneMatchesAFreshPaintAtTwoScales) {
         TPaintObjectList objects;
         for (int i = 0; i < 120; ++i)
             objects.push_back(randomObject());
-        scene.update(objects);
-        EXPECT_EQ(scene.image(), freshPaint(objects)) << "first paint, unclipped like the fresh one";
+        scene.updateAll(objects);
+        EXPECT_LE(maxChannelDifference(scene.image(), freshPaint(objects)), kClipRounding) << "first paint, in tiles";
 
         objects[40]->MoveBy(30, -20);
         objects[70]->InitStyle(6, 0xFF00FF, 0x0000FF);
@@ -249,4 +261,41 @@ TEST(Rendering, IncrementalSceneMatchesAFreshPaintAtTwoScales) {
         again.end();
         EXPECT_LE(maxChannelDifference(scene.image(), fresh), kClipRounding);
     }
+}
+
+// A full redraw larger than one portion draws the tiles on screen first and shows the old pixels, scaled, in the
+// others; changes made between portions are not lost.
+TEST(Rendering, FullRedrawGoesOnScreenFirstInPortions) {
+    TBoardScene scene;
+    SceneOwner owner(scene);
+    std::mt19937 rng(3);
+    TPaintObjectList objects;
+    for (int i = 0; i < 2000; ++i) {
+        auto o = make(Kind::pkHighlighter, {}, 15, fromRgb(rng() % 256, rng() % 256, rng() % 256), &owner);
+        std::vector<QPoint> points;
+        QPoint p(static_cast<int>(rng() % 480) + 16, static_cast<int>(rng() % 480) + 16);
+        for (int k = 0; k < 50; ++k)
+            points.push_back(p += QPoint(static_cast<int>(rng() % 9) - 4, static_cast<int>(rng() % 9) - 4));
+        o->SetPoints(points);
+        objects.push_back(std::move(o));
+    }
+    scene.setSize({512, 512});
+    scene.updateAll(objects);
+    ASSERT_FALSE(scene.pending());
+
+    scene.setSize({256, 256});
+    scene.setScale(0.5, 0.5);
+    const QRect onScreen(TBoardScene::kTileSize, TBoardScene::kTileSize, 100, 100);
+    scene.setVisibleRect(onScreen);
+    scene.update(objects);
+    ASSERT_TRUE(scene.pending()) << "more than one portion of work";
+    const auto fresh = [&] { return render(objects, {256, 256}, 0.5); };
+    EXPECT_LE(maxChannelDifference(scene.image().copy(onScreen), fresh().copy(onScreen)), kClipRounding);
+    EXPECT_GT(maxChannelDifference(scene.image(), fresh()), kClipRounding) << "other tiles still show old pixels";
+
+    objects[5]->MoveBy(40, 40);
+    scene.objectRemoved(*objects[7]);
+    objects.erase(objects.begin() + 7);
+    scene.updateAll(objects);
+    EXPECT_LE(maxChannelDifference(scene.image(), fresh()), kClipRounding);
 }

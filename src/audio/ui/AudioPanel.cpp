@@ -48,12 +48,14 @@ QString audioHeaderText(const MicLook& look) {
 
 namespace {
 
-QLabel* levelIcon(const QIcon& icon, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(icon.pixmap(18, 18));
-    label->setFixedSize(22, 22);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+QToolButton* levelIcon(const QIcon& icon, const QString& hint, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(icon);
+    button->setIconSize(QSize(18, 18));
+    button->setFixedSize(24, 24);
+    button->setAutoRaise(true);
+    button->setToolTip(hint);
+    return button;
 }
 
 } // namespace
@@ -61,7 +63,8 @@ QLabel* levelIcon(const QIcon& icon, QWidget* parent) {
 TAudioPanel::TAudioPanel(QAction* speak, QAction* reconnectAudio, QWidget* parent)
     : QWidget(parent), m_header(new QLabel(this)), m_micButton(new QToolButton(this)),
       m_speakButton(new QToolButton(this)), m_reconnectButton(new QToolButton(this)),
-      m_micSlider(new ::ui::TLevelSlider(this)), m_speakerSlider(new ::ui::TLevelSlider(this)) {
+      m_micSlider(new ::ui::TLevelSlider(this)), m_speakerSlider(new ::ui::TLevelSlider(this)),
+      m_speakerIcon(levelIcon(icons::speakerLevel(), QStringLiteral("Volume Control"), this)) {
     setProperty("paneRole", QStringLiteral("pane"));
     m_header->setProperty("paneRole", QStringLiteral("header"));
     m_header->setObjectName(QStringLiteral("audioHeader"));
@@ -96,11 +99,12 @@ TAudioPanel::TAudioPanel(QAction* speak, QAction* reconnectAudio, QWidget* paren
     m_speakerSlider->setObjectName(QStringLiteral("speakerSlider"));
     m_speakerSlider->setEnabled(false);
 
-    auto* micIcon = new QToolButton(this);
-    micIcon->setIcon(icons::microphoneLevel());
-    micIcon->setAutoRaise(true);
-    micIcon->setToolTip(QStringLiteral("Microphone Sensitivity Control"));
+    auto* micIcon = levelIcon(icons::microphoneLevel(), QStringLiteral("Microphone Sensitivity Control"), this);
     connect(micIcon, &QToolButton::clicked, this, &TAudioPanel::micLevelIconClicked);
+    // Enabled by whoever knows a volume control to open.
+    m_speakerIcon->setObjectName(QStringLiteral("speakerIcon"));
+    m_speakerIcon->setEnabled(false);
+    connect(m_speakerIcon, &QToolButton::clicked, this, &TAudioPanel::speakerIconClicked);
 
     auto* body = new QGridLayout;
     body->setContentsMargins(8, 6, 8, 8);
@@ -109,7 +113,7 @@ TAudioPanel::TAudioPanel(QAction* speak, QAction* reconnectAudio, QWidget* paren
     body->addWidget(m_micButton, 0, 0, 2, 1, Qt::AlignCenter);
     body->addWidget(micIcon, 0, 1);
     body->addWidget(m_micSlider, 0, 2);
-    body->addWidget(levelIcon(icons::speakerLevel(), this), 1, 1);
+    body->addWidget(m_speakerIcon, 1, 1);
     body->addWidget(m_speakerSlider, 1, 2);
     body->addWidget(m_speakButton, 2, 0, 1, 3);
     body->addWidget(m_reconnectButton, 3, 0, 1, 3);

@@ -74,10 +74,13 @@ public:
     QToolButton* reconnectButton() const { return m_reconnectButton; }
     ::ui::TLevelSlider* micSlider() const { return m_micSlider; }
     ::ui::TLevelSlider* speakerSlider() const { return m_speakerSlider; }
+    /// The picture beside the speaker slider: it opens the sound server's volume control, where there is one.
+    QToolButton* speakerIcon() const { return m_speakerIcon; }
 
 signals:
     /// The microphone-level picture beside the microphone slider was clicked.
     void micLevelIconClicked();
+    void speakerIconClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +95,7 @@ private:
     QToolButton* m_reconnectButton;
     ::ui::TLevelSlider* m_micSlider;
     ::ui::TLevelSlider* m_speakerSlider;
+    QToolButton* m_speakerIcon;
     QTimer m_balloonDelay;
     int m_state = kMicDisabled;
     bool m_failed = false;

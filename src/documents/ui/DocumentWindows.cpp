@@ -1,7 +1,6 @@
 #include "documents/ui/DocumentWindows.h"
 
 #include "documents/Presentations.h"
-#include "documents/ui/PresentationBar.h"
 #include "documents/ui/PresentationUploader.h"
 #include "documents/ui/PresentationsWindow.h"
 #include "documents/ui/SharedDocumentsWindow.h"
@@ -28,7 +27,6 @@ TDocumentWindows::TDocumentWindows(TDocuments& documents, TPresentations& presen
     : QObject(parent), m_documents(documents), m_presentationsCore(presentations), m_parent(parent),
       m_library(std::make_unique<TfrmSharedDocuments>(documents)),
       m_presentations(std::make_unique<TfrmPresentations>(presentations)),
-      m_bar(std::make_unique<TPresentationBar>(presentations)),
       m_status(std::make_unique<TTransferStatus>(documents.transfers())) {
     makeFloating(m_library.get(), parent);
     makeFloating(m_presentations.get(), parent);

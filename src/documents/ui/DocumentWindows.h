@@ -1,8 +1,7 @@
 #pragma once
 // TDocumentWindows: the document windows of one session and what the main window's commands run: the "File
-// Transfer Library" window, the presentations window with its uploader, the presentation bar of the board view
-// and the transfer progress of the status bar. The main window owns the actions and places the bar and the
-// progress; it connects them here. Main thread only.
+// Transfer Library" window, the presentations window with its uploader and the transfer progress of the status
+// bar. The main window owns the actions and places the progress; it connects them here. Main thread only.
 
 #include "documents/PrintExport.h"
 
@@ -22,7 +21,6 @@ namespace documents::ui {
 class TfrmPPTExport;
 class TfrmPresentations;
 class TfrmSharedDocuments;
-class TPresentationBar;
 class TTransferStatus;
 
 class TDocumentWindows : public QObject {
@@ -34,8 +32,7 @@ public:
 
     TfrmSharedDocuments* libraryWindow() const { return m_library.get(); }
     TfrmPresentations* presentationsWindow() const { return m_presentations.get(); }
-    /// Made without a parent; the main window places them.
-    TPresentationBar* presentationBar() const { return m_bar.get(); }
+    /// Made without a parent; the main window places it.
     TTransferStatus* transferStatus() const { return m_status.get(); }
     /// The uploader shown now, if any.
     TfrmPPTExport* uploader() const { return m_uploader; }
@@ -56,7 +53,6 @@ private:
     QWidget* m_parent;
     std::unique_ptr<TfrmSharedDocuments> m_library;
     std::unique_ptr<TfrmPresentations> m_presentations;
-    std::unique_ptr<TPresentationBar> m_bar;
     std::unique_ptr<TTransferStatus> m_status;
     TfrmPPTExport* m_uploader = nullptr;
 };

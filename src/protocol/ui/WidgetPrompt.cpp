@@ -28,6 +28,10 @@ Button WidgetPrompt::messageBox(const QString& text, BoxKind kind, unsigned butt
     return ::ui::messageBox(text, kind, buttons, m_parent);
 }
 
+Button WidgetPrompt::captionedBox(const QString& caption, const QString& text, BoxKind kind, unsigned buttons) {
+    return ::ui::messageBox(text, kind, buttons, m_parent, caption);
+}
+
 void WidgetPrompt::showProgress(const QString& text) {
     m_progress->showStep(text);
 }

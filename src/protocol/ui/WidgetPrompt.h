@@ -24,6 +24,7 @@ public:
     void setConnectionSettingsDialog(std::function<void(bool locked)> show) { m_showSettings = std::move(show); }
 
     Button messageBox(const QString& text, BoxKind kind, unsigned buttons) override;
+    Button captionedBox(const QString& caption, const QString& text, BoxKind kind, unsigned buttons) override;
     void showProgress(const QString& text) override;
     void hideProgress() override;
     void openUrl(const QString& url) override;

@@ -62,6 +62,8 @@ public:
     void SetUpdateLock(bool on);
     /// On by default; boards of the collection turn it off so that a tool stays active after each object.
     bool ReturnToBrowse = true;
+    /// A full redraw has tiles left that show older pixels; it goes on by itself from the event loop.
+    bool DrawingPending() const { return m_scene.pending(); }
     double ScaleX() const { return m_sx; }
     double ScaleY() const { return m_sy; }
     /// The picture-open dialog of the image tool (a file name, empty when cancelled); replaceable.
@@ -160,6 +162,7 @@ private:
 
     TBoardScene m_scene;
     bool m_sceneStale = false; ///< the scene misses changes that the next paint brings in
+    bool m_continuing = false; ///< the next portion of a full redraw is queued
     TMode m_mode = TMode::tmBrowse;
     TMouseMode m_drag = TMouseMode::mmNone;
     int m_grabbedHandle = -1;

@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QTimer>
 
 namespace whiteboard::ui {
 
@@ -41,8 +42,6 @@ bool TActivePaintBox::updateScale() {
         return false;
     m_sx = sx;
     m_sy = sy;
-    for (const auto& o : m_board->Objects())
-        o->forgetDrawing();
     return true;
 }
 
@@ -72,7 +71,16 @@ void TActivePaintBox::refreshScene() {
     m_sceneStale = false;
     updateScale();
     syncScene();
+    m_scene.setVisibleRect(visibleRegion().boundingRect());
     m_scene.update(m_board->Objects());
+    // A full redraw goes on from the event loop, a portion at a time, so that input is handled in between.
+    if (m_scene.pending() && !m_continuing) {
+        m_continuing = true;
+        QTimer::singleShot(0, this, [this] {
+            m_continuing = false;
+            Redraw();
+        });
+    }
 }
 
 void TActivePaintBox::releaseBuffers() {

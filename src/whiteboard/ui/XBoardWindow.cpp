@@ -1,20 +1,25 @@
-#include "whiteboard/ui/BoardArea.h"
+#include "whiteboard/ui/XBoardWindow.h"
 
 #include "protocol/TDM.h"
 #include "whiteboard/WhiteBoards.h"
+#include "whiteboard/ui/ActivePaintBox.h"
+#include "whiteboard/ui/ClipArtWindow.h"
 #include "whiteboard/ui/WhiteBoardBoxes.h"
 #include "wire/BoardRecords.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace whiteboard::ui {
 
@@ -26,10 +31,11 @@ struct ScaleButton {
     const char* hint;
 };
 
+// Indexed by TBoardScaling.
 constexpr ScaleButton kScaleButtons[] = {
+    {TBoardScaling::OriginalSize, "1:1", "Show the original size"},
     {TBoardScaling::FitInView, "Fit", "Scale to fit in view"},
     {TBoardScaling::FitToWidth, "Width", "Scale to fit to the width"},
-    {TBoardScaling::OriginalSize, "1:1", "Show the original size"},
 };
 
 QString listCaption(const TBoardModel& board) {
@@ -38,76 +44,97 @@ QString listCaption(const TBoardModel& board) {
 
 } // namespace
 
-TBoardArea::TBoardArea(TXAuloraWhiteBoards& boards, TWhiteBoardBoxes& boxes, QWidget* parent)
-    : QWidget(parent), m_boards(&boards), m_boxes(&boxes) {
-    askBoardTitle = [this]() -> std::optional<QString> {
-        bool ok = false;
-        const QString title = QInputDialog::getText(this, QStringLiteral("New Whiteboard"), QStringLiteral("Title"),
-                                                    QLineEdit::Normal, QStringLiteral("New Whiteboard"), &ok);
-        return ok ? std::optional(title) : std::nullopt;
-    };
+TfrmXBoard::TfrmXBoard(TXAuloraWhiteBoards& boards, TWhiteBoardBoxes& boxes, QWidget* parent)
+    : QWidget(parent), m_boards(&boards), m_boxes(&boxes),
+      m_settings(TBoardWindowSettings::load(boards.tdm().store())) {
+    setObjectName(QStringLiteral("frmXBoard"));
+    setDefaultDialogs();
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(2);
+    root->setSpacing(0);
     buildTopStrip();
     auto* body = new QHBoxLayout;
+    body->setSpacing(0);
     m_strip = new TBoardToolStrip(this);
     body->addWidget(m_strip);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(false);
+    m_scroll->setBackgroundRole(QPalette::Dark);
     m_drawer = new QWidget;
     m_drawer->setObjectName(QStringLiteral("pxDrawer"));
     m_scroll->setWidget(m_drawer);
     m_scroll->viewport()->installEventFilter(this);
     body->addWidget(m_scroll, 1);
     root->addLayout(body, 1);
+    m_properties = new TBoardPropertyBar(this);
+    root->addWidget(m_properties);
     buildObjectMenu();
 
     const protocol::Settings& s = boards.tdm().settings();
-    m_strip->setProperties({s.DefPenColor, s.DefBrushColor, s.DefPenWidth, s.DefBrushWidth, s.TextBoxFont,
-                            s.TextBoxFontSize, s.TextBoxFontColor});
+    m_properties->setProperties({s.DefPenColor, s.DefBrushColor, s.DefPenWidth, s.DefBrushWidth, s.TextBoxFont,
+                                 s.TextBoxFontSize, s.TextBoxFontColor});
     boxes.setPanel(m_drawer);
     boxes.SetPointerImages(boardPointerImages());
     boxes.SetObjectMenu(m_objectMenu);
     connectCollection();
+    connectCommands();
     for (TActivePaintBox* board : boxes.Boards())
         onBoardAdded(board);
-    m_strip->setVisible(boards.mayWrite());
+    onPermissionChanged(boards.mayWrite());
     setScaling(static_cast<TBoardScaling>(std::clamp(s.WBScaleState, 0, 2)));
     onCurrentChanged(boxes.Current());
 }
 
-void TBoardArea::buildTopStrip() {
+TfrmXBoard::~TfrmXBoard() {
+    // The clip-art window floats beside the main window, outside this one.
+    delete m_clipArt;
+}
+
+void TfrmXBoard::buildTopStrip() {
     auto* top = new QHBoxLayout;
-    top->setContentsMargins(2, 2, 2, 0);
+    top->setContentsMargins(4, 3, 4, 3);
+    top->setSpacing(6);
     m_sync = new QPushButton(QStringLiteral("Whiteboards"), this);
+    m_sync->setObjectName(QStringLiteral("pnSync"));
     m_sync->setToolTip(QStringLiteral("Click here to synchronize with the current active whiteboard"));
     m_sync->setFlat(true);
+    QFont bold = m_sync->font();
+    bold.setBold(true);
+    m_sync->setFont(bold);
     m_list = new QComboBox(this);
     m_list->setObjectName(QStringLiteral("cbXBoardList"));
     m_list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_list->setMinimumWidth(160);
+    m_markupPanel = new QLabel(this);
+    m_markupPanel->setObjectName(QStringLiteral("pnMarkup"));
+    m_markupPanel->setAlignment(Qt::AlignCenter);
+    m_markupPanel->setMinimumWidth(110);
     m_markup = new QToolButton(this);
+    m_markup->setObjectName(QStringLiteral("acMarkup"));
     m_markup->setCheckable(true);
+    m_markup->setText(QStringLiteral("Hide"));
     m_markup->setToolTip(QStringLiteral("Hide/Show markup and objects"));
     top->addWidget(m_sync);
     top->addWidget(m_list);
+    top->addSpacing(8);
+    top->addWidget(m_markupPanel);
     top->addWidget(m_markup);
     top->addStretch(1);
     auto* group = new QButtonGroup(this);
-    for (std::size_t i = 0; i < std::size(kScaleButtons); ++i) {
+    for (const ScaleButton& sb : kScaleButtons) {
         auto* b = new QToolButton(this);
         b->setCheckable(true);
-        b->setText(QString::fromLatin1(kScaleButtons[i].text));
-        b->setToolTip(QString::fromLatin1(kScaleButtons[i].hint));
+        b->setText(QString::fromLatin1(sb.text));
+        b->setToolTip(QString::fromLatin1(sb.hint));
         group->addButton(b);
         top->addWidget(b);
-        m_scaleButtons[i] = b;
-        connect(b, &QToolButton::clicked, this, [this, i] { setScaling(kScaleButtons[i].scaling); });
+        m_scaleButtons[static_cast<int>(sb.scaling)] = b;
+        connect(b, &QToolButton::clicked, this, [this, scaling = sb.scaling] { setScaling(scaling); });
     }
     static_cast<QVBoxLayout*>(layout())->addLayout(top);
 }
 
-void TBoardArea::buildObjectMenu() {
+void TfrmXBoard::buildObjectMenu() {
     m_objectMenu = new QMenu(this);
     m_objectMenu->setObjectName(QStringLiteral("pmXboard"));
     // The paint box writes the object's ids into the first entry.
@@ -138,10 +165,10 @@ void TBoardArea::buildObjectMenu() {
     });
 }
 
-void TBoardArea::connectCollection() {
-    connect(m_boxes, &TWhiteBoardBoxes::boxAdded, this, &TBoardArea::onBoardAdded);
-    connect(m_boxes, &TWhiteBoardBoxes::boxRemoved, this, &TBoardArea::onBoardRemoved);
-    connect(m_boxes, &TWhiteBoardBoxes::currentBoxChanged, this, &TBoardArea::onCurrentChanged);
+void TfrmXBoard::connectCollection() {
+    connect(m_boxes, &TWhiteBoardBoxes::boxAdded, this, &TfrmXBoard::onBoardAdded);
+    connect(m_boxes, &TWhiteBoardBoxes::boxRemoved, this, &TfrmXBoard::onBoardRemoved);
+    connect(m_boxes, &TWhiteBoardBoxes::currentBoxChanged, this, &TfrmXBoard::onCurrentChanged);
     connect(m_boxes, &TWhiteBoardBoxes::markupChanged, this, [this](TActivePaintBox* board) {
         if (board == current())
             showMarkupState(board);
@@ -152,18 +179,14 @@ void TBoardArea::connectCollection() {
         if (mode == TMode::tmBrowse)
             m_strip->showTool(TBoardTool::Browse);
         showMarkupState(board);
+        updatePanels();
     });
     connect(m_boxes, &TWhiteBoardBoxes::selectedItem, this, [this](TActivePaintBox*, TPaintObject* object) {
-        const bool text = object && object->Kind() == TPaintObjectKind::pkText;
-        if (text)
-            m_strip->showFont(object->Font());
-        m_strip->setTextSelected(text);
+        if (object && object->Kind() == TPaintObjectKind::pkText)
+            m_properties->showFont(object->Font());
+        updatePanels();
     });
-    connect(m_boards, &TXAuloraWhiteBoards::permissionChanged, this, [this](bool mayWrite) {
-        m_strip->setVisible(mayWrite);
-        if (!mayWrite)
-            m_strip->showTool(TBoardTool::Browse);
-    });
+    connect(m_boards, &TXAuloraWhiteBoards::permissionChanged, this, &TfrmXBoard::onPermissionChanged);
     connect(m_list, &QComboBox::activated, this, [this](int row) {
         if (!m_boards)
             return;
@@ -175,45 +198,71 @@ void TBoardArea::connectCollection() {
         if (m_boards)
             m_boards->SyncToActiveBoard();
     });
-    connect(m_markup, &QToolButton::clicked, this, &TBoardArea::toggleMarkup);
-    connect(m_strip, &TBoardToolStrip::toolChosen, this, &TBoardArea::onToolChosen);
-    connect(m_strip, &TBoardToolStrip::propertiesChanged, this, &TBoardArea::onPropertiesChanged);
+    connect(m_markup, &QToolButton::clicked, this, &TfrmXBoard::toggleMarkup);
+    connect(m_strip, &TBoardToolStrip::toolChosen, this, &TfrmXBoard::onToolChosen);
     connect(m_strip, &TBoardToolStrip::pointerChosen, this, [this](int index) {
         if (m_boxes)
             m_boxes->SetPointerIndex(index);
     });
-    connect(m_strip->newButton(), &QAbstractButton::clicked, this, &TBoardArea::newBoard);
-    connect(m_strip->removeButton(), &QAbstractButton::clicked, this, &TBoardArea::removeBoard);
-    connect(m_strip->removeAllButton(), &QAbstractButton::clicked, this, &TBoardArea::removeAllBoards);
-    connect(m_strip->eraseButton(), &QAbstractButton::clicked, this, &TBoardArea::eraseMarkup);
+    connect(m_properties, &TBoardPropertyBar::propertiesChanged, this, &TfrmXBoard::onPropertiesChanged);
+    connect(m_properties, &TBoardPropertyBar::slideChosen, this, &TfrmXBoard::slideChosen);
 }
 
-TXAuloraWhiteBoards* TBoardArea::collection() const {
+void TfrmXBoard::connectCommands() {
+    const std::pair<TBoardCommand, void (TfrmXBoard::*)()> commands[] = {
+        {TBoardCommand::NewBoard, &TfrmXBoard::newBoard},
+        {TBoardCommand::RemoveBoard, &TfrmXBoard::removeBoard},
+        {TBoardCommand::RemoveAllBoards, &TfrmXBoard::removeAllBoards},
+        {TBoardCommand::EraseMarkup, &TfrmXBoard::eraseMarkup},
+        {TBoardCommand::SaveBoard, &TfrmXBoard::saveBoard},
+        {TBoardCommand::SaveAllBoards, &TfrmXBoard::saveAllBoards},
+        {TBoardCommand::StoreToLibrary, &TfrmXBoard::storeToLibrary},
+        {TBoardCommand::Capture, &TfrmXBoard::captureScreen},
+        {TBoardCommand::ClipArt, &TfrmXBoard::showClipArt},
+    };
+    for (const auto& [command, handler] : commands)
+        connect(m_strip->action(command), &QAction::triggered, this, handler);
+}
+
+TXAuloraWhiteBoards* TfrmXBoard::collection() const {
     return m_boards;
 }
 
-TWhiteBoardBoxes* TBoardArea::boxes() const {
+TWhiteBoardBoxes* TfrmXBoard::boxes() const {
     return m_boxes;
 }
 
-TActivePaintBox* TBoardArea::current() const {
+TfrmClipArt* TfrmXBoard::clipArtWindow() const {
+    return m_clipArt;
+}
+
+TActivePaintBox* TfrmXBoard::current() const {
     return m_boxes ? m_boxes->Current() : nullptr;
 }
 
 // Boards come and go ----------------------------------------------------------------------------------------------
 
-void TBoardArea::onBoardAdded(TActivePaintBox* board) {
+void TfrmXBoard::onBoardAdded(TActivePaintBox* board) {
     const QSignalBlocker block(m_list);
     m_list->addItem(listCaption(board->Board()), board->Board().Index());
+    // The erase command follows the objects of the board shown.
+    connect(&board->Board(), &TBoardModel::changed, this, [this, board] {
+        if (board == current())
+            updateCommands();
+    });
+    updateCommands();
 }
 
-void TBoardArea::onBoardRemoved(TActivePaintBox* board) {
+void TfrmXBoard::onBoardRemoved(TActivePaintBox* board) {
     const QSignalBlocker block(m_list);
     m_list->removeItem(m_list->findData(board->Board().Index()));
+    disconnect(&board->Board(), nullptr, this, nullptr);
+    updateCommands();
 }
 
-// The list always names the board shown, without raising its change handler.
-void TBoardArea::onCurrentChanged(TActivePaintBox* board) {
+// The list always names the board shown, without raising its change handler; a board that has not arrived is
+// never selected in it.
+void TfrmXBoard::onCurrentChanged(TActivePaintBox* board) {
     {
         const QSignalBlocker block(m_list);
         m_list->setCurrentIndex(board ? m_list->findData(board->Board().Index()) : -1);
@@ -224,30 +273,70 @@ void TBoardArea::onCurrentChanged(TActivePaintBox* board) {
         applyProperties(board);
     }
     showMarkupState(board);
+    updatePanels();
+    updateCommands();
 }
 
-void TBoardArea::showMarkupState(TActivePaintBox* board) {
+void TfrmXBoard::onPermissionChanged(bool mayWrite) {
+    m_strip->setVisible(mayWrite);
+    m_properties->setVisible(mayWrite);
+    m_strip->setToolsEnabled(mayWrite);
+    if (!mayWrite)
+        m_strip->showTool(TBoardTool::Browse);
+    showMarkupState(current());
+    updatePanels();
+    updateCommands();
+}
+
+void TfrmXBoard::showMarkupState(TActivePaintBox* board) {
     const bool hidden = board && !board->Board().MarkupVisible();
     m_markup->setChecked(hidden);
-    m_markup->setText(hidden ? QStringLiteral("Markup Hidden") : QStringLiteral("Markup Visible"));
-    m_markup->setStyleSheet(hidden ? QStringLiteral("background: red") : QStringLiteral("background: silver"));
-    m_markup->setEnabled(board && board->Mode() == TMode::tmBrowse);
+    m_markup->setText(hidden ? QStringLiteral("Show") : QStringLiteral("Hide"));
+    m_markupPanel->setText(hidden ? QStringLiteral("Markup Hidden") : QStringLiteral("Markup Visible"));
+    m_markupPanel->setStyleSheet(hidden ? QStringLiteral("background: red; color: white; padding: 2px 6px")
+                                        : QStringLiteral("background: silver; padding: 2px 6px"));
+    m_markup->setEnabled(board && board->Mode() == TMode::tmBrowse && m_boards && m_boards->mayWrite());
+}
+
+// Each command works only when it can: the board permission for what changes the room, a board to act on.
+void TfrmXBoard::updateCommands() {
+    const bool mayWrite = m_boards && m_boards->mayWrite();
+    const TActivePaintBox* b = current();
+    const bool haveBoards = m_boxes && !m_boxes->Boards().isEmpty();
+    const auto enable = [this](TBoardCommand c, bool on) { m_strip->action(c)->setEnabled(on); };
+    enable(TBoardCommand::NewBoard, mayWrite);
+    enable(TBoardCommand::RemoveBoard, mayWrite && b && b->Board().Index() != wire::kDefaultBoardIndex);
+    enable(TBoardCommand::RemoveAllBoards, mayWrite && haveBoards);
+    enable(TBoardCommand::EraseMarkup, mayWrite && b && b->Board().ObjectsCount() > 0);
+    enable(TBoardCommand::SaveBoard, b != nullptr);
+    enable(TBoardCommand::SaveAllBoards, haveBoards);
+    enable(TBoardCommand::StoreToLibrary,
+           mayWrite && b && m_boards && static_cast<bool>(m_boards->tdm().hooks().uploadPresentation));
+    enable(TBoardCommand::Capture, mayWrite && !m_capturing);
+    enable(TBoardCommand::ClipArt, mayWrite && b);
+}
+
+void TfrmXBoard::updatePanels() {
+    const TActivePaintBox* b = current();
+    const TPaintObject* selected = b ? b->SelectedObject() : nullptr;
+    const bool text = selected && selected->Kind() == TPaintObjectKind::pkText;
+    m_properties->showPanels(propertyPanels(m_strip->tool(), text, b ? b->Board().EnablePencilWidth() : true));
 }
 
 // Layout ----------------------------------------------------------------------------------------------------------
 
-QString TBoardArea::scaledTitle(int percent) {
+QString TfrmXBoard::scaledTitle(int percent) {
     return QStringLiteral("Whiteboard - scaled ") + QString::number(percent) + u'%';
 }
 
-QSize TBoardArea::fittedSize(QSize design, QSize client, TBoardScaling scaling) {
+QSize TfrmXBoard::fittedSize(QSize design, QSize client, TBoardScaling scaling) {
     const int w = design.width(), h = design.height();
     if (w <= 0 || h <= 0 || scaling == TBoardScaling::OriginalSize)
         return design;
     const double r = double(w) / h;
     if (scaling == TBoardScaling::FitToWidth) {
         const int width = std::max(client.width() - 20, 1);
-        return {width, roundEven(width / r)};
+        return {width, std::max(roundEven(width / r), 1)};
     }
     const int cw = client.width() - 3, ch = client.height() - 3;
     int width = 0, height = 0;
@@ -269,10 +358,10 @@ QSize TBoardArea::fittedSize(QSize design, QSize client, TBoardScaling scaling) 
     return {std::max(width, 1), std::max(height, 1)};
 }
 
-void TBoardArea::setScaling(TBoardScaling scaling) {
+void TfrmXBoard::setScaling(TBoardScaling scaling) {
     m_scaling = scaling;
-    for (std::size_t i = 0; i < std::size(kScaleButtons); ++i)
-        m_scaleButtons[i]->setChecked(kScaleButtons[i].scaling == scaling);
+    for (const ScaleButton& sb : kScaleButtons)
+        m_scaleButtons[static_cast<int>(sb.scaling)]->setChecked(sb.scaling == scaling);
     if (m_boxes)
         m_boxes->SetScale(scaling != TBoardScaling::OriginalSize);
     if (m_boards && m_boards->tdm().settings().WBScaleState != static_cast<int>(scaling)) {
@@ -282,7 +371,7 @@ void TBoardArea::setScaling(TBoardScaling scaling) {
     layoutBoard();
 }
 
-void TBoardArea::layoutBoard() {
+void TfrmXBoard::layoutBoard() {
     TActivePaintBox* b = current();
     if (!b) {
         m_drawer->resize(0, 0);
@@ -293,20 +382,36 @@ void TBoardArea::layoutBoard() {
     const QSize size = fittedSize(design, client, m_scaling);
     b->setGeometry(0, 0, size.width(), size.height());
     m_drawer->resize(m_scaling == TBoardScaling::FitInView ? client : size);
-    if (design.width() > 0)
-        emit viewTitleChanged(scaledTitle(roundEven(size.width() * 100.0 / design.width())));
+    if (design.width() > 0) {
+        m_viewTitle = scaledTitle(roundEven(size.width() * 100.0 / design.width()));
+        emit viewTitleChanged(m_viewTitle);
+    }
 }
 
-bool TBoardArea::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_scaling != TBoardScaling::OriginalSize)
-        layoutBoard();
+// The wheel scrolls by the system's wheel lines, twice over, whatever the board under it would do with it.
+bool TfrmXBoard::scrollByWheel(int delta) {
+    if (delta == 0)
+        return false;
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int lines = QApplication::wheelScrollLines() * 2;
+    bar->setValue(bar->value() - (delta > 0 ? 1 : -1) * lines * bar->singleStep());
+    return true;
+}
+
+bool TfrmXBoard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport()) {
+        if (event->type() == QEvent::Resize && m_scaling != TBoardScaling::OriginalSize)
+            layoutBoard();
+        if (event->type() == QEvent::Wheel && scrollByWheel(static_cast<QWheelEvent*>(event)->angleDelta().y()))
+            return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 // Tools and properties --------------------------------------------------------------------------------------------
 
-void TBoardArea::applyProperties(TActivePaintBox* board) const {
-    const TBoardProperties& p = m_strip->properties();
+void TfrmXBoard::applyProperties(TActivePaintBox* board) const {
+    const TBoardProperties& p = m_properties->properties();
     board->DefaultPenWidth = p.penWidth;
     board->DefaultHighliteSize = p.highlighterWidth;
     board->DefaultBackColor = p.fillColor;
@@ -317,7 +422,8 @@ void TBoardArea::applyProperties(TActivePaintBox* board) const {
     board->DefaultFont.Color = p.fontColor;
 }
 
-void TBoardArea::onToolChosen(TBoardTool tool) {
+void TfrmXBoard::onToolChosen(TBoardTool tool) {
+    updatePanels();
     TActivePaintBox* b = current();
     if (!b)
         return;
@@ -325,18 +431,26 @@ void TBoardArea::onToolChosen(TBoardTool tool) {
     const TToolAction action = toolAction(tool);
     if (action.mode == TMode::tmPointer)
         b->PointerIndex = m_strip->pointerIndex();
-    if (action.mode == TMode::tmPaint)
+    if (action.mode == TMode::tmPaint) {
+        // From one paint tool to another the board is not redrawn in between.
+        const bool switching = b->Mode() == TMode::tmPaint;
+        if (switching)
+            b->SetUpdateLock(true);
         b->SetCurrentTool(action.kind);
-    b->SetMode(action.mode);
+        b->SetMode(action.mode);
+        if (switching)
+            b->SetUpdateLock(false);
+    } else {
+        b->SetMode(action.mode);
+    }
     showMarkupState(b);
 }
 
-void TBoardArea::onPropertiesChanged() {
+void TfrmXBoard::onPropertiesChanged() {
     TActivePaintBox* b = current();
-    if (!b || !m_boards)
+    if (!m_boards)
         return;
-    applyProperties(b);
-    const TBoardProperties& p = m_strip->properties();
+    const TBoardProperties& p = m_properties->properties();
     protocol::Settings& s = m_boards->tdm().settings();
     s.DefPenWidth = p.penWidth;
     s.DefPenColor = p.lineColor;
@@ -345,6 +459,9 @@ void TBoardArea::onPropertiesChanged() {
     s.TextBoxFont = p.fontName;
     s.TextBoxFontSize = p.fontSize;
     s.TextBoxFontColor = p.fontColor;
+    if (!b)
+        return;
+    applyProperties(b);
     // A selected text takes the new font, and the room hears of it.
     TPaintObject* selected = b->SelectedObject();
     if (b->Mode() == TMode::tmBrowse && selected && selected->Kind() == TPaintObjectKind::pkText &&
@@ -352,78 +469,11 @@ void TBoardArea::onPropertiesChanged() {
         selected->SetFont(p.fontName, p.fontColor, p.fontSize, true);
 }
 
-// Commands --------------------------------------------------------------------------------------------------------
-
-bool TBoardArea::confirm(const QString& text) {
-    return m_boards && m_boards->tdm().prompt().messageBox(text, protocol::BoxKind::Confirmation,
-                                                           protocol::Yes | protocol::No) == protocol::Yes;
-}
-
-void TBoardArea::toggleMarkup() {
-    TActivePaintBox* b = current();
-    if (!b || !m_boards)
-        return;
-    const bool visible = !m_markup->isChecked();
-    b->Board().SetMarkupVisible(visible);
-    m_boards->SendMarkup(b->Board().Index(), visible ? 1 : 0);
-    showMarkupState(b);
-}
-
-void TBoardArea::newBoard() {
-    if (!m_boards || !askBoardTitle)
-        return;
-    const std::optional<QString> title = askBoardTitle();
-    if (!title)
-        return;
-    if (title->trimmed().isEmpty()) {
-        m_boards->tdm().prompt().messageBox(QStringLiteral("Please type a title for your new whiteboard."),
-                                            protocol::BoxKind::Warning, protocol::OK);
-        return;
-    }
-    m_boards->SendNewBoard(*title, kNewBoardWidth, kNewBoardHeight, kColorWhite, QImage(), 0, true);
-}
-
-void TBoardArea::removeBoard() {
-    TActivePaintBox* b = current();
-    if (!b || !confirm(QStringLiteral("You are about to delete the current whiteboard.\r\nThis action cannot be "
-                                      "undone. Please confirm.")))
-        return;
-    // The confirmation ran an event loop: the board may be gone.
-    if (!(b = current()) || !m_boards)
-        return;
-    const TBoardModel* first = m_boards->First();
-    m_boards->SendRemoveBoards(b->Board().Index(), first == &b->Board() ? 0 : first->Index());
-}
-
-void TBoardArea::removeAllBoards() {
-    if (confirm(QStringLiteral("You are about to delete multiple whiteboards at a time.\r\nThe only whiteboard left "
-                               "after that will be the Default Whieboard.\r\nThis action cannot be undone. Please "
-                               "confirm.")) &&
-        m_boards)
-        m_boards->SendRemoveBoards(wire::kRemoveAllBoards, wire::kDefaultBoardIndex);
-}
-
-void TBoardArea::eraseMarkup() {
-    if (!current() || !m_boards)
-        return;
-    const QString text =
-        QStringLiteral("You are about to erase ALL markup objects from this whiteboard.\r\nIf you wish to continue "
-                       "please click Yes.\r\n\r\nIf you just need to delete one single object click Cancel and then "
-                       "use the \r\nselection tool and then press the Del key.");
-    if (m_boards->tdm().prompt().messageBox(text, protocol::BoxKind::Confirmation, protocol::Yes | protocol::Cancel) !=
-        protocol::Yes)
-        return;
-    if (TActivePaintBox* b = current(); b && m_boards) {
-        m_boards->SendMarkup(b->Board().Index(), wire::BoardMarkupRecord::Erased);
-        b->Board().ClearMarkup(false);
-    }
-}
-
-TBoardArea* addBoardArea(protocol::TDM& tdm, QWidget* parent) {
+TfrmXBoard* addBoardWindow(protocol::TDM& tdm, QWidget* parent) {
     auto boxes = std::make_unique<TWhiteBoardBoxes>();
     TWhiteBoardBoxes& ref = *boxes;
     auto& boards = tdm.addSubsystem<TXAuloraWhiteBoards>(tdm, std::move(boxes));
-    return new TBoardArea(boards, ref, parent);
+    return new TfrmXBoard(boards, ref, parent);
 }
 
 } // namespace whiteboard::ui
