@@ -97,12 +97,12 @@ struct BotAction {
     QString text;
     QList<QPoint> points; ///< also the area's corner and size for share, the pixel for click
     int room = 0;         ///< for move
-    QString comment;      ///< for upload
     BotTool tool = BotTool::Pencil;
     /// 0x00BBGGRR.
     std::uint32_t colour = 0;
     /// A new board's size.
     QSize size;
+    QString comment; ///< for upload
     bool operator==(const BotAction&) const = default;
 };
 

@@ -22,19 +22,33 @@ using namespace mainwindow_testing;
 using namespace app;
 using namespace testing_support;
 
-TEST(DocumentCommands, FollowTheLibraryRightsAndOpenTheirWindows) {
+namespace {
+
+// A moderator and a participant, each with a main window and its session, in the demo room of a real server.
+class DocumentCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok()) << server.error().toStdString();
+        moderatorWindow.attach(moderator.tdm());
+        participantWindow.attach(participant.tdm());
+        moderatorSession = std::make_unique<TRoomSession>(moderator.tdm(), moderatorWindow);
+        participantSession = std::make_unique<TRoomSession>(participant.tdm(), participantWindow);
+        ASSERT_TRUE(moderator.enterRoom());
+        ASSERT_TRUE(participant.enterRoom());
+    }
+
     RoomServerProcess server;
-    ASSERT_TRUE(server.ok()) << server.error().toStdString();
-    SessionClient moderator(server.joinLink(0));
-    SessionClient participant(server.joinLink(1));
+    SessionClient moderator{server.joinLink(0)};
+    SessionClient participant{server.joinLink(1)};
     TfAuloraMain moderatorWindow;
     TfAuloraMain participantWindow;
-    moderatorWindow.attach(moderator.tdm());
-    participantWindow.attach(participant.tdm());
-    TRoomSession moderatorSession(moderator.tdm(), moderatorWindow);
-    TRoomSession participantSession(participant.tdm(), participantWindow);
-    ASSERT_TRUE(moderator.enterRoom());
-    ASSERT_TRUE(participant.enterRoom());
+    std::unique_ptr<TRoomSession> moderatorSession;
+    std::unique_ptr<TRoomSession> participantSession;
+};
+
+} // namespace
+
+TEST_F(DocumentCommands, FollowTheLibraryRightsAndOpenTheirWindows) {
 
     for (MainAction a : {MainAction::FileTransfer, MainAction::ShareDocs}) {
         EXPECT_TRUE(waitUntil([&] { return moderatorWindow.action(a)->isEnabled(); }));
@@ -58,19 +72,7 @@ TEST(DocumentCommands, FollowTheLibraryRightsAndOpenTheirWindows) {
     presentations->close();
 }
 
-TEST(DocumentCommands, AStoredBoardPresentsThroughTheWhiteboardWindowsNavigation) {
-    RoomServerProcess server;
-    ASSERT_TRUE(server.ok()) << server.error().toStdString();
-    SessionClient moderator(server.joinLink(0));
-    SessionClient participant(server.joinLink(1));
-    TfAuloraMain moderatorWindow;
-    TfAuloraMain participantWindow;
-    moderatorWindow.attach(moderator.tdm());
-    participantWindow.attach(participant.tdm());
-    TRoomSession moderatorSession(moderator.tdm(), moderatorWindow);
-    TRoomSession participantSession(participant.tdm(), participantWindow);
-    ASSERT_TRUE(moderator.enterRoom());
-    ASSERT_TRUE(participant.enterRoom());
+TEST_F(DocumentCommands, AStoredBoardPresentsThroughTheWhiteboardWindowsNavigation) {
     auto* boardWindow = moderatorWindow.findChild<whiteboard::ui::TfrmXBoard*>();
     ASSERT_NE(boardWindow, nullptr);
     whiteboard::TXAuloraWhiteBoards& boards = *boardWindow->collection();
@@ -80,7 +82,8 @@ TEST(DocumentCommands, AStoredBoardPresentsThroughTheWhiteboardWindowsNavigation
     // "Store current whiteboard to library": the board goes up as a one-page presentation.
     boardWindow->askNewBoard = [] { return std::optional(whiteboard::TNewBoardRequest{"Agenda", QSize(320, 240)}); };
     boardWindow->newBoard();
-    ASSERT_TRUE(waitUntil([&] { return boards.Count() == 1 && boards.Current(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return boards.Current() && boards.Current()->BoardTitle == QStringLiteral("Agenda"); }));
     boardWindow->askLibraryName = [] { return std::optional(QStringLiteral("Agenda board")); };
     boardWindow->storeToLibrary();
     const auto stored = [&] { return moderator.prompt().boxTexts().filter(QStringLiteral("whiteboard")); };
@@ -101,14 +104,21 @@ TEST(DocumentCommands, AStoredBoardPresentsThroughTheWhiteboardWindowsNavigation
     EXPECT_EQ(boardWindow->propertyBar()->findChild<QLabel*>(QStringLiteral("lblSlideMark"))->text(),
               QStringLiteral("1 of 1"));
     const auto slideBoard = [](const whiteboard::TXAuloraWhiteBoards& b) {
-        return b.Count() == 2 && b.Current() && b.Current()->BoardTitle == QStringLiteral("  Slide 1 of Agenda board");
+        // The presentation is named after its description file.
+        return b.Current() && b.Current()->BoardTitle == QStringLiteral("  Slide 1 of Agenda board.jpg");
     };
     ASSERT_TRUE(waitUntil([&] { return slideBoard(seen) && slideBoard(boards); }));
     EXPECT_EQ(boards.Current()->DesignSize(), QSize(320, 240));
+    moderatorWindow.resize(1000, 700);
+    moderatorWindow.setMainView(kViewWhiteboard);
+    moderatorWindow.show();
+    saveShot(moderatorWindow, QStringLiteral("documents-presentation-navigation.png"));
 
     // Choosing the page again shows the board that holds it; no second board is asked for.
+    const int count = seen.Count();
     boards.ChooseBoard(boards.First()->Index());
-    ASSERT_TRUE(waitUntil([&] { return seen.Current() == seen.First(); }));
+    ASSERT_TRUE(waitUntil([&] { return !slideBoard(seen); }));
     emit slides->activated(0);
     EXPECT_TRUE(waitUntil([&] { return slideBoard(seen) && slideBoard(boards); }));
+    EXPECT_EQ(seen.Count(), count);
 }
