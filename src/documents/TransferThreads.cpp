@@ -47,7 +47,8 @@ bool openTransferChannel(net::TcpClient& socket, const TTransferEndpoint& endpoi
     // A refusing HTTP proxy leaves the client unconnected without throwing.
     if (!socket.connected())
         return false;
-    return protocol::openChannel(socket, wire::TransferChannel, kTransferConnectTimeoutMs).status == 0;
+    std::string serverVersion;
+    return protocol::checkChannelVersion(socket, wire::TransferChannel, kTransferConnectTimeoutMs, serverVersion) == 0;
 }
 
 wire::MessageHeader requestHeader(std::uint16_t command, const wire::UserRecord& own, std::int64_t length) {

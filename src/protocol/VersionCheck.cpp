@@ -41,22 +41,23 @@ VersionAnswer exchangeVersion(net::TcpClient& connection, int readTimeoutMs) {
     return readVersionAnswer([&connection](std::size_t n) { return readBytes(connection, n); });
 }
 
-ChannelOpening openChannel(net::TcpClient& connection, std::uint32_t marker, int readTimeoutMs) {
-    ChannelOpening opening;
+std::uint16_t checkChannelVersion(net::TcpClient& connection, std::uint32_t marker, int readTimeoutMs,
+                                  std::string& serverVersion) {
+    serverVersion = "unknown";
     try {
         const VersionAnswer answer = exchangeVersion(connection, readTimeoutMs);
-        opening.serverVersion = answer.serverVersion;
-        // A peer that is no room server gets no marker, and never what would follow it.
-        opening.status = answer.fromRoomServer ? answer.header.status : 33;
-        if (opening.status == 0) {
+        serverVersion = answer.serverVersion;
+        // A peer that is no room server gets no marker, and never the login record that would follow it.
+        const std::uint16_t result = answer.fromRoomServer ? answer.header.status : 33;
+        if (result == 0) {
             wire::ByteWriter w(4);
             w.u32be(marker);
             connection.writeAll(w.buffer().data(), 4);
         }
+        return result;
     } catch (...) {
-        opening.status = 33;
+        return 33;
     }
-    return opening;
 }
 
 } // namespace protocol
