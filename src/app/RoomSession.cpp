@@ -382,7 +382,7 @@ void TRoomSession::createDocuments() {
         m_roomView->chooseView(app::kViewWhiteboard);
     });
     connect(&m_tdm, &protocol::TDM::moderatorOnlyActions, this, &TRoomSession::updateDocumentActions);
-    connect(m_participants, &session::TParticipants::ownRoleChanged, this, &TRoomSession::updateDocumentActions);
+    connect(&m_tdm, &protocol::TDM::ownRoleChanged, this, &TRoomSession::updateDocumentActions);
     updateDocumentActions();
 }
 

@@ -143,16 +143,16 @@ QWidget* TfrmPPTExport::buildSlideSizeRow() {
 }
 
 QWidget* TfrmPPTExport::buildPdfHint() {
-    auto* hint = new QLabel(QStringLiteral("Some PDF files upload better when using the Advanced method. <a "
-                                           "href=\"how\">Read How.</a>"),
-                            this);
+    // "Read How." leads to the help pages, so it is offered only once a help address is configured.
+    const QString help = m_documents.tdm().settings().HelpURL.trimmed();
+    QString text = QStringLiteral("Some PDF files upload better when using the Advanced method.");
+    if (!help.isEmpty())
+        text += QStringLiteral(" <a href=\"how\">Read How.</a>");
+    auto* hint = new QLabel(text, this);
     hint->setTextFormat(Qt::RichText);
     hint->setWordWrap(true);
-    connect(hint, &QLabel::linkActivated, this, [this] {
-        const protocol::Settings& s = m_documents.tdm().settings();
-        const QString help = s.HelpURL.isEmpty() ? s.DefaultHelpURL : s.HelpURL;
-        m_documents.tdm().prompt().openUrl(help + QStringLiteral("?topic=advancedupload"));
-    });
+    connect(hint, &QLabel::linkActivated, this,
+            [this, help] { m_documents.tdm().prompt().openUrl(help + QStringLiteral("?topic=advancedupload")); });
     return hint;
 }
 
