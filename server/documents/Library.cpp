@@ -137,6 +137,9 @@ wire::ResourceRecord TLibrary::record(const TLibraryItem& item) {
     wire::ResourceRecord r;
     r.setId(static_cast<std::int32_t>(item.id));
     r.setName(item.name);
+    // A web link's address is its path too.
+    if (item.kind == TItemKind::WebLink)
+        r.setPath(item.name);
     r.setSize(static_cast<std::int32_t>(item.size));
     r.setExt(item.ext);
     r.setComment(item.comment);
@@ -151,6 +154,13 @@ wire::ResourceRecord TLibrary::record(const TLibraryItem& item) {
 std::vector<wire::ResourceRecord> TLibrary::fileList(std::int32_t room) {
     std::vector<wire::ResourceRecord> out;
     for (const auto& item : m_store.items(room, TItemKind::File))
+        out.push_back(record(item));
+    return out;
+}
+
+std::vector<wire::ResourceRecord> TLibrary::webLinkList(std::int32_t room) {
+    std::vector<wire::ResourceRecord> out;
+    for (const auto& item : m_store.items(room, TItemKind::WebLink))
         out.push_back(record(item));
     return out;
 }

@@ -68,6 +68,8 @@ public:
     static wire::ResourceRecord record(const TLibraryItem& item);
     /// Code 18's list and code 49's (one tag, or every presentation for an empty one).
     std::vector<wire::ResourceRecord> fileList(std::int32_t room);
+    /// Code 24's list: the room's web links in the order they were bookmarked.
+    std::vector<wire::ResourceRecord> webLinkList(std::int32_t room);
     std::vector<wire::ResourceRecord> presentationList(std::int32_t room, std::string_view tag);
 
 private:

@@ -17,7 +17,7 @@ struct sqlite3;
 namespace roomd {
 
 /// What an item is; the values are the upload commands that store them.
-enum class TItemKind : std::int32_t { File = 16, Presentation = 50, Page = 51 };
+enum class TItemKind : std::int32_t { File = 16, WebLink = 25, Presentation = 50, Page = 51 };
 
 /// One stored item. Texts are UTF-8.
 struct TLibraryItem {

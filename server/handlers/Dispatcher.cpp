@@ -20,6 +20,7 @@ TDispatcher::TDispatcher(const TBoardLimits& boards) {
     addDocumentHandlers(*this);
     addAudioHandlers(*this);
     addRecordingHandlers(*this);
+    addWebTourHandlers(*this);
 }
 
 void TDispatcher::add(wire::Msg code, THandler handler, TCodeRule rule) {

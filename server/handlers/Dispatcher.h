@@ -70,5 +70,6 @@ void addBreakoutHandlers(TDispatcher& dispatcher);
 void addDocumentHandlers(TDispatcher& dispatcher);
 void addAudioHandlers(TDispatcher& dispatcher);
 void addRecordingHandlers(TDispatcher& dispatcher);
+void addWebTourHandlers(TDispatcher& dispatcher);
 
 } // namespace roomd

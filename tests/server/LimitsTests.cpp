@@ -256,7 +256,13 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {58, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
                  {160, 20 + 2 * std::size_t(wire::SlideRequest::kMaxTextBytes), roomd::TTraffic::Board},
                  {96, 106, roomd::TTraffic::Control},
-                 {97, 0, roomd::TTraffic::Control}};
+                 {97, 0, roomd::TTraffic::Control},
+                 {24, 0, roomd::TTraffic::Query},
+                 {121, 0, roomd::TTraffic::Query},
+                 {25, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
+                 {40, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
+                 {32, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
+                 {65, 0, roomd::TTraffic::Control}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_NE(d.rule(c.code), nullptr);
@@ -265,7 +271,7 @@ TEST(CodeRules, BoundsFollowTheRecords) {
     }
     EXPECT_TRUE(d.rule(158)->refuseLonger);
     EXPECT_FALSE(d.rule(130)->refuseLonger);
-    for (const std::uint16_t unserved : {0, 3, 121, 143, 164, 65535})
+    for (const std::uint16_t unserved : {0, 3, 143, 164, 65535})
         EXPECT_EQ(d.rule(unserved), nullptr);
 }
 

@@ -1,4 +1,5 @@
 #include "wire/DocumentRecords.h"
+#include "wire/WebTourRecords.h"
 #include "wire/LoginRecords.h"
 
 #include <gtest/gtest.h>
@@ -177,4 +178,41 @@ TEST(UserRecord, LibraryRightsFromTheAccountRoleOrTheLibraryRoleOnly) {
     u.setLibraryRole(0);
     u.setAccountRole(1000);
     EXPECT_TRUE(u.hasLibraryRights());
+}
+
+TEST(WebLinkList, CountThenShortRecordsAndACountBeyondThePayloadReadsWhatIsThere) {
+    wire::ResourceRecord a, b;
+    a.setName("http://a.example/");
+    b.setName("http://b.example/");
+    const auto bytes = wire::writeWebLinkList({a, b});
+    ASSERT_EQ(bytes.size(), 4 + 2 * wire::ResourceRecord::kShortSize);
+    EXPECT_EQ(bytes[0], 2);
+    wire::ByteReader r(bytes);
+    const auto items = wire::readWebLinkList(r);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].name(), "http://b.example/");
+
+    auto lying = bytes;
+    lying[0] = 0xFF;
+    lying[1] = 0xFF;
+    lying.resize(4 + wire::ResourceRecord::kShortSize + 10);
+    wire::ByteReader l(lying);
+    EXPECT_EQ(wire::readWebLinkList(l).size(), 1u);
+}
+
+TEST(BrowserPage, TheAddressTravelsAsAnAsciiUri) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://example.org/a?b=c#d", "http://example.org/a?b=c#d"},
+        {"http://bücher.example/straße?q=ä", "http://xn--bcher-kva.example/stra%C3%9Fe?q=%C3%A4"},
+        {"https://user@münchen.de:8080/x y", "https://user@xn--mnchen-3ya.de:8080/x%20y"},
+        {"about:blank", "about:blank"},
+        {"", ""},
+    };
+    for (const auto& [utf8, ascii] : cases) {
+        EXPECT_EQ(wire::asciiUri(utf8), ascii) << utf8;
+        const auto bytes = wire::writeBrowserPage(utf8);
+        ASSERT_EQ(bytes.size(), 251u);
+        wire::ByteReader r(bytes);
+        EXPECT_EQ(wire::readBrowserPage(r), ascii);
+    }
 }
