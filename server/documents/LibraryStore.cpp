@@ -10,7 +10,7 @@ constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS library_items (
     id INTEGER PRIMARY KEY,
     room INTEGER NOT NULL,
-    kind INTEGER NOT NULL CHECK (kind IN (16, 50, 51)),
+    kind INTEGER NOT NULL CHECK (kind IN (16, 25, 50, 51)),
     name TEXT NOT NULL,
     ext TEXT NOT NULL DEFAULT '',
     size INTEGER NOT NULL,

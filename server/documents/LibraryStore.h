@@ -16,7 +16,7 @@ struct sqlite3;
 
 namespace roomd {
 
-/// What an item is; the values are the upload commands that store them.
+/// What an item is; the values are the commands that store them.
 enum class TItemKind : std::int32_t { File = 16, WebLink = 25, Presentation = 50, Page = 51 };
 
 /// One stored item. Texts are UTF-8.

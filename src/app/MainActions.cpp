@@ -56,6 +56,8 @@ constexpr ActionText kActionTexts[] = {
     {MainAction::VideoSettings, "Video Settings", nullptr},
     {MainAction::FileTransfer, "File Transfer", nullptr},
     {MainAction::ShareDocs, "Share Docs", "Share Documents and Presentations"},
+    {MainAction::WebLinks, "Web Links", nullptr},
+    {MainAction::WebTour, "Web Tour", "Guided web tour with a synchronized web browser."},
 };
 static_assert(std::size(kActionTexts) == kMainActionCount);
 
@@ -104,7 +106,7 @@ void TMainActions::buildActions(QMainWindow& window) {
         action(a)->setVisible(false);
     action(MainAction::ShareScreen)->setEnabled(false);
     // The library commands work once the own rights are known.
-    for (MainAction a : {MainAction::FileTransfer, MainAction::ShareDocs})
+    for (MainAction a : {MainAction::FileTransfer, MainAction::ShareDocs, MainAction::WebLinks, MainAction::WebTour})
         action(a)->setEnabled(false);
     action(MainAction::ShareDocs)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     // Ctrl+F1 as always; F11 as every desktop program, and Esc leaves full screen (the window adds it while in it).
@@ -176,7 +178,8 @@ void TMainActions::buildMenus(QMainWindow& window) {
     session->addSeparator();
     session->addActions({action(MainAction::ClearMotions), action(MainAction::StepOut)});
     session->addSeparator();
-    session->addActions({action(MainAction::ShareDocs), action(MainAction::FileTransfer)});
+    session->addActions({action(MainAction::ShareDocs), action(MainAction::FileTransfer), action(MainAction::WebTour),
+                         action(MainAction::WebLinks)});
     session->addSeparator();
     session->addActions({action(MainAction::CheckConnectivity), action(MainAction::BeepUsers),
                          action(MainAction::Polling), action(MainAction::PollResults)});

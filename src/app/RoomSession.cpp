@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/SharingWiring.h"
 #include "app/VideoWiring.h"
+#include "app/WebTourWiring.h"
 #include "audio/AudioSession.h"
 #include "audio/PushToTalk.h"
 #include "audio/ui/AudioControls.h"
@@ -381,6 +382,7 @@ void TRoomSession::createDocuments() {
         m_window.setMainView(app::kViewWhiteboard);
         m_roomView->chooseView(app::kViewWhiteboard);
     });
+    m_webTour = std::make_unique<app::TWebTourWiring>(m_tdm, m_window, *m_documents);
     connect(&m_tdm, &protocol::TDM::moderatorOnlyActions, this, &TRoomSession::updateDocumentActions);
     connect(&m_tdm, &protocol::TDM::ownRoleChanged, this, &TRoomSession::updateDocumentActions);
     updateDocumentActions();
@@ -390,6 +392,7 @@ void TRoomSession::updateDocumentActions() {
     const bool allowed = m_documents->hasLibraryRights() && !m_tdm.playback();
     for (MainAction a : {MainAction::FileTransfer, MainAction::ShareDocs})
         m_window.action(a)->setEnabled(allowed);
+    m_webTour->updateActions();
 }
 
 void TRoomSession::connectActions() {

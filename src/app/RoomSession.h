@@ -15,6 +15,7 @@ class TDM;
 namespace app {
 class TfAuloraMain;
 class TSharingWiring;
+class TWebTourWiring;
 } // namespace app
 namespace session {
 class TParticipants;
@@ -140,4 +141,5 @@ private:
     std::unique_ptr<app::TSharingWiring> m_sharing;
     // Destroyed with the session, before the hub whose video subsystem its windows use.
     std::unique_ptr<TVideoWiring> m_video;
+    std::unique_ptr<app::TWebTourWiring> m_webTour;
 };

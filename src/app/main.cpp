@@ -12,6 +12,7 @@
 #include "protocol/StartupArgs.h"
 #include "protocol/TDM.h"
 #include "protocol/ui/WidgetPrompt.h"
+#include "webtour/ui/LazyWebView.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
         return checkConnection(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--register-desktop") == 0)
         return registerDesktop(argc, argv);
+    webtour::ui::prepareWebEngine();
     app::TAuloraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Aulora Live Virtual Room"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

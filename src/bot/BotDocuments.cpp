@@ -21,8 +21,8 @@ public:
     /// How long a list or an upload may take before the script goes on without it.
     static constexpr int kTimeoutMs = 60000;
 
-    TBotDocuments(protocol::TDM& tdm, QTextStream& log)
-        : m_tdm(tdm), m_log(log), m_documents(tdm.addSubsystem<documents::TDocuments>(tdm)),
+    TBotDocuments(protocol::TDM& tdm, documents::TDocuments& documents, QTextStream& log)
+        : m_tdm(tdm), m_log(log), m_documents(documents),
           m_presentations(tdm.addSubsystem<documents::TPresentations>(m_documents)) {
         m_documents.acceptPush = [this](const QString& pusher, const QString& fileName) {
             m_log << "push from " << pusher << ": " << fileName << (m_accept ? " accepted" : " declined") << Qt::endl;
@@ -152,8 +152,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TBotPart> makeBotDocuments(protocol::TDM& tdm, QTextStream& log) {
-    return std::make_unique<TBotDocuments>(tdm, log);
+std::unique_ptr<TBotPart> makeBotDocuments(documents::TDocuments& documents, QTextStream& log) {
+    return std::make_unique<TBotDocuments>(documents.tdm(), documents, log);
 }
 
 } // namespace bot

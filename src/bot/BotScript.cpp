@@ -78,6 +78,7 @@ constexpr BotVerb kVerbs[] = {
     {"volume", BotActionKind::Volume, BotArgs::DeviceAndLevel},
     {"board", BotActionKind::BoardNew, BotArgs::Board},
     {"record", BotActionKind::Record, BotArgs::Word, "start|pause|stop"},
+    {"tour", BotActionKind::Tour, BotArgs::Text},
 };
 
 struct ToolName {

@@ -85,6 +85,7 @@ enum class BotActionKind {
     BoardNew,
     BoardShow,
     Record,
+    Tour,
     Quit
 };
 
@@ -103,7 +104,7 @@ struct BotAction {
     int number = 0;
     /// The chat text, the poll's question, the board's title, the text of "draw text", the file of "draw image";
     /// also "desktop" or "area" for share, "give" or "take" for control, "mic" or "speaker" for volume; the file of
-    /// upload; the item of push and present.
+    /// upload; the item of push and present; the address of tour.
     QString text;
     QList<QPoint> points; ///< also the area's corner and size for share, the pixel for click
     int room = 0;         ///< for move

@@ -28,8 +28,7 @@ Bytes writeWebLinkList(const std::vector<ResourceRecord>& items) {
 namespace {
 
 // RFC 3492 parameters.
-constexpr std::uint32_t kBase = 36, kTMin = 1, kTMax = 26, kSkew = 38, kDamp = 700, kInitialBias = 72,
-                        kInitialN = 128;
+constexpr std::uint32_t kBase = 36, kTMin = 1, kTMax = 26, kSkew = 38, kDamp = 700, kInitialBias = 72, kInitialN = 128;
 
 char punyDigit(std::uint32_t d) {
     return char(d < 26 ? 'a' + d : '0' + (d - 26));

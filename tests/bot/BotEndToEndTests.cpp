@@ -377,3 +377,24 @@ TEST(BotEndToEnd, AnswersRemoteAudioControl) {
     ASSERT_TRUE(waitUntil([&] { return bot.finished(); }, 15000));
     EXPECT_EQ(bot.process.exitCode(), 0);
 }
+
+TEST(BotEndToEnd, AModeratorBotLeadsAWebTourThatAParticipantBotFollowsAndAcknowledges) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    Bot participant;
+    participant.start(server.joinLink(1), QStringLiteral("wait 60000\n"));
+    ASSERT_TRUE(logged(participant, QStringLiteral("in room")));
+    Bot moderator;
+    moderator.start(server.joinLink(0), QStringLiteral("tour http://127.0.0.1:9/one.html\n"
+                                                       "tour file:///etc/passwd\n"
+                                                       "wait 60000\n"));
+    ASSERT_TRUE(logged(participant, QStringLiteral("page http://127.0.0.1:9/one.html (leader ")))
+        << participant.output.toStdString();
+    // The leader counts its own page too, and refuses to open anything but a web page.
+    EXPECT_TRUE(logged(moderator, QStringLiteral("shared browser opens web pages only"))) << moderator.output.toStdString();
+    EXPECT_FALSE(participant.output.contains(QStringLiteral("passwd")));
+    for (Bot* b : {&participant, &moderator}) {
+        b->process.terminate();
+        EXPECT_TRUE(waitUntil([&] { return b->finished(); }));
+    }
+}

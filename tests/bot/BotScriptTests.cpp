@@ -150,6 +150,7 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"present 3", "line 2: \"present\" needs a name and a page number"},
         {"present talk.pdf 0", "line 2: \"present\" needs a name and a page number"},
         {"push", "line 2: \"push\" needs a text"},
+        {"tour", "line 2: \"tour\" needs a text"},
         {"accept yes", "line 2: \"accept\" needs on or off"},
         {"record", "line 2: \"record\" needs \"start\" or \"pause\" or \"stop\" after it"},
         {"record start now", "line 2: \"record\" needs \"start\" or \"pause\" or \"stop\" after it"},
@@ -184,7 +185,8 @@ TEST(BotScript, ReadsTheDocumentActions) {
                                                       "push my notes.txt\n"
                                                       "present Week 3 talk.pdf 12\n"
                                                       "accept on\n"
-                                                      "accept off\n"));
+                                                      "accept off\n"
+                                                      "tour http://example.org/a b\n"));
     ASSERT_EQ(s.error, "");
     const std::vector<BotAction> expected{
         {.kind = K::Upload, .text = QStringLiteral("/tmp/a.pdf"), .comment = QStringLiteral("Today's  agenda")},
@@ -192,7 +194,8 @@ TEST(BotScript, ReadsTheDocumentActions) {
         {.kind = K::Push, .text = QStringLiteral("my notes.txt")},
         {.kind = K::Present, .number = 12, .text = QStringLiteral("Week 3 talk.pdf")},
         {K::Accept, 1},
-        {K::Accept, 0}};
+        {K::Accept, 0},
+        {.kind = K::Tour, .text = QStringLiteral("http://example.org/a b")}};
     EXPECT_EQ(s.actions, expected);
 }
 

@@ -1,6 +1,6 @@
 #include "wire/DocumentRecords.h"
-#include "wire/WebTourRecords.h"
 #include "wire/LoginRecords.h"
+#include "wire/WebTourRecords.h"
 
 #include <gtest/gtest.h>
 
