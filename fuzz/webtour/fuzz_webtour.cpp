@@ -17,7 +17,7 @@ namespace {
 
 using protocol::Msg;
 
-constexpr Msg kCodes[] = {Msg::msgWebLinkList, Msg::msgWebLinkAdd,   Msg::msgDelete40,   Msg::msgPush32,
+constexpr Msg kCodes[] = {Msg::msgWebLinkList, Msg::msgWebLinkAdd,   Msg::msgDelete40,    Msg::msgPush32,
                           Msg::msgTourClosed,  Msg::msgBrowserQuery, Msg::msgAcknowledge, Msg::msgRoomEnter};
 
 struct Session {

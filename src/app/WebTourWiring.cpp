@@ -24,8 +24,9 @@ TWebTourWiring::TWebTourWiring(protocol::TDM& tdm, TfAuloraMain& window, documen
                 m_links->fill(url, title);
             });
     // Closing the browser is the local user leaving it by choice; a switch that came from the room is not.
-    connect(&m_window, &TfAuloraMain::mainViewChanged, this,
-            [this](int view, int previous) { m_lastSwitch = {view, previous}; });
+    connect(&m_window, &TfAuloraMain::mainViewChanged, this, [this](int view, int previous) {
+        m_lastSwitch = {view, previous};
+    });
     connect(&m_window, &TfAuloraMain::mainViewChosen, this, [this](int view) {
         if (m_lastSwitch == std::pair(view, kViewBrowser) && view != kViewBrowser)
             m_tour->browserClosed();

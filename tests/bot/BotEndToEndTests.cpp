@@ -391,7 +391,8 @@ TEST(BotEndToEnd, AModeratorBotLeadsAWebTourThatAParticipantBotFollowsAndAcknowl
     ASSERT_TRUE(logged(participant, QStringLiteral("page http://127.0.0.1:9/one.html (leader ")))
         << participant.output.toStdString();
     // The leader counts its own page too, and refuses to open anything but a web page.
-    EXPECT_TRUE(logged(moderator, QStringLiteral("shared browser opens web pages only"))) << moderator.output.toStdString();
+    EXPECT_TRUE(logged(moderator, QStringLiteral("shared browser opens web pages only")))
+        << moderator.output.toStdString();
     EXPECT_FALSE(participant.output.contains(QStringLiteral("passwd")));
     for (Bot* b : {&participant, &moderator}) {
         b->process.terminate();

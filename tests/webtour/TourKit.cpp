@@ -57,8 +57,8 @@ void TPageServer::answer(QTcpSocket* socket) {
     // A POST's body is read with the request; its bytes do not matter here.
     socket->readAll();
     m_requests << method + u' ' + path;
-    const QByteArray body = method == QLatin1String("POST") ? page(QStringLiteral("Posted"), QStringLiteral("Thanks"))
-                                                             : content(path);
+    const QByteArray body =
+        method == QLatin1String("POST") ? page(QStringLiteral("Posted"), QStringLiteral("Thanks")) : content(path);
     const QByteArray status = body.isEmpty() ? "404 Not Found" : "200 OK";
     socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                   QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);

@@ -69,6 +69,8 @@ TEST_F(TourTest, TheLeadersPagesAreFollowedAndAcknowledgedButFramesAndOwnClicksS
     ASSERT_TRUE(hasLoaded(m_ann, two));
     EXPECT_EQ(m_ann.navigations, (QList<QUrl>{index, two}));
     EXPECT_EQ(m_mod.tour().history(), (QStringList{index.toString(), two.toString()}));
+    // The picture once the page has been drawn: the settle below gives it the time.
+    settle({&m_ann});
     testing_support::saveShot(m_ann.browser(), QStringLiteral("webtour-follower.png"));
 
     // The participant's own click moves only his view.
@@ -85,7 +87,8 @@ TEST_F(TourTest, TheLeadersPagesAreFollowedAndAcknowledgedButFramesAndOwnClicksS
     m_mod.runScript(QStringLiteral("document.getElementById('form').submit()"));
     const QUrl posted = m_pages.url(QStringLiteral("/posted.html"));
     ASSERT_TRUE(waitUntil([&] { return m_ann.navigations.contains(posted); }, kLoadMs));
-    EXPECT_TRUE(m_pages.requests().contains(QStringLiteral("POST /posted.html")));
+    // The push goes before the navigation does; the form is then sent as usual.
+    EXPECT_TRUE(waitUntil([&] { return m_pages.requests().contains(QStringLiteral("POST /posted.html")); }, kLoadMs));
     ASSERT_TRUE(waitUntil([&] { return !m_mod.prompt().boxTexts().filter(QStringLiteral("post data")).isEmpty(); }));
 }
 

@@ -8,6 +8,7 @@
 #include "support/Screenshot.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>

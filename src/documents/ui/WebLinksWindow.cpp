@@ -1,6 +1,7 @@
 #include "documents/ui/WebLinksWindow.h"
 
 #include "documents/ResourceTypes.h"
+#include "documents/ui/DocumentIcons.h"
 #include "documents/ui/ItemRows.h"
 #include "documents/ui/SharedDocumentsWindow.h"
 
@@ -28,9 +29,9 @@ constexpr TCommandText kCommands[] = {
 
 TfrmWebLinks::TfrmWebLinks(webtour::TWebTour& tour, QWidget* parent)
     : QWidget(parent), m_tour(tour), m_url(new QLineEdit(this)), m_title(new QLineEdit(this)),
-      m_list(makeItemList({QStringLiteral("Address"), QStringLiteral("Date"), QStringLiteral("Title"),
-                           QStringLiteral("User")},
-                          {250, 100, 200, 200}, this)) {
+      m_list(makeItemList(
+          {QStringLiteral("Address"), QStringLiteral("Date"), QStringLiteral("Title"), QStringLiteral("User")},
+          {250, 100, 200, 200}, this)) {
     setWindowTitle(QStringLiteral("Web Links"));
     setObjectName(QStringLiteral("frmWebLinks"));
     auto* layout = new QVBoxLayout(this);
@@ -84,7 +85,8 @@ void TfrmWebLinks::fillList() {
     m_list->clear();
     for (const auto& link : m_tour.links())
         addItemRow(m_list, link,
-                   {text(link.name()), dateTimeText(link.uploaded()), text(link.comment()), text(link.owner())});
+                   {text(link.name()), dateTimeText(link.uploaded()), text(link.comment()), text(link.owner())})
+            ->setIcon(0, itemIcon(images::kWebPage));
     m_list->setSortingEnabled(true);
     updateActions();
 }
