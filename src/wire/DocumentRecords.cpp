@@ -9,9 +9,7 @@ void ResourceRecord::readShort(ByteReader& r) {
     r.read(raw().data(), kShortSize);
 }
 
-std::vector<ResourceRecord> readDocumentList(ByteReader& r) {
-    const std::int32_t count = r.i32();
-    r.skip(ResourceRecord::kShortSize - 4);
+std::vector<ResourceRecord> readShortRecords(ByteReader& r, std::int32_t count) {
     // Never trust the count for the allocation: only records the payload really holds are read.
     const std::size_t available = r.remaining() / ResourceRecord::kShortSize;
     const std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(std::size_t(count), available);
@@ -19,6 +17,12 @@ std::vector<ResourceRecord> readDocumentList(ByteReader& r) {
     for (auto& item : items)
         item.readShort(r);
     return items;
+}
+
+std::vector<ResourceRecord> readDocumentList(ByteReader& r) {
+    const std::int32_t count = r.i32();
+    r.skip(ResourceRecord::kShortSize - 4);
+    return readShortRecords(r, count);
 }
 
 Bytes writeDocumentList(const std::vector<ResourceRecord>& items) {

@@ -73,6 +73,10 @@ private:
     }
 };
 
+/// Up to count short records from what the reader holds (none for a count of 0 or less); a count larger than
+/// the records there are reads those there are.
+std::vector<ResourceRecord> readShortRecords(ByteReader& r, std::int32_t count);
+
 /// Code 18 from the server: a 773-byte block whose first i32 is the count N (the rest of the block is not
 /// used), then N short records. A count larger than the records the payload holds reads the records there are.
 std::vector<ResourceRecord> readDocumentList(ByteReader& r);

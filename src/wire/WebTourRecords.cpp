@@ -8,13 +8,7 @@ namespace wire {
 
 std::vector<ResourceRecord> readWebLinkList(ByteReader& r) {
     const std::int32_t count = r.i32();
-    // Never trust the count for the allocation: only records the payload really holds are read.
-    const std::size_t available = r.remaining() / ResourceRecord::kShortSize;
-    const std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(std::size_t(count), available);
-    std::vector<ResourceRecord> items(n);
-    for (auto& item : items)
-        item.readShort(r);
-    return items;
+    return readShortRecords(r, count);
 }
 
 Bytes writeWebLinkList(const std::vector<ResourceRecord>& items) {
