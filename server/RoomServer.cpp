@@ -1,5 +1,6 @@
 #include "server/RoomServer.h"
 
+#include "server/documents/TransferChannel.h"
 #include "server/net/Handshake.h"
 #include "server/room/Room.h"
 #include "server/video/VideoChannel.h"
@@ -70,8 +71,7 @@ TRoomServer::TRoomServer(asio::io_context& io, std::filesystem::path dataDir, TS
     m_channels[wire::MainChannel] = [this](TConnection& c) { return std::make_unique<TMainChannel>(*this, c); };
     m_channels[wire::VoiceChannel] = [this](TConnection& c) { return std::make_unique<TVoiceChannel>(*this, c); };
     m_channels[wire::VideoChannel] = [this](TConnection& c) { return std::make_unique<TVideoChannel>(*this, c); };
-    // Transfer connections are accepted but not served yet; their channel plugs in here.
-    m_channels[wire::TransferChannel] = nullptr;
+    m_channels[wire::TransferChannel] = [this](TConnection& c) { return std::make_unique<TTransferChannel>(*this, c); };
 }
 
 TRoomServer::~TRoomServer() {
@@ -83,6 +83,10 @@ void TRoomServer::start() {
     fitDescriptorLimit();
     m_store = std::make_unique<TStore>(m_dataDir / m_config.database);
     m_storeWriter = std::make_unique<TStoreWriter>(m_dataDir / m_config.database);
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    m_library = std::make_unique<TLibrary>(
+        m_dataDir / m_config.database, m_dataDir / m_config.library,
+        TLibraryLimits{std::int64_t(m_config.maxFileMb) * kMiB, std::int64_t(m_config.maxRoomMb) * kMiB});
     loadStartupFile();
     m_recordings.finishAbandoned();
     for (const auto port : m_config.ports)

@@ -11,6 +11,7 @@
 
 #include "server/Log.h"
 #include "server/config/ServerConfig.h"
+#include "server/documents/Library.h"
 #include "server/handlers/Dispatcher.h"
 #include "server/http/HttpEndpoint.h"
 #include "server/net/Admission.h"
@@ -66,6 +67,8 @@ public:
 
     const TServerConfig& config() const { return m_config; }
     TStore& store() { return *m_store; }
+    /// The rooms' libraries (files, presentations and their pages).
+    TLibrary& library() { return *m_library; }
     /// Writes that can wait (a room's audio settings) go here, off the io thread.
     TStoreWriter& storeWriter() { return *m_storeWriter; }
     TSignInQueue& signIns() { return m_signIns; }
@@ -147,6 +150,7 @@ private:
     TWriteHelpers m_writeHelpers;
     std::unique_ptr<TStore> m_store;
     std::unique_ptr<TStoreWriter> m_storeWriter;
+    std::unique_ptr<TLibrary> m_library;
     TBoardLimits m_boardLimits;
     TDispatcher m_dispatcher;
     TRecordingFolder m_recordings;

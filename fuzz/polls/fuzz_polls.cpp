@@ -8,10 +8,7 @@
 #include "polls/PollSession.h"
 #include "protocol/MessageCatalogue.h"
 #include "session/Participants.h"
-#include "support/FuzzFrames.h"
 #include "support/SessionClient.h"
-
-#include <QCoreApplication>
 
 #include <cstdint>
 
@@ -38,18 +35,9 @@ struct Session {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_polls";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    testing_support::ensureFuzzApplication("fuzz_polls");
     static Session* session = new Session;
-    (void)app;
-    // The flags byte picks the sender (1..4, so some frames are the own user's) and, from 240 on, a status.
-    testing_support::forEachFuzzFrame({data, size}, [](std::uint8_t code, std::uint8_t flags, auto payload) {
-        testing_support::deliverFrame(session->client.tdm(), protocol::code(kCodes[code % std::size(kCodes)]),
-                                      1 + flags % 4, {payload.begin(), payload.end()}, flags >= 240 ? flags - 240 : 0);
-    });
-    QCoreApplication::sendPostedEvents();
+    testing_support::deliverFuzzFrames(session->client.tdm(), {data, size}, kCodes);
     session->breakout.returnAllUsers();
     session->polls.results().chart();
     if (const auto exam = polls::examFromBytes({data, size}))

@@ -1,14 +1,16 @@
 // Bytes from a peer through everything the server cuts and reads: the login-phase records, frames arriving in
-// pieces of varying size, and every request payload reader. Board messages are also applied to a room's boards,
-// whose board list must then read back whole. The same bytes also go through the configuration parser. Each
-// must read or refuse; nothing may crash.
+// pieces of varying size, and every request payload reader (the library's and the transfer channel's too). Board
+// messages are also applied to a room's boards, whose board list must then read back whole. The same bytes also go
+// through the configuration parser. Each must read or refuse; nothing may crash.
 
 #include "server/config/ServerConfig.h"
+#include "server/documents/JpegSize.h"
 #include "server/net/ReceiveBuffer.h"
 #include "server/protocol/Requests.h"
 #include "server/room/Boards.h"
 #include "server/room/ChatHistory.h"
 #include "server/room/ObjectImage.h"
+#include "wire/DocumentRecords.h"
 #include "wire/LoginRecords.h"
 #include "wire/PollRecords.h"
 #include "wire/SessionRecords.h"
@@ -84,6 +86,35 @@ void checkBoardList(const roomd::TBoardSet& boards) {
     }
 }
 
+// The library's requests and the transfer channel's records; the size of a stored page picture.
+void readDocumentPayload(std::span<const std::uint8_t> payload) {
+    attempt([&] {
+        wire::ByteReader r(payload);
+        wire::ResourceRecord record;
+        record.read(r);
+        (void)record.name();
+        (void)record.tag();
+    });
+    attempt([&] {
+        wire::ByteReader r(payload);
+        wire::ResourceRecord record;
+        record.readShort(r);
+    });
+    attempt([&] {
+        wire::ByteReader r(payload);
+        wire::PresentationListRequest::read(r);
+    });
+    attempt([&] {
+        wire::ByteReader r(payload);
+        wire::SlideRequest::read(r);
+    });
+    attempt([&] {
+        wire::ByteReader r(payload);
+        wire::readDocumentList(r);
+    });
+    roomd::jpegSize(payload);
+}
+
 void readPayload(std::span<const std::uint8_t> payload, roomd::TBoardSet& boards, roomd::TChatHistory& history) {
     attempt([&] { roomd::readRoomEntry(payload); });
     attempt([&] { roomd::readTimeZoneBias(payload); });
@@ -105,6 +136,7 @@ void readPayload(std::span<const std::uint8_t> payload, roomd::TBoardSet& boards
         wire::BoardState::read(r);
     });
     attempt([&] { applyToBoards(boards, payload); });
+    readDocumentPayload(payload);
     roomd::keepPicture(payload, payload.subspan(payload.size() / 2));
     history.add("name", {}, payload);
     history.newest(static_cast<std::int32_t>(payload.size()));

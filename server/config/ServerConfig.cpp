@@ -118,6 +118,9 @@ const TNumberKey kNumberKeys[] = {
     AULORA_COUNT_KEY("password_passes", 1, 100, passwordCost.passes),
     AULORA_COUNT_KEY("http_max_connections", 1, kMaxCount, httpMaxConnections),
     AULORA_COUNT_KEY("http_max_connections_per_address", 1, kMaxCount, httpMaxConnectionsPerAddress),
+    // A transfer carries at most 2 GiB.
+    AULORA_COUNT_KEY("max_file_mb", 1, 2047, maxFileMb),
+    AULORA_COUNT_KEY("max_room_mb", 1, kMaxCount, maxRoomMb),
 };
 
 #undef AULORA_COUNT_KEY
@@ -166,6 +169,8 @@ TServerConfig TServerConfig::parse(std::string_view text) {
             c.database = fileName(value, lineNo, false);
         } else if (key == "user_images") {
             c.userImages = fileName(value, lineNo, false);
+        } else if (key == "library") {
+            c.library = fileName(value, lineNo, false);
         } else if (key == "startup_file") {
             c.startupFile = fileName(value, lineNo, true);
         } else {
@@ -195,7 +200,7 @@ std::string TServerConfig::toText() const {
     for (std::size_t i = 0; i < ports.size(); ++i)
         out << (i ? ", " : "") << ports[i];
     out << "\nhttp_port = " << httpPort << "\nlisten_address = " << listenAddress << "\ndatabase = " << database
-        << "\nuser_images = " << userImages << "\nstartup_file = " << startupFile << "\n";
+        << "\nuser_images = " << userImages << "\nlibrary = " << library << "\nstartup_file = " << startupFile << "\n";
     for (const auto& key : kNumberKeys)
         out << key.name << " = " << key.get(*this) << "\n";
     out << "# limit_<class> = messages per second, burst, bytes per second, burst bytes\n";

@@ -59,9 +59,14 @@ struct TServerConfig {
     std::size_t httpMaxConnectionsPerAddress = 32;
     /// What one member may send, per class of codes.
     TTrafficLimits traffic;
+    /// Library quotas: one uploaded file, and every file of a room together, in MiB.
+    std::size_t maxFileMb = 100;
+    std::size_t maxRoomMb = 1000;
     /// File names inside the data folder.
     std::string database = "rooms.sqlite";
     std::string userImages = "userimages";
+    /// The folder of the rooms' library files.
+    std::string library = "library";
     /// Sent with the startup information when not empty.
     std::string startupFile;
 

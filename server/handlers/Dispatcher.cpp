@@ -17,8 +17,10 @@ TDispatcher::TDispatcher(const TBoardLimits& boards) {
     addAppShareHandlers(*this);
     addPollHandlers(*this);
     addBreakoutHandlers(*this);
+    addDocumentHandlers(*this);
     addAudioHandlers(*this);
     addRecordingHandlers(*this);
+    addWebTourHandlers(*this);
 }
 
 void TDispatcher::add(wire::Msg code, THandler handler, TCodeRule rule) {

@@ -67,7 +67,9 @@ void addBoardHandlers(TDispatcher& dispatcher, const TBoardLimits& limits);
 void addAppShareHandlers(TDispatcher& dispatcher);
 void addPollHandlers(TDispatcher& dispatcher);
 void addBreakoutHandlers(TDispatcher& dispatcher);
+void addDocumentHandlers(TDispatcher& dispatcher);
 void addAudioHandlers(TDispatcher& dispatcher);
 void addRecordingHandlers(TDispatcher& dispatcher);
+void addWebTourHandlers(TDispatcher& dispatcher);
 
 } // namespace roomd

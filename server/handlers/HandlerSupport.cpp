@@ -20,6 +20,15 @@ TParticipant* moderator(TRequest& r) {
     return p;
 }
 
+TParticipant* boardWriter(TRequest& r) {
+    TParticipant* p = member(r);
+    if (p && !p->isModerator() && !p->mayWriteOnBoards()) {
+        refuse(r, kStatusNoBoardPermission);
+        return nullptr;
+    }
+    return p;
+}
+
 TRoom& roomOf(TRequest& r) {
     return *r.client.room();
 }

@@ -17,6 +17,9 @@ TParticipant* member(TRequest& r);
 /// The sender when it has moderator rights; otherwise status 31 goes back with the request's code and null is
 /// returned.
 TParticipant* moderator(TRequest& r);
+/// The sender when it may change the boards (a moderator, or given the right with code 42); otherwise status 27
+/// goes back with the request's code and null is returned.
+TParticipant* boardWriter(TRequest& r);
 /// The sender's room; only valid after member() or moderator() returned a participant.
 TRoom& roomOf(TRequest& r);
 /// Answers the request with its own code, a status and no payload.

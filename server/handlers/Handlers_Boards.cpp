@@ -18,18 +18,6 @@ namespace {
 
 using wire::Msg;
 
-// Board sizes are pixels of the board's design size; anything beyond this is not a board a client can show.
-constexpr std::int32_t kMaxBoardSide = 16384;
-
-TParticipant* boardWriter(TRequest& r) {
-    TParticipant* p = member(r);
-    if (p && !p->isModerator() && !p->mayWriteOnBoards()) {
-        refuse(r, kStatusNoBoardPermission);
-        return nullptr;
-    }
-    return p;
-}
-
 TBoardSet& boards(TRequest& r) {
     return roomOf(r).boards();
 }

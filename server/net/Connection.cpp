@@ -263,9 +263,30 @@ void TConnection::writeNext() {
         }
         if (!self->m_out.empty())
             self->writeNext();
-        else if (self->m_mode == Mode::Draining)
+        else if (!self->pullStream() && self->m_mode == Mode::Draining)
             self->shutdownSending();
     });
+}
+
+void TConnection::sendStream(std::function<wire::Bytes()> next) {
+    if (!m_open || m_failed)
+        return;
+    m_stream = std::move(next);
+    if (!m_out.writing() && m_out.empty())
+        pullStream();
+}
+
+bool TConnection::pullStream() {
+    if (!m_stream)
+        return false;
+    wire::Bytes piece = m_stream();
+    if (piece.empty()) {
+        m_stream = nullptr;
+        return false;
+    }
+    m_out.push(std::make_shared<const wire::Bytes>(std::move(piece)));
+    writeNext();
+    return true;
 }
 
 void TConnection::closeAfterSending(std::string reason) {
@@ -298,6 +319,7 @@ void TConnection::close(const std::string& reason) {
     m_socket.close(ignored);
     m_pauseTimer.cancel();
     m_rawHandler = nullptr;
+    m_stream = nullptr;
     if (m_channel)
         m_channel->onClosed();
     if (m_onClosed) {

@@ -75,6 +75,9 @@ public:
     /// Keeps the kernel from holding more than this many unsent bytes, so a slow peer's backlog stays in our
     /// queue, where sendLatest() can drop it.
     void limitUnsentBytes(int bytes);
+    /// Sends a body far longer than the queue's bound piece by piece: next() is asked for the following piece
+    /// each time everything queued has been written, until it returns an empty piece. One stream at a time.
+    void sendStream(std::function<wire::Bytes()> next);
     /// Sends what is queued, then ends the connection gracefully; nothing more is read or handled.
     void closeAfterSending(std::string reason);
     /// Closes at once; the channel's onClosed runs before this returns.
@@ -108,6 +111,8 @@ private:
     /// Starts writing what is queued unless a write runs already; inside a TParallelWrites scope, later.
     void startWriting();
     void writeNext();
+    /// Queues the stream's next piece and writes it; false when there is no stream or it has ended.
+    bool pullStream();
     void shutdownSending();
 
     asio::ip::tcp::socket m_socket;
@@ -139,6 +144,7 @@ private:
     Clock::time_point m_lastFrame;
 
     TSendQueue m_out;
+    std::function<wire::Bytes()> m_stream;
     bool m_failed = false;
     /// Registered with a TParallelWrites scope, whose close starts the write.
     bool m_writeDeferred = false;

@@ -159,9 +159,14 @@ std::size_t TBoardSet::objectCount() const {
 }
 
 TBoard* TBoardSet::create(wire::NewBoardRecord request, std::int32_t creatorId) {
+    return createSlide(std::move(request), creatorId, 0, 0);
+}
+
+TBoard* TBoardSet::createSlide(wire::NewBoardRecord request, std::int32_t creatorId, std::int32_t presentationId,
+                               std::int32_t slideNo) {
     request.index = m_nextIndex;
-    request.presentationId = 0;
-    request.slideNo = 0;
+    request.presentationId = presentationId;
+    request.slideNo = slideNo;
     request.creatorId = creatorId;
     if (!request.hasPicture)
         request.picture.clear();

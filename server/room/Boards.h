@@ -12,6 +12,9 @@
 
 namespace roomd {
 
+/// Board sizes are pixels of the board's design size; anything beyond this is not a board a client can show.
+inline constexpr std::int32_t kMaxBoardSide = 16384;
+
 struct TBoardLimits {
     /// Boards a room may hold, board 1 included.
     std::size_t maxBoards = 20;
@@ -94,6 +97,9 @@ public:
     /// A new board from a request (code 156) with the next index and the given creator, made the active one;
     /// null when the room holds as many boards as it may, or its picture does not fit.
     TBoard* create(wire::NewBoardRecord request, std::int32_t creatorId);
+    /// The same for the board of a presentation page (code 160), which carries the presentation and the page.
+    TBoard* createSlide(wire::NewBoardRecord request, std::int32_t creatorId, std::int32_t presentationId,
+                        std::int32_t slideNo);
     /// Code 157. False, with nothing changed, when it names an unknown board, would remove board 1, or would
     /// leave no board to show.
     bool remove(const wire::RemoveBoardsRecord& request);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace roomd {
@@ -47,6 +48,8 @@ struct TRoomSettings {
     std::int32_t chatMode = kChatAll;
     /// 1 = session notes disabled (code 138).
     std::int32_t notesDisabled = 0;
+    /// The page the tour leader last pushed (code 32), UTF-8; empty when the shared browser is closed (65).
+    std::string browserPage;
     /// The stored room's flag at byte 1099: moderators may share their screen.
     bool sharingAllowed = false;
     /// The room record's webcam flag: moderators may broadcast video.

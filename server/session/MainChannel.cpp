@@ -82,6 +82,7 @@ void TMainChannel::finishLogin(std::optional<TAccount> account, bool passwordMat
     }
     m_account = std::move(*account);
     m_account.passwordHash.clear();
+    m_account.libraryRole = m_server.library().store().libraryRole(m_account.id);
     m_passwordTag = tag;
     m_loginTime = wire::oleNow();
     m_loggedIn = true;
@@ -187,6 +188,7 @@ wire::UserRecord TMainChannel::userRecord(std::int32_t roomRole) const {
     u.setEmail(wire::utf8ToCp1252(m_account.email));
     u.setAddress(m_account.address);
     u.setAccountRole(m_account.accountRole);
+    u.setLibraryRole(m_account.libraryRole);
     u.setRoomRole(roomRole);
     u.setLoginTime(m_loginTime);
     u.setTimeZoneBias(m_timeZoneBias);

@@ -44,6 +44,9 @@ public:
     void onClosed() override;
 
     bool loggedIn() const { return m_loggedIn; }
+    /// May manage the room's libraries: the account role or the library role of 1000 or more (a room promotion
+    /// alone gives none).
+    bool hasLibraryRights() const { return m_account.accountRole >= 1000 || m_account.libraryRole >= 1000; }
     std::int32_t userId() const { return m_account.id; }
 
     TRoom* room() const { return m_room; }

@@ -25,6 +25,12 @@ TStatement& TStatement::bind(int index, std::string_view text) {
     return *this;
 }
 
+TStatement& TStatement::bindReal(int index, double value) {
+    if (sqlite3_bind_double(m_stmt, index, value) != SQLITE_OK)
+        throw TStoreError(std::string("cannot bind: ") + sqlite3_errmsg(m_db));
+    return *this;
+}
+
 bool TStatement::step() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
@@ -46,6 +52,10 @@ std::int64_t TStatement::integer(int column) const {
 std::string TStatement::text(int column) const {
     const auto* p = sqlite3_column_text(m_stmt, column);
     return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(m_stmt, column)) : std::string();
+}
+
+double TStatement::real(int column) const {
+    return sqlite3_column_double(m_stmt, column);
 }
 
 } // namespace roomd

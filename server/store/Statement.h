@@ -26,6 +26,7 @@ public:
     /// Parameters are numbered from 1, as in SQLite.
     TStatement& bind(int index, std::int64_t value);
     TStatement& bind(int index, std::string_view text);
+    TStatement& bindReal(int index, double value);
     /// Advances to the next row; false when done. Throws TStoreError on failure.
     bool step();
     /// Runs a statement that returns no rows.
@@ -33,6 +34,7 @@ public:
 
     std::int64_t integer(int column) const;
     std::string text(int column) const;
+    double real(int column) const;
 
 private:
     sqlite3* m_db;

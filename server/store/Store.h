@@ -24,6 +24,8 @@ struct TAccount {
     std::string address;
     /// 1000 or more gives moderator rights in every room.
     std::int32_t accountRole = 0;
+    /// 1000 or more gives library rights (kept by the library store, read at login).
+    std::int32_t libraryRole = 0;
 };
 
 /// Access states a room can be in, as the room list shows them.

@@ -54,6 +54,10 @@ constexpr ActionText kActionTexts[] = {
     {MainAction::Webcam, "Webcam", "Broadcast your web camera to the session"},
     {MainAction::ViewWebCam, "View Participant's Web Cam", nullptr},
     {MainAction::VideoSettings, "Video Settings", nullptr},
+    {MainAction::FileTransfer, "File Transfer", nullptr},
+    {MainAction::ShareDocs, "Share Docs", "Share Documents and Presentations"},
+    {MainAction::WebLinks, "Web Links", nullptr},
+    {MainAction::WebTour, "Web Tour", "Guided web tour with a synchronized web browser."},
 };
 static_assert(std::size(kActionTexts) == kMainActionCount);
 
@@ -101,6 +105,10 @@ void TMainActions::buildActions(QMainWindow& window) {
                          MainAction::Polling, MainAction::PollResults, MainAction::BreakoutRooms})
         action(a)->setVisible(false);
     action(MainAction::ShareScreen)->setEnabled(false);
+    // The library commands work once the own rights are known.
+    for (MainAction a : {MainAction::FileTransfer, MainAction::ShareDocs, MainAction::WebLinks, MainAction::WebTour})
+        action(a)->setEnabled(false);
+    action(MainAction::ShareDocs)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     // Ctrl+F1 as always; F11 as every desktop program, and Esc leaves full screen (the window adds it while in it).
     action(MainAction::FullScreen)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F1), QKeySequence(Qt::Key_F11)});
     action(MainAction::FullScreen)->setAutoRepeat(false);
@@ -169,6 +177,9 @@ void TMainActions::buildMenus(QMainWindow& window) {
     session->addAction(action(MainAction::ShareScreen));
     session->addSeparator();
     session->addActions({action(MainAction::ClearMotions), action(MainAction::StepOut)});
+    session->addSeparator();
+    session->addActions({action(MainAction::ShareDocs), action(MainAction::FileTransfer), action(MainAction::WebTour),
+                         action(MainAction::WebLinks)});
     session->addSeparator();
     session->addActions({action(MainAction::CheckConnectivity), action(MainAction::BeepUsers),
                          action(MainAction::Polling), action(MainAction::PollResults)});

@@ -47,10 +47,14 @@ enum class MainAction : int {
     SortByHandNumber,
     ExpandAll,
     CollapseAll,
-    ShowChat,  ///< keyboard: the "Text Chat" page
-    ShowNotes, ///< keyboard: the "Notes and Questions" page
+    ShowChat,     ///< keyboard: the "Text Chat" page
+    ShowNotes,    ///< keyboard: the "Notes and Questions" page
+    FileTransfer, ///< library rights: the "File Transfer Library" window
+    ShareDocs,    ///< library rights, Ctrl+P: the presentations window, everybody's view to the boards
+    WebLinks,     ///< library rights: the "Web Links" window
+    WebTour,      ///< library rights: the shared browser, everybody's view to it
 };
-inline constexpr int kMainActionCount = int(MainAction::ShowNotes) + 1;
+inline constexpr int kMainActionCount = int(MainAction::WebTour) + 1;
 
 enum class MainMenu : int { File, View, Session, Participants, Audio, Video };
 inline constexpr int kMainMenuCount = int(MainMenu::Video) + 1;

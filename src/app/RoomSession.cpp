@@ -4,6 +4,7 @@
 #include "app/SettingsWiring.h"
 #include "app/SharingWiring.h"
 #include "app/VideoWiring.h"
+#include "app/WebTourWiring.h"
 #include "audio/AudioSession.h"
 #include "audio/PushToTalk.h"
 #include "audio/ui/AudioControls.h"
@@ -16,6 +17,10 @@
 #include "chat/ui/NoteEditor.h"
 #include "chat/ui/NotesList.h"
 #include "chat/ui/PostIt.h"
+#include "documents/Documents.h"
+#include "documents/Presentations.h"
+#include "documents/ui/DocumentWindows.h"
+#include "documents/ui/TransferStatus.h"
 #include "platform/KeyboardHook.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/ToneGenerator.h"
@@ -45,6 +50,8 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
 
 using app::MainAction;
 using session::ui::TUserCommand;
@@ -71,6 +78,7 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createPolls();
     createRecording();
     createVideo();
+    createDocuments();
     createSettings();
     connectActions();
     createWelcome();
@@ -380,6 +388,41 @@ void TRoomSession::updatePollActions() {
     const auto items = participants->actions();
     participants->menuAction()->setVisible(
         std::any_of(items.begin(), items.end(), [](const QAction* a) { return a->isVisible(); }));
+}
+
+void TRoomSession::createDocuments() {
+    m_documents = &m_tdm.addSubsystem<documents::TDocuments>(m_tdm);
+    m_presentations = &m_tdm.addSubsystem<documents::TPresentations>(*m_documents);
+    m_documentWindows = std::make_unique<documents::ui::TDocumentWindows>(*m_documents, *m_presentations, &m_window);
+    m_window.statusBar()->insertPermanentWidget(0, m_documentWindows->transferStatus());
+    // The whiteboard window's presentation navigation follows the open presentation and launches its pages.
+    auto* navigation = m_boardWindow->propertyBar();
+    connect(m_presentations, &documents::TPresentations::openChanged, navigation, [this, navigation] {
+        const auto& open = m_presentations->openPresentation();
+        navigation->setPresentation(m_presentations->presentationTitle(), open ? open->pageCount : 0,
+                                    open ? open->currentPage : 0);
+    });
+    connect(m_boardWindow.get(), &whiteboard::ui::TfrmXBoard::slideChosen, m_presentations,
+            &documents::TPresentations::LaunchPage);
+
+    auto on = [this](MainAction a, auto fn) { connect(m_window.action(a), &QAction::triggered, this, fn); };
+    on(MainAction::FileTransfer, [this] { m_documentWindows->showLibrary(); });
+    on(MainAction::ShareDocs, [this] {
+        m_documentWindows->showPresentations();
+        m_window.setMainView(app::kViewWhiteboard);
+        m_roomView->chooseView(app::kViewWhiteboard);
+    });
+    m_webTour = std::make_unique<app::TWebTourWiring>(m_tdm, m_window, *m_documents);
+    connect(&m_tdm, &protocol::TDM::moderatorOnlyActions, this, &TRoomSession::updateDocumentActions);
+    connect(&m_tdm, &protocol::TDM::ownRoleChanged, this, &TRoomSession::updateDocumentActions);
+    updateDocumentActions();
+}
+
+void TRoomSession::updateDocumentActions() {
+    const bool allowed = m_documents->hasLibraryRights() && !m_tdm.playback();
+    for (MainAction a : {MainAction::FileTransfer, MainAction::ShareDocs})
+        m_window.action(a)->setEnabled(allowed);
+    m_webTour->updateActions();
 }
 
 void TRoomSession::connectActions() {

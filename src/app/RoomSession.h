@@ -16,6 +16,7 @@ namespace app {
 class TfAuloraMain;
 class TSettingsWiring;
 class TSharingWiring;
+class TWebTourWiring;
 } // namespace app
 namespace session {
 enum class SettingsPage : int;
@@ -54,6 +55,13 @@ namespace ui {
 class TPollWindows;
 }
 } // namespace polls
+namespace documents {
+class TDocuments;
+class TPresentations;
+namespace ui {
+class TDocumentWindows;
+}
+} // namespace documents
 namespace recording {
 class TPlayback;
 class TRecorderControl;
@@ -100,6 +108,9 @@ private:
     void createVideo();
     /// The settings dialog's openings and side effects, once every part it reaches exists.
     void createSettings();
+    void createDocuments();
+    /// The library commands follow the own library rights; nothing in playback.
+    void updateDocumentActions();
     void connectActions();
     void connectListMenu();
     void createWelcome();
@@ -115,6 +126,9 @@ private:
     polls::TPollSession* m_polls = nullptr;
     polls::TBreakoutRooms* m_breakout = nullptr;
     std::unique_ptr<polls::ui::TPollWindows> m_pollWindows;
+    documents::TDocuments* m_documents = nullptr;
+    documents::TPresentations* m_presentations = nullptr;
+    std::unique_ptr<documents::ui::TDocumentWindows> m_documentWindows;
     recording::TRecorderControl* m_recorder = nullptr;
     recording::TPlayback* m_playback = nullptr;
     std::unique_ptr<recording::ui::TRecordingPanel> m_recordingPanel;
@@ -137,4 +151,5 @@ private:
     // Destroyed with the session, before the hub whose video subsystem its windows use.
     std::unique_ptr<TVideoWiring> m_video;
     std::unique_ptr<app::TSettingsWiring> m_settings;
+    std::unique_ptr<app::TWebTourWiring> m_webTour;
 };

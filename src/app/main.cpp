@@ -13,6 +13,7 @@
 #include "protocol/TDM.h"
 #include "protocol/ui/WidgetPrompt.h"
 #include "session/SettingsEditor.h"
+#include "webtour/ui/LazyWebView.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
         return checkConnection(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--register-desktop") == 0)
         return registerDesktop(argc, argv);
+    webtour::ui::prepareWebEngine();
     app::TAuloraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Aulora Live Virtual Room"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -1,5 +1,6 @@
 #include "bot/Bot.h"
 
+#include "documents/Documents.h"
 #include "protocol/TDM.h"
 #include "protocol/WriterThread.h"
 
@@ -16,6 +17,9 @@ TBot::TBot(protocol::TDM& tdm, std::shared_ptr<platform::AudioBackend> audio, st
     m_parts.push_back(makeBotPolls(tdm, log));
     m_parts.push_back(makeBotRecording(tdm, log));
     m_parts.push_back(makeBotVideo(tdm, log));
+    auto& library = tdm.addSubsystem<documents::TDocuments>(tdm);
+    m_parts.push_back(makeBotDocuments(library, log));
+    m_parts.push_back(makeBotWebTour(library, log));
 
     connect(&tdm, &protocol::TDM::sessionStarted, this, [this] {
         m_log << "in room " << m_tdm.ownRoom() << " as user " << m_tdm.ownUserId() << Qt::endl;

@@ -18,6 +18,9 @@ class AudioBackend;
 namespace protocol {
 class TDM;
 }
+namespace documents {
+class TDocuments;
+}
 
 namespace bot {
 
@@ -57,5 +60,10 @@ std::unique_ptr<TBotPart> makeBotRecording(protocol::TDM& tdm, QTextStream& log)
 /// Webcam video: "webcam" broadcasts the camera of the camera layer (platform::cameraBackend()), "watch" pulls
 /// and decodes a participant's stream and logs its rate and, for the test pattern, its PSNR once a second.
 std::unique_ptr<TBotPart> makeBotVideo(protocol::TDM& tdm, QTextStream& log);
+/// Documents: "upload", "push", "present", "accept"; logs pushes, downloads and uploads.
+std::unique_ptr<TBotPart> makeBotDocuments(documents::TDocuments& documents, QTextStream& log);
+/// Web tour: "tour"; as a participant it logs the pages it is told to open and acknowledges each as the client's
+/// browser would once loaded (a bot has no web engine: a page counts as loaded at once).
+std::unique_ptr<TBotPart> makeBotWebTour(documents::TDocuments& documents, QTextStream& log);
 
 } // namespace bot

@@ -29,6 +29,8 @@ enum class BotArgs {
     Answer,
     Word,
     UserAndRoom,
+    FileAndComment,
+    NameAndPage,
     DeviceAndLevel
 };
 
@@ -69,11 +71,16 @@ constexpr BotVerb kVerbs[] = {
     {"click", BotActionKind::Click, BotArgs::Pixel},
     {"webcam", BotActionKind::Webcam, BotArgs::OnOff},
     {"watch", BotActionKind::Watch, BotArgs::User},
+    {"upload", BotActionKind::Upload, BotArgs::FileAndComment},
+    {"push", BotActionKind::Push, BotArgs::Text},
+    {"present", BotActionKind::Present, BotArgs::NameAndPage},
+    {"accept", BotActionKind::Accept, BotArgs::OnOff},
     {"volume", BotActionKind::Volume, BotArgs::DeviceAndLevel},
     {"board", BotActionKind::BoardNew, BotArgs::Board},
     {"record", BotActionKind::Record, BotArgs::Word, "start|pause|stop"},
     {"quality", BotActionKind::Quality, BotArgs::Word, "low|normal|high"},
     {"talkers", BotActionKind::Talkers, BotArgs::Word, "1|2|3|4|5"},
+    {"tour", BotActionKind::Tour, BotArgs::Text},
 };
 
 struct ToolName {
@@ -206,6 +213,30 @@ bool readPollArgs(const BotVerb& verb, const QString& rest, const QStringList& a
         }
         action.number = *user;
         action.room = *room;
+        return true;
+    }
+    }
+}
+
+// The arguments of the document verbs; false with the error text when they do not fit.
+bool readDocumentArgs(const BotVerb& verb, const QString& rest, const QStringList& args, BotAction& action,
+                      QString& error) {
+    const QString name = QLatin1String(verb.name);
+    switch (verb.args) {
+    case BotArgs::FileAndComment:
+        action.text = args.value(0);
+        action.comment = rest.section(blanks(), 1).trimmed();
+        if (action.text.isEmpty())
+            error = QStringLiteral("\"%1\" needs a file").arg(name);
+        return !action.text.isEmpty();
+    default: {
+        const auto page = args.size() >= 2 ? number(args.last(), 1, INT32_MAX) : std::nullopt;
+        if (!page) {
+            error = QStringLiteral("\"%1\" needs a name and a page number").arg(name);
+            return false;
+        }
+        action.text = rest.section(blanks(), 0, -2).trimmed();
+        action.number = *page;
         return true;
     }
     }
@@ -380,6 +411,9 @@ std::optional<BotAction> readArgs(const BotVerb& verb, const QString& rest, QStr
     case BotArgs::Word:
     case BotArgs::UserAndRoom:
         return readPollArgs(verb, rest, args, action, error) ? std::optional(action) : std::nullopt;
+    case BotArgs::FileAndComment:
+    case BotArgs::NameAndPage:
+        return readDocumentArgs(verb, rest, args, action, error) ? std::optional(action) : std::nullopt;
     case BotArgs::DeviceAndLevel: {
         const bool device = args.size() == 2 && (args[0] == u"mic" || args[0] == u"speaker");
         const auto level = device ? number(args[1], 0, kMaxLevel) : std::nullopt;

@@ -32,6 +32,10 @@
 //   return all         every participant of every breakout room back to the main room (moderators)
 //   webcam on|off      broadcast the bot's camera (the test pattern, or the --video file), or stop
 //   watch ID           watch that participant's camera, logging frames per second and the pattern's PSNR
+//   upload FILE [TEXT] FILE (no blanks in it) into the room's file library, with TEXT as its comment
+//   push NAME          the library file NAME to everybody, who are asked to open it (library rights)
+//   present NAME PAGE  page PAGE of the presentation NAME on everybody's boards (board permission)
+//   accept on|off      whether pushed files are downloaded and acknowledged (off at first)
 //   volume mic|speaker N   the microphone level or speaker volume, 0..65535
 //   record start|pause|stop  the room server's session recorder (moderators)
 //   quit               leave the room (once what it sent is on its way) and end
@@ -74,11 +78,16 @@ enum class BotActionKind {
     Notes,
     Webcam,
     Watch,
+    Upload,
+    Push,
+    Present,
+    Accept,
     BoardNew,
     BoardShow,
     Record,
     Quality,
     Talkers,
+    Tour,
     Quit
 };
 
@@ -92,11 +101,13 @@ struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
     /// Milliseconds for wait; the user id for tell, note, control, move, watch, promote and demote; the quality for
     /// share (-1: the stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for
-    /// webcam and notes; the board for "board show", the pen width or font size for draw; the level for volume;
-    /// the word's place for record, quality (0 low, 1 normal, 2 high) and talkers (the limit - 1).
+    /// webcam, notes and accept; the board for "board show", the pen width or font size for draw; the level for
+    /// volume; the word's place for record, quality (0 low, 1 normal, 2 high) and talkers (the limit - 1); the page
+    /// for present.
     int number = 0;
     /// The chat text, the poll's question, the board's title, the text of "draw text", the file of "draw image";
-    /// also "desktop" or "area" for share, "give" or "take" for control, "mic" or "speaker" for volume.
+    /// also "desktop" or "area" for share, "give" or "take" for control, "mic" or "speaker" for volume; the file of
+    /// upload; the item of push and present; the address of tour.
     QString text;
     QList<QPoint> points; ///< also the area's corner and size for share, the pixel for click
     int room = 0;         ///< for move
@@ -105,6 +116,7 @@ struct BotAction {
     std::uint32_t colour = 0;
     /// A new board's size.
     QSize size;
+    QString comment; ///< for upload
     bool operator==(const BotAction&) const = default;
 };
 

@@ -81,6 +81,9 @@ struct SessionHooks {
     std::function<std::vector<ParticipantInfo>()> participants;
     /// A participant's typing state (code 151).
     std::function<void(std::int32_t id, int state)> setTyping;
+    /// Shows the board that holds a page of a presentation and tells the room (code 82); false when no board
+    /// holds it.
+    std::function<bool(std::int32_t presentationId, std::int32_t page)> showSlideBoard;
     /// Hands a one-page or longer presentation to the presentation library's uploader; `done` runs on the main
     /// thread when the upload has ended. Unset while this program has no presentation library.
     std::function<void(const PresentationUpload& upload, std::function<void(bool ok)> done)> uploadPresentation;

@@ -17,12 +17,20 @@ TXAuloraWhiteBoards::TXAuloraWhiteBoards(protocol::TDM& tdm, std::unique_ptr<TBo
     registerPlaybackSupport();
     tdm.hooks().clearWhiteboards = [this] { Clear(); };
     tdm.hooks().boardPermissionChanged = [this] { UpdatePermission(); };
+    // A presentation page already on a board is shown from there instead of asking for another board.
+    tdm.hooks().showSlideBoard = [this](std::int32_t presentationId, std::int32_t page) {
+        const TBoardModel* board = FindBySlide(static_cast<quint32>(presentationId), page);
+        if (board)
+            ChooseBoard(board->Index());
+        return board != nullptr;
+    };
     UpdatePermission();
 }
 
 TXAuloraWhiteBoards::~TXAuloraWhiteBoards() {
     m_tdm.hooks().clearWhiteboards = {};
     m_tdm.hooks().boardPermissionChanged = {};
+    m_tdm.hooks().showSlideBoard = {};
     if (m_view)
         m_view->attach(nullptr);
 }

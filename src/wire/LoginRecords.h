@@ -33,6 +33,8 @@ struct UserRecord : FixedRecord<1119> {
     std::int32_t accountRole() const { return i32At(647); }
     std::string password() const { return textAt(663, 50); }
     std::int16_t joinRoom() const { return i16At(956); }
+    /// Library rights beside the account role: 1000 or more may manage the room's libraries.
+    std::int32_t libraryRole() const { return i32At(987); }
     std::int32_t roomRole() const { return i32At(991); }
     double loginTime() const { return f64At(1024); }
     std::int32_t timeZoneBias() const { return i32At(1032); }
@@ -40,6 +42,8 @@ struct UserRecord : FixedRecord<1119> {
     std::string userName() const { return textAt(1068, 50); }
     /// Moderator rights: account role or room role of 1000 or more.
     bool isModerator() const { return accountRole() >= 1000 || roomRole() >= 1000; }
+    /// Library rights: the account role or the library role of 1000 or more (a room role alone gives none).
+    bool hasLibraryRights() const { return accountRole() >= 1000 || libraryRole() >= 1000; }
 
     void setUserId(std::int32_t v) { setI32At(0, v); }
     void setRoom(std::int32_t v) { setI32At(4, v); }
@@ -50,6 +54,7 @@ struct UserRecord : FixedRecord<1119> {
     void setAccountRole(std::int32_t v) { setI32At(647, v); }
     void setPassword(std::string_view v) { setTextAt(663, 50, v); }
     void setJoinRoom(std::int16_t v) { setI16At(956, v); }
+    void setLibraryRole(std::int32_t v) { setI32At(987, v); }
     void setRoomRole(std::int32_t v) { setI32At(991, v); }
     void setLoginTime(double v) { setF64At(1024, v); }
     void setTimeZoneBias(std::int32_t v) { setI32At(1032, v); }

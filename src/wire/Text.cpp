@@ -133,6 +133,16 @@ std::u16string utf16leFromBytes(std::span<const std::uint8_t> b) {
     return out;
 }
 
+std::string_view utf8Prefix(std::string_view s, std::size_t maxBytes) {
+    if (s.size() <= maxBytes)
+        return s;
+    std::size_t end = maxBytes;
+    // Step back over continuation bytes to the lead byte of the character that would be cut.
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+        --end;
+    return s.substr(0, end);
+}
+
 std::string FixedText::read(ByteReader& r, std::size_t capacity) {
     const std::size_t len = std::min<std::size_t>(r.u8(), capacity);
     auto field = r.bytes(capacity);

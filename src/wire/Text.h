@@ -13,6 +13,8 @@ std::u16string utf8ToUtf16(std::string_view s); ///< invalid sequences become U+
 std::string utf16ToUtf8(std::u16string_view s); ///< lone surrogates become U+FFFD
 std::string cp1252ToUtf8(std::string_view s);   ///< every byte maps to a character
 std::string utf8ToCp1252(std::string_view s);   ///< characters outside the code page become '?'
+/// The longest start of a UTF-8 text that fits maxBytes without cutting a character in two.
+std::string_view utf8Prefix(std::string_view s, std::size_t maxBytes);
 
 /// UTF-16LE bytes of a text, without terminator.
 Bytes utf16leBytes(std::u16string_view s);

@@ -19,6 +19,7 @@
 #include "support/ToneFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -304,6 +305,38 @@ TEST(BotEndToEnd, ABotWatchesAnotherBotsWebcam) {
     EXPECT_TRUE(waitUntil([&] { return camera.finished(); }, 15000));
 }
 
+TEST(BotEndToEnd, AModeratorBotSharesAFileThatAParticipantBotAccepts) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("agenda.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3000, 'a'));
+    file.close();
+
+    Bot participant;
+    participant.start(server.joinLink(1), QStringLiteral("accept on\nwait 60000\n"));
+    ASSERT_TRUE(logged(participant, QStringLiteral("pushed files accepted")));
+    Bot moderator;
+    moderator.start(server.joinLink(0), QStringLiteral("upload %1 For today\n"
+                                                       "upload %1\n"
+                                                       "push agenda.txt\n"
+                                                       "present agenda.txt 1\n"
+                                                       "quit\n")
+                                            .arg(file.fileName()));
+    ASSERT_TRUE(waitUntil([&] { return moderator.finished(); }, 30000)) << moderator.output.toStdString();
+    EXPECT_TRUE(moderator.output.contains(QStringLiteral("uploaded agenda.txt"))) << moderator.output.toStdString();
+    // The same name again is refused by the server (status 16); nothing is replaced.
+    EXPECT_TRUE(moderator.output.contains(QStringLiteral("upload agenda.txt failed, status 16")))
+        << moderator.output.toStdString();
+    EXPECT_TRUE(moderator.output.contains(QStringLiteral("pushed agenda.txt")));
+    EXPECT_TRUE(moderator.output.contains(QStringLiteral("present agenda.txt: not in the library")));
+    EXPECT_TRUE(logged(participant, QStringLiteral("downloaded 3000 bytes"))) << participant.output.toStdString();
+    EXPECT_TRUE(participant.output.contains(QStringLiteral("push from ")));
+    participant.process.terminate();
+    EXPECT_TRUE(waitUntil([&] { return participant.finished(); }));
+}
+
 // A moderator's remote audio control reaches the bot, which answers like the program: the levels its script set,
 // no boost control on its WAV-file devices, and the levels the moderator sends.
 TEST(BotEndToEnd, AnswersRemoteAudioControl) {
@@ -361,4 +394,26 @@ TEST(BotEndToEnd, AModeratorBotSetsTheRoomsVoice) {
     ASSERT_TRUE(waitUntil([&] { return bot.finished(); }, 15000));
     EXPECT_TRUE(bot.output.contains(QStringLiteral("talkers 4 asked"))) << bot.output.toStdString();
     EXPECT_TRUE(bot.output.contains(QStringLiteral("quality low asked"))) << bot.output.toStdString();
+}
+
+TEST(BotEndToEnd, AModeratorBotLeadsAWebTourThatAParticipantBotFollowsAndAcknowledges) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    Bot participant;
+    participant.start(server.joinLink(1), QStringLiteral("wait 60000\n"));
+    ASSERT_TRUE(logged(participant, QStringLiteral("in room")));
+    Bot moderator;
+    moderator.start(server.joinLink(0), QStringLiteral("tour http://127.0.0.1:9/one.html\n"
+                                                       "tour file:///etc/passwd\n"
+                                                       "wait 60000\n"));
+    ASSERT_TRUE(logged(participant, QStringLiteral("page http://127.0.0.1:9/one.html (leader ")))
+        << participant.output.toStdString();
+    // The leader counts its own page too, and refuses to open anything but a web page.
+    EXPECT_TRUE(logged(moderator, QStringLiteral("shared browser opens web pages only")))
+        << moderator.output.toStdString();
+    EXPECT_FALSE(participant.output.contains(QStringLiteral("passwd")));
+    for (Bot* b : {&participant, &moderator}) {
+        b->process.terminate();
+        EXPECT_TRUE(waitUntil([&] { return b->finished(); }));
+    }
 }

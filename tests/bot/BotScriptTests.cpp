@@ -149,6 +149,13 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"return everybody", "line 2: \"return\" needs \"all\" after it"},
         {"move 5", "line 2: \"move\" needs a user id and a room number"},
         {"move 5 x", "line 2: \"move\" needs a user id and a room number"},
+        {"upload", "line 2: \"upload\" needs a file"},
+        {"present talk.pdf", "line 2: \"present\" needs a name and a page number"},
+        {"present 3", "line 2: \"present\" needs a name and a page number"},
+        {"present talk.pdf 0", "line 2: \"present\" needs a name and a page number"},
+        {"push", "line 2: \"push\" needs a text"},
+        {"tour", "line 2: \"tour\" needs a text"},
+        {"accept yes", "line 2: \"accept\" needs on or off"},
         {"record", "line 2: \"record\" needs \"start\" or \"pause\" or \"stop\" after it"},
         {"talkers 6", "line 2: \"talkers\" needs \"1\" or \"2\" or \"3\" or \"4\" or \"5\" after it"},
         {"record start now", "line 2: \"record\" needs \"start\" or \"pause\" or \"stop\" after it"},
@@ -174,6 +181,26 @@ TEST(BotScript, ReadsThePollAndBreakoutActions) {
                                           {K::BreakoutNew},
                                           {.kind = K::Move, .number = 7, .room = 12},
                                           {K::ReturnAll}};
+    EXPECT_EQ(s.actions, expected);
+}
+
+TEST(BotScript, ReadsTheDocumentActions) {
+    const BotScript s = parseBotScript(QStringLiteral("upload /tmp/a.pdf Today's  agenda\n"
+                                                      "upload /tmp/b.txt\n"
+                                                      "push my notes.txt\n"
+                                                      "present Week 3 talk.pdf 12\n"
+                                                      "accept on\n"
+                                                      "accept off\n"
+                                                      "tour http://example.org/a b\n"));
+    ASSERT_EQ(s.error, "");
+    const std::vector<BotAction> expected{
+        {.kind = K::Upload, .text = QStringLiteral("/tmp/a.pdf"), .comment = QStringLiteral("Today's  agenda")},
+        {.kind = K::Upload, .text = QStringLiteral("/tmp/b.txt")},
+        {.kind = K::Push, .text = QStringLiteral("my notes.txt")},
+        {.kind = K::Present, .number = 12, .text = QStringLiteral("Week 3 talk.pdf")},
+        {K::Accept, 1},
+        {K::Accept, 0},
+        {.kind = K::Tour, .text = QStringLiteral("http://example.org/a b")}};
     EXPECT_EQ(s.actions, expected);
 }
 

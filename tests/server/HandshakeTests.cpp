@@ -47,15 +47,13 @@ TEST(Handshake, VersionCheckAnswersWithTheServersRecordAndClosesOnMismatch) {
     }
 }
 
-TEST(Handshake, UnservedAndUnknownChannelsAreClosedAfterTheMarker) {
-    for (const std::uint32_t marker : {253u, 7u}) {
-        SCOPED_TRACE(marker);
-        TRawClient client(demo().port());
-        client.sendVersion("7.3");
-        readVersionReply(client, 0);
-        client.sendMarker(marker);
-        EXPECT_TRUE(client.waitClosed());
-    }
+// Every marker from 250 to 253 has its channel now (the transfer channel's refusals are in the documents tests).
+TEST(Handshake, UnknownChannelsAreClosedAfterTheMarker) {
+    TRawClient client(demo().port());
+    client.sendVersion("7.3");
+    readVersionReply(client, 0);
+    client.sendMarker(7);
+    EXPECT_TRUE(client.waitClosed());
 }
 
 TEST(Login, DemoAccountsLogInAndThePasswordNeverComesBack) {

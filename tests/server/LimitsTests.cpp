@@ -10,6 +10,7 @@
 #include "server/session/SignInBackoff.h"
 #include "server/session/Traffic.h"
 #include "wire/AudioRecords.h"
+#include "wire/DocumentRecords.h"
 #include "wire/ShareRecords.h"
 #include "wire/TextRecord.h"
 
@@ -248,8 +249,20 @@ TEST(CodeRules, BoundsFollowTheRecords) {
                  {144, wire::FrameHeader::kSize + wire::kMaxEncodedFrameBytes, roomd::TTraffic::Screen},
                  {147, wire::InputRecord::kSize, roomd::TTraffic::Screen},
                  {148, 0, roomd::TTraffic::Query},
+                 {18, 0, roomd::TTraffic::Query},
+                 {49, 8 + std::size_t(wire::SlideRequest::kMaxTextBytes), roomd::TTraffic::Query},
+                 {30, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
+                 {38, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
+                 {58, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
+                 {160, 20 + 2 * std::size_t(wire::SlideRequest::kMaxTextBytes), roomd::TTraffic::Board},
                  {96, 106, roomd::TTraffic::Control},
-                 {97, 0, roomd::TTraffic::Control}};
+                 {97, 0, roomd::TTraffic::Control},
+                 {24, 0, roomd::TTraffic::Query},
+                 {121, 0, roomd::TTraffic::Query},
+                 {25, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
+                 {40, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
+                 {32, wire::ResourceRecord::kSize, roomd::TTraffic::Control},
+                 {65, 0, roomd::TTraffic::Control}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_NE(d.rule(c.code), nullptr);
@@ -258,7 +271,7 @@ TEST(CodeRules, BoundsFollowTheRecords) {
     }
     EXPECT_TRUE(d.rule(158)->refuseLonger);
     EXPECT_FALSE(d.rule(130)->refuseLonger);
-    for (const std::uint16_t unserved : {0, 3, 121, 143, 164, 65535})
+    for (const std::uint16_t unserved : {0, 3, 143, 164, 65535})
         EXPECT_EQ(d.rule(unserved), nullptr);
 }
 

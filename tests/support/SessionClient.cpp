@@ -1,5 +1,7 @@
 #include "support/SessionClient.h"
 
+#include "support/FuzzFrames.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -22,6 +24,21 @@ void deliverFrame(protocol::TDM& tdm, std::uint16_t code, std::int32_t userId, c
     h.length = static_cast<std::int32_t>(payload.size());
     h.status = status;
     tdm.dispatcher().dispatch(h, std::make_shared<const wire::Bytes>(wire::buildFrame(h, payload)));
+}
+
+void ensureFuzzApplication(const char* name) {
+    static int argc = 1;
+    static char* argv[] = {const_cast<char*>(name), nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+void deliverFuzzFrames(protocol::TDM& tdm, std::span<const std::uint8_t> data, std::span<const wire::Msg> codes) {
+    forEachFuzzFrame(data, [&](std::uint8_t code, std::uint8_t flags, auto payload) {
+        deliverFrame(tdm, wire::code(codes[code % codes.size()]), 1 + flags % 4, {payload.begin(), payload.end()},
+                     flags >= 240 ? flags - 240 : 0);
+    });
+    QCoreApplication::sendPostedEvents();
 }
 
 SessionClient::SessionClient(const QString& argument) {

@@ -4,11 +4,13 @@
 
 #include "protocol/TDM.h"
 #include "support/ScriptedPrompt.h"
+#include "wire/MessageCodes.h"
 
 #include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
+#include <span>
 
 namespace testing_support {
 
@@ -39,6 +41,14 @@ private:
 /// Hands a frame to the client's dispatcher, as the reader thread would: from userId, in room 1001.
 void deliverFrame(protocol::TDM& tdm, std::uint16_t code, std::int32_t userId, const wire::Bytes& payload,
                   std::uint16_t status = 0);
+
+/// The application object of a fuzz target, made on its first input (a core application: no windows).
+void ensureFuzzApplication(const char* name);
+
+/// Cuts fuzz input into frames (forEachFuzzFrame) and hands each to the client's dispatcher: the selector byte
+/// picks one of codes, the flags byte the sender (1..4, so some frames are the own user's) and, from 240 on, a
+/// status. Then runs what the handlers posted.
+void deliverFuzzFrames(protocol::TDM& tdm, std::span<const std::uint8_t> data, std::span<const wire::Msg> codes);
 
 /// Pumps the event loop until the condition holds or the time runs out; returns the condition.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);

@@ -116,6 +116,7 @@ void TBoardPropertyBar::buildPresentation() {
     m_next->setArrowType(Qt::RightArrow);
     m_next->setToolTip(QStringLiteral("Next slide"));
     m_slideMark = new QLabel(m_presentation);
+    m_slideMark->setObjectName(QStringLiteral("lblSlideMark"));
     for (QWidget* w : std::initializer_list<QWidget*>{m_fileName, m_previous, m_slides, m_next, m_slideMark})
         layout->addWidget(w);
     connect(m_slides, &QComboBox::activated, this, [this](int row) { emit slideChosen(row + 1); });
@@ -137,7 +138,7 @@ void TBoardPropertyBar::setPresentation(const QString& fileName, int slideCount,
         m_slides->addItem(QStringLiteral("Slide %1").arg(i));
     m_slides->setCurrentIndex(currentSlide - 1);
     m_fileName->setText(fileName);
-    m_slideMark->setText(slideCount > 0 ? QStringLiteral("%1 / %2").arg(currentSlide).arg(slideCount) : QString());
+    m_slideMark->setText(slideCount > 0 ? QStringLiteral("%1 of %2").arg(currentSlide).arg(slideCount) : QString());
     m_presentation->setVisible(slideCount > 0);
 }
 

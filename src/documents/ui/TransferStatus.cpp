@@ -1,0 +1,100 @@
+#include "documents/ui/TransferStatus.h"
+
+#include "protocol/StatusTexts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace documents::ui {
+
+TTransferStatus::TTransferStatus(TTransfers& transfers, QWidget* parent)
+    : QWidget(parent), m_label(new QLabel(this)), m_bar(new QProgressBar(this)) {
+    setObjectName(QStringLiteral("transferStatus"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(m_label);
+    m_bar->setFixedWidth(140);
+    m_bar->setMaximumHeight(14);
+    m_bar->setTextVisible(false);
+    layout->addWidget(m_bar);
+    m_linger.setSingleShot(true);
+    m_linger.setInterval(kLingerMs);
+    connect(&m_linger, &QTimer::timeout, this, &TTransferStatus::refresh);
+    connect(&transfers, &TTransfers::started, this, [this](int id, const QString& title, bool upload) {
+        m_running[id] = {title, upload};
+        refresh();
+    });
+    connect(&transfers, &TTransfers::progress, this, [this](int id, qint64 done, qint64 total) {
+        const auto it = m_running.find(id);
+        if (it == m_running.end())
+            return;
+        it->second.done = done;
+        it->second.total = total;
+        refresh();
+    });
+    connect(&transfers, &TTransfers::finished, this,
+            [this](int id, const QString& title, bool upload, const TTransferResult& result) {
+                m_running.erase(id);
+                refresh();
+                const QString failure = failureText(title, upload, result);
+                if (!failure.isEmpty() && m_running.empty()) {
+                    m_label->setText(failure);
+                    m_bar->hide();
+                    setVisible(true);
+                    m_linger.start();
+                }
+            });
+    setVisible(false);
+}
+
+QString TTransferStatus::text() const {
+    return m_label->text();
+}
+
+QString TTransferStatus::failureText(const QString& title, bool upload, const TTransferResult& result) {
+    const QString what = (upload ? QStringLiteral("Upload of ") : QStringLiteral("Download of ")) + title;
+    switch (result.end) {
+    case TTransferEnd::Done:
+        return {};
+    case TTransferEnd::NothingSent:
+        return what + QStringLiteral(" failed: the file is not there.");
+    case TTransferEnd::TooLarge:
+        return what + QStringLiteral(" failed: the file is too large.");
+    case TTransferEnd::Refused:
+        return what + QStringLiteral(" failed: ") + QString::fromStdString(protocol::statusText(result.status));
+    case TTransferEnd::Failed:
+        break;
+    }
+    return what + QStringLiteral(" failed: the connection to the server broke.");
+}
+
+void TTransferStatus::refresh() {
+    if (m_running.empty()) {
+        if (!m_linger.isActive())
+            setVisible(false);
+        return;
+    }
+    m_linger.stop();
+    qint64 done = 0, total = 0;
+    for (const auto& [id, t] : m_running) {
+        done += t.done;
+        total += t.total;
+    }
+    const TRunning& first = m_running.begin()->second;
+    m_label->setText(m_running.size() > 1
+                         ? QStringLiteral("%1 transfers").arg(m_running.size())
+                         : (first.upload ? QStringLiteral("Uploading ") : QStringLiteral("Downloading ")) +
+                               first.title);
+    // Until the first piece moves the size is unknown: the bar then shows that something is going on.
+    if (total > 0) {
+        m_bar->setRange(0, 1000);
+        m_bar->setValue(int(done * 1000 / total));
+    } else {
+        m_bar->setRange(0, 0);
+    }
+    m_bar->show();
+    setVisible(true);
+}
+
+} // namespace documents::ui
