@@ -64,6 +64,10 @@ TMediaWriter::~TMediaWriter() {
         QFile::remove(m_temporary);
 }
 
+void TMediaWriter::quietLibraryLogs() {
+    av_log_set_level(AV_LOG_ERROR);
+}
+
 std::unique_ptr<TMediaWriter> TMediaWriter::create(const QString& fileName, const TMediaOptions& options,
                                                    QString& error) {
     std::unique_ptr<TMediaWriter> writer(new TMediaWriter(fileName, options));

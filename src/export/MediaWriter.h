@@ -28,6 +28,9 @@ public:
     /// Creates the temporary file beside `fileName` and opens the encoders; null with the reason in `error` when
     /// an encoder is missing or the folder cannot be written.
     static std::unique_ptr<TMediaWriter> create(const QString& fileName, const TMediaOptions& options, QString& error);
+    /// Keeps the encoders' own chatter off standard error (their failures come back through error()). Once per
+    /// program, before any export.
+    static void quietLibraryLogs();
     /// Removes the temporary file unless finish() succeeded.
     ~TMediaWriter();
     TMediaWriter(const TMediaWriter&) = delete;

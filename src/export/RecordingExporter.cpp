@@ -158,12 +158,7 @@ TRecordingExporter::TState TRecordingExporter::run(int records) {
                                 .arg(m_recordCount);
             return finish();
         }
-        // The player's clock: no wait for a record stamped earlier, none for a gap it would not wait for either.
-        const double gap = m_started ? (record.header.sentAt - m_lastStamp) * kSecondsPerDay : 0.0;
-        if (gap > 0 && gap * 1000 <= recording::kMaxPacedGapMs)
-            m_seconds += gap;
-        m_lastStamp = record.header.sentAt;
-        m_started = true;
+        advanceClock(record.header.sentAt);
         if (!catchUp(m_seconds))
             return fail(m_writer->error());
         if (record.header.command == wire::ForwardedVoiceCode)
@@ -171,6 +166,21 @@ TRecordingExporter::TState TRecordingExporter::run(int records) {
         player.play(record);
     }
     return TState::Running;
+}
+
+// Each record plays at its own time on the recording's clock, never before the record ahead of it (participants'
+// stamps may run a little behind each other). A gap the player would not wait for is left out.
+void TRecordingExporter::advanceClock(double sentAt) {
+    if (!m_started) {
+        m_firstStamp = m_latestStamp = sentAt;
+        m_started = true;
+    }
+    if (sentAt > m_latestStamp) {
+        if ((sentAt - m_latestStamp) * kSecondsPerDay * 1000 > recording::kMaxPacedGapMs)
+            m_skipped += sentAt - m_latestStamp;
+        m_latestStamp = sentAt;
+    }
+    m_seconds = std::max(m_seconds, (sentAt - m_skipped - m_firstStamp) * kSecondsPerDay);
 }
 
 bool TRecordingExporter::catchUp(double t) {

@@ -57,6 +57,7 @@ private:
     TState fail(const QString& error);
     /// Writes the frames due before media time `t` and the sound up to it.
     bool catchUp(double t);
+    void advanceClock(double sentAt);
     void noteVoice(std::int32_t talker);
     QString speakers(double t) const;
 
@@ -67,8 +68,10 @@ private:
     std::unique_ptr<TMediaWriter> m_writer;
     QString m_error;
     QString m_warning;
-    double m_seconds = 0;   ///< media time of the last record played
-    double m_lastStamp = 0; ///< sentAt of the last record read
+    double m_seconds = 0;     ///< media time of the last record played
+    double m_firstStamp = 0;  ///< sentAt of the first record: the start of the video
+    double m_latestStamp = 0; ///< the latest sentAt read so far
+    double m_skipped = 0;     ///< the gaps left out, in days
     bool m_started = false;
     std::uint32_t m_recordCount = 0;
     std::int64_t m_frames = 0;                  ///< frames written

@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
         parser.showHelp(2);
     }
 
+    exporting::TMediaWriter::quietLibraryLogs();
     // Sounds the room would make on its own (beeps, joins) stay out of the video.
     platform::setAudioBackend(platform::makeFileAudioBackend());
 
