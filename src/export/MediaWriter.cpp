@@ -126,6 +126,9 @@ bool TMediaWriter::open() {
     video->thread_count = 0;
     av_opt_set(video->priv_data, "preset", m_options.preset.toUtf8().constData(), 0);
     av_opt_set_int(video->priv_data, "crf", m_options.quality, 0);
+    // A lesson's picture hardly moves: the fastest analysis loses little there, while the entropy coder and the
+    // deblocking filter keep strokes and text clean for a small price.
+    av_opt_set(video->priv_data, "x264-params", "cabac=1:deblock=1,0,0", 0);
 
     AVCodecContext* sound = s.codec[1] = avcodec_alloc_context3(aac);
     sound->sample_fmt = AV_SAMPLE_FMT_FLTP;
@@ -134,6 +137,8 @@ bool TMediaWriter::open() {
     sound->time_base = {1, kSoundRate};
     const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
     av_channel_layout_copy(&sound->ch_layout, &mono);
+    // The default coder searches long for the best quantisation; for voice the fast one sounds the same.
+    av_opt_set(sound->priv_data, "aac_coder", "fast", 0);
 
     for (int i = 0; i < 2; ++i) {
         if (s.format->oformat->flags & AVFMT_GLOBALHEADER)

@@ -20,7 +20,7 @@ struct TMediaOptions {
     int framesPerSecond = 15;
     /// libx264's constant quality (lower is better) and speed preset.
     int quality = 23;
-    QString preset = QStringLiteral("veryfast");
+    QString preset = QStringLiteral("ultrafast");
 };
 
 class TMediaWriter {

@@ -55,23 +55,38 @@ void TRoomPicture::currentChanged(whiteboard::TBoardModel* board) {
         disconnect(c);
     m_boardSignals.clear();
     m_board = board;
-    m_boardLayer = QImage();
     m_pointerIndex = -1;
     touch();
     if (board) {
         using M = whiteboard::TBoardModel;
-        const auto redraw = [this] {
-            m_boardLayer = QImage();
-            touch();
-        };
+        const auto redraw = [this] { touch(); };
         m_boardSignals.push_back(connect(board, &M::changed, this, redraw));
-        m_boardSignals.push_back(connect(board, &M::objectChanged, this, redraw));
-        m_boardSignals.push_back(connect(board, &M::cleared, this, redraw));
-        m_boardSignals.push_back(connect(board, &M::restyled, this, redraw));
-        m_boardSignals.push_back(connect(board, &M::backgroundChanged, this, redraw));
+        m_boardSignals.push_back(connect(board, &M::objectChanged, this, [this](const whiteboard::TPaintObject& o) {
+            m_scene.objectInvalidated(o);
+            touch();
+        }));
+        m_boardSignals.push_back(connect(board, &M::objectRemoving, this, [this](whiteboard::TPaintObject* o) {
+            m_scene.objectRemoved(*o);
+            touch();
+        }));
+        for (auto all : {&M::cleared, &M::restyled, &M::backgroundChanged})
+            m_boardSignals.push_back(connect(board, all, this, [this] {
+                resetScene();
+                touch();
+            }));
         m_boardSignals.push_back(connect(board, &M::markupChanged, this, redraw));
+        resetScene();
+    } else {
+        m_scene.release();
     }
     emit boardShown(board);
+}
+
+// The whole board is drawn again: another board, background or stroke style.
+void TRoomPicture::resetScene() {
+    m_scene.release();
+    m_scene.setBackground(m_board->BackgroundPicture());
+    m_scene.invalidateAll();
 }
 
 void TRoomPicture::showPointer(whiteboard::TBoardModel& board, int x, int y, int pointerIndex) {
@@ -122,11 +137,11 @@ void TRoomPicture::drawBoard(QPainter& p) {
     const QRect area = fitted(stage(), m_board->DesignSize());
     const double sx = double(area.width()) / std::max(1, m_board->DesignSize().width());
     const double sy = double(area.height()) / std::max(1, m_board->DesignSize().height());
-    if (m_boardLayer.isNull()) {
-        m_boardLayer = QImage(area.size(), QImage::Format_RGB32);
-        m_board->RenderTo(m_boardLayer, sx, sy, m_board->MarkupVisible());
-    }
-    p.drawImage(area.topLeft(), m_boardLayer);
+    m_scene.setSize(area.size());
+    m_scene.setScale(sx, sy);
+    m_scene.setBackColor(m_board->BackColor());
+    m_scene.setObjectsVisible(m_board->MarkupVisible());
+    p.drawImage(area.topLeft(), m_scene.updateAll(m_board->Objects()));
     if (m_pointerIndex >= 0 && std::size_t(m_pointerIndex) < m_pointers.size()) {
         const QPoint at(area.x() + int(std::lround(m_pointer.x() * sx)) - whiteboard::kPointerHotspot,
                         area.y() + int(std::lround(m_pointer.y() * sy)) - whiteboard::kPointerHotspot);

@@ -5,9 +5,11 @@
 // a caption bar; the bar names the board or the share on the left and who is talking on the right. Recordings
 // carry no webcam pictures (they travel on their own connections), so there is no place for them.
 //
-// The board is drawn by its model's own painting code (TBoardModel::RenderTo) and kept until it changes, so a
-// pointer move or a new caption costs a copy, not a new rendering. Main thread only.
+// The board is drawn as the paint boxes draw it, by a board scene kept between pictures: a new stroke is drawn on
+// top of the pixels already there, a changed or removed object repaints only the area it covered, and a pointer
+// move or a new caption costs a copy. Main thread only.
 
+#include "whiteboard/BoardScene.h"
 #include "whiteboard/BoardView.h"
 
 #include <QImage>
@@ -60,6 +62,7 @@ private:
     void touch() { m_changed = true; }
     void draw();
     void drawBoard(QPainter& p);
+    void resetScene();
     void drawCaption(QPainter& p, const QString& left);
 
     const QSize m_size;
@@ -67,8 +70,8 @@ private:
     bool m_changed = true;
     whiteboard::TBoardModel* m_board = nullptr;
     std::vector<QMetaObject::Connection> m_boardSignals;
-    QImage m_boardLayer; ///< the board shown, fitted to the stage; null when it must be drawn again
-    QPoint m_pointer;    ///< in board units
+    whiteboard::TBoardScene m_scene; ///< the board shown, fitted to the stage
+    QPoint m_pointer;                ///< in board units
     int m_pointerIndex = -1;
     std::vector<QImage> m_pointers;
     const appshare::TAppShareSession* m_share = nullptr;

@@ -2,6 +2,7 @@
 // standard error shows the position, the speed and the time left; Ctrl+C stops it and leaves no file. The player
 // window runs it too (--progress-lines), reading its progress from standard output.
 
+#include "export/ExportProgress.h"
 #include "export/RecordingExporter.h"
 #include "platform/TerminationSignals.h"
 #include "platform/audio/FileAudio.h"
@@ -20,24 +21,12 @@ constexpr int kRecordsPerTurn = 200;
 constexpr int kProgressEveryMs = 250;
 constexpr int kBarWidth = 30;
 
-QString clock(double seconds) {
-    const auto s = static_cast<long long>(std::max(0.0, seconds));
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600)
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
-// "[#########.....]  45%  0:12:05  18.3x real time  0:01:02 left"
+// "[#########.....]  45%  0:12:05 exported, 18.3x real time, 0:01:02 left"
 QString progressBar(double fraction, double seconds, double elapsed) {
     const int filled = int(fraction * kBarWidth);
-    QString line = u'[' + QString(filled, u'#') + QString(kBarWidth - filled, u'.') + QStringLiteral("] ") +
-                   QStringLiteral("%1%").arg(int(fraction * 100), 3) + QStringLiteral("  ") + clock(seconds);
-    if (elapsed > 0.5 && fraction > 0) {
-        line += QStringLiteral("  %1x real time").arg(seconds / elapsed, 0, 'f', 1);
-        line += QStringLiteral("  ") + clock(elapsed * (1 - fraction) / fraction) + QStringLiteral(" left");
-    }
-    return line;
+    return u'[' + QString(filled, u'#') + QString(kBarWidth - filled, u'.') + QStringLiteral("] ") +
+           QStringLiteral("%1%").arg(int(fraction * 100), 3) + QStringLiteral("  ") +
+           exporting::progressSummary(fraction, seconds, elapsed);
 }
 
 std::optional<QSize> parseSize(const QString& text) {
@@ -139,7 +128,8 @@ int main(int argc, char** argv) {
         } else {
             if (!exporter.warning().isEmpty())
                 err << "aulora-export: " << exporter.warning() << Qt::endl;
-            err << "aulora-export: wrote " << files[1] << " (" << clock(exporter.seconds()) << ")" << Qt::endl;
+            err << "aulora-export: wrote " << files[1] << " (" << exporting::progressSummary(0, exporter.seconds(), 0)
+                << ")" << Qt::endl;
         }
         QGuiApplication::exit(exitCode);
     });
