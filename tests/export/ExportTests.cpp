@@ -5,6 +5,7 @@
 #include "export/MediaProbe.h"
 #include "recording/RecordingKit.h"
 #include "support/RoomServerProcess.h"
+#include "support/Screenshot.h"
 #include "wire/MessageCodes.h"
 #include "wire/VoiceRecords.h"
 
@@ -109,6 +110,11 @@ TEST(Export, ARecordingBecomesAVideoOfItsBoardsWithEveryVoiceMixedIn) {
     ASSERT_FALSE(after.isNull());
     EXPECT_LT(darkness(before, onScreen(500, 400)), 60);
     EXPECT_GT(darkness(after, onScreen(500, 400)), 150);
+    // Both talk at 1.7 s: the caption names them.
+    if (const QString shot = testing_support::screenshotPath(QStringLiteral("export-frame.png")); !shot.isEmpty())
+        pictureAt(video, 3.2).save(shot);
+    if (const QString shot = testing_support::screenshotPath(QStringLiteral("export-speakers.png")); !shot.isEmpty())
+        pictureAt(video, 1.7).save(shot);
     // The next board shows blank.
     EXPECT_LT(darkness(pictureAt(video, 3.7), onScreen(500, 400)), 60);
 
