@@ -3,8 +3,8 @@
 #include "appshare/AppShareSession.h"
 #include "export/RoomPicture.h"
 #include "export/VoiceMixer.h"
+#include "protocol/SilentPrompt.h"
 #include "protocol/TDM.h"
-#include "protocol/UserPrompt.h"
 #include "recording/Playback.h"
 #include "recording/PlaybackRules.h"
 #include "recording/SessionPlayer.h"
@@ -25,40 +25,6 @@ constexpr double kSecondsPerDay = 86400.0;
 // A talker counts as speaking for this long after each voice record.
 constexpr double kSpeakingHoldSeconds = 0.5;
 
-// Nobody answers questions during an export: every box takes its first button, every window is cancelled.
-class TQuietPrompt : public protocol::UserPrompt {
-public:
-    protocol::Button messageBox(const QString&, protocol::BoxKind, unsigned buttons) override {
-        for (unsigned bit = 1; bit && bit <= protocol::Help; bit <<= 1)
-            if (buttons & bit)
-                return static_cast<protocol::Button>(bit);
-        return protocol::OK;
-    }
-    void showProgress(const QString&) override {}
-    void hideProgress() override {}
-    void openUrl(const QString&) override {}
-    void showConnectionSettings(bool) override {}
-    std::optional<protocol::LoginFormResult> runLoginForm(const protocol::LoginFormResult&, bool,
-                                                          const std::function<void(bool)>&, const QString&,
-                                                          const std::function<QString(const QString&)>&) override {
-        return std::nullopt;
-    }
-    std::optional<protocol::RecommendedSettings> runConnectionCheck(const protocol::CheckTarget&) override {
-        return std::nullopt;
-    }
-    int runRoomList(const protocol::RoomListContent&) override { return 0; }
-};
-
-protocol::TDM::Options playbackOptions(const QTemporaryDir& home, const QString& recording) {
-    protocol::TDM::Options options;
-    options.executablePath = home.filePath(QStringLiteral("aulora-export"));
-    options.arguments = {recording};
-    options.settings = protocol::SettingsStore::privateLocations(home.path());
-    options.dataFolder = home.path();
-    options.registerShell = false;
-    return options;
-}
-
 } // namespace
 
 // The room the recording rebuilds: a hub in playback mode with the cores the picture and the caption need, in
@@ -66,7 +32,9 @@ protocol::TDM::Options playbackOptions(const QTemporaryDir& home, const QString&
 class TRecordingExporter::TSession {
 public:
     TSession(const QString& recording, QSize size)
-        : tdm(playbackOptions(home, recording), prompt, bridge), mixer(std::make_shared<TVoiceMixer>()) {
+        : tdm(protocol::TDM::Options::privateTo(home.path(), QStringLiteral("aulora-export"), {recording}), prompt,
+              bridge),
+          mixer(std::make_shared<TVoiceMixer>()) {
         tdm.addSubsystem<session::TParticipants>(tdm);
         auto view = std::make_unique<TRoomPicture>(size);
         picture = view.get();
@@ -75,7 +43,7 @@ public:
     }
 
     QTemporaryDir home;
-    TQuietPrompt prompt;
+    protocol::SilentPrompt prompt;
     protocol::EventBridge bridge;
     protocol::TDM tdm;
     std::shared_ptr<TVoiceMixer> mixer;

@@ -110,6 +110,18 @@ public:
         QString dataFolder;          ///< base of the working folders; empty: beside the program or per user
         bool registerShell = true;   ///< off in tests
         int roomEntryDelayMs = 1000; ///< join links wait this long before asking for the room
+
+        /// A hub that keeps everything in `folder` and never touches the user's settings or desktop: the bot,
+        /// an export, tests. `program` names the executable (in that folder); `arguments` its command line.
+        static Options privateTo(const QString& folder, const QString& program, QStringList arguments) {
+            Options options;
+            options.executablePath = folder + u'/' + program;
+            options.arguments = std::move(arguments);
+            options.settings = SettingsStore::privateLocations(folder);
+            options.dataFolder = folder;
+            options.registerShell = false;
+            return options;
+        }
     };
 
     TDM(Options options, UserPrompt& prompt, EventBridge& bridge, QObject* parent = nullptr);

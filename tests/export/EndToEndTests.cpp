@@ -11,7 +11,6 @@
 #include "protocol/TDM.h"
 #include "recording/SessionPlayer.h"
 #include "support/RoomServerProcess.h"
-#include "support/ScriptedPrompt.h"
 #include "support/SessionClient.h"
 #include "whiteboard/WhiteBoards.h"
 #include "wire/MessageCodes.h"
@@ -62,16 +61,8 @@ struct TRebuilt {
 };
 
 TRebuilt rebuild(const QString& recordingFile, QSize videoSize) {
-    QTemporaryDir home;
-    testing_support::ScriptedPrompt prompt;
-    protocol::EventBridge bridge;
-    protocol::TDM::Options options;
-    options.executablePath = home.filePath(QStringLiteral("aulora"));
-    options.arguments = {recordingFile};
-    options.settings = protocol::SettingsStore::privateLocations(home.path());
-    options.dataFolder = home.path();
-    options.registerShell = false;
-    protocol::TDM tdm(options, prompt, bridge);
+    testing_support::SessionClient client(recordingFile);
+    protocol::TDM& tdm = client.tdm();
     auto& boards = tdm.addSubsystem<whiteboard::TXAuloraWhiteBoards>(tdm);
     auto source = recording::TRecordingSource::open(recordingFile, false);
     recording::TSessionPlayer player(tdm, source, *recording::readRecordingHeader(*source),
