@@ -88,7 +88,8 @@ bool TRecordingExporter::start() {
     if (m_options.chapters) {
         QObject::connect(m_session->picture, &TRoomPicture::boardShown, m_session->picture,
                          [this, last = -1](whiteboard::TBoardModel* board) mutable {
-                             if (!board || board->Index() == last)
+                             // Nothing once the file is finished or given up (the boards go with the session).
+                             if (!board || !m_writer || board->Index() == last)
                                  return;
                              // The first chapter starts the video, whenever its board arrived.
                              m_writer->addChapter(last < 0 ? 0.0 : m_seconds, board->BoardTitle);
