@@ -11,7 +11,7 @@ PKGS=(
   libjpeg62-turbo-dev libpng-dev libgif-dev zlib1g-dev libdeflate-dev libcurl4-openssl-dev
   libv4l-dev libpipewire-0.3-dev libasio-dev libsqlite3-dev libsodium-dev libcpp-httplib-dev
   dbus libglib2.0-bin gnome-keyring espeak-ng sox dante-server microsocks tinyproxy libio-socket-socks-perl clang libclang-rt-14-dev
-  curl
+  curl dpkg-dev desktop-file-utils appstream xdg-utils qt6-tools-dev qt6-l10n-tools
 )
 missing=()
 for p in "${PKGS[@]}"; do

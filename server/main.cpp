@@ -16,8 +16,12 @@
 
 namespace {
 
+roomd::TServerConfig loadConfig(const roomd::TCommandLine& cl) {
+    return roomd::TServerConfig::load(cl.configFile.value_or(cl.dataDir / roomd::TServerConfig::kFileName));
+}
+
 int serve(const roomd::TCommandLine& cl) {
-    roomd::TServerConfig config = roomd::TServerConfig::load(cl.dataDir / roomd::TServerConfig::kFileName);
+    roomd::TServerConfig config = loadConfig(cl);
     if (cl.port)
         config.ports = {*cl.port};
     config.httpPort = roomd::httpPortFor(cl, config.httpPort);
@@ -46,7 +50,7 @@ int serve(const roomd::TCommandLine& cl) {
 
 // The links of the finished recordings, as the list page gives them to a browser on this machine.
 int listRecordings(const roomd::TCommandLine& cl) {
-    const roomd::TServerConfig config = roomd::TServerConfig::load(cl.dataDir / roomd::TServerConfig::kFileName);
+    const roomd::TServerConfig config = loadConfig(cl);
     const std::string hostPort =
         roomd::listenHost(config.listenAddress) + ":" + std::to_string(roomd::httpPortFor(cl, config.httpPort));
     for (const auto& r : roomd::TRecordingFolder(cl.dataDir).finished())
@@ -73,12 +77,12 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     try {
         if (cl.mode == roomd::TCommandLine::TMode::InitDemo) {
-            for (const auto& link : roomd::initDemo(cl.dataDir, cl.port))
+            for (const auto& link : roomd::initDemo(cl.dataDir, cl.port, cl.configFile))
                 std::printf("%s\n", link.c_str());
             return 0;
         }
         if (cl.mode == roomd::TCommandLine::TMode::Admin) {
-            for (const auto& line : roomd::runAdmin(cl.dataDir, cl.admin))
+            for (const auto& line : roomd::runAdmin(cl.dataDir, cl.admin, cl.configFile))
                 std::printf("%s\n", line.c_str());
             return 0;
         }

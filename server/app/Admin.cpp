@@ -48,8 +48,9 @@ TArgs split(const std::vector<std::string>& args, std::size_t positional) {
 
 class TAdmin {
 public:
-    explicit TAdmin(const std::filesystem::path& dir)
-        : m_config(TServerConfig::load(dir / TServerConfig::kFileName)), m_store(dir / m_config.database) {}
+    TAdmin(const std::filesystem::path& dir, const std::optional<std::filesystem::path>& configFile)
+        : m_config(TServerConfig::load(configFile.value_or(dir / TServerConfig::kFileName))),
+          m_store(dir / m_config.database) {}
 
     std::vector<std::string> addUsers(int count, std::int32_t room) {
         requireRoom(room);
@@ -172,9 +173,10 @@ bool isAdminCommand(std::string_view arg) {
     return std::find(std::begin(kCommands), std::end(kCommands), arg) != std::end(kCommands);
 }
 
-std::vector<std::string> runAdmin(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+std::vector<std::string> runAdmin(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                  const std::optional<std::filesystem::path>& configFile) {
     const std::string& command = args.at(0);
-    TAdmin admin(dir);
+    TAdmin admin(dir, configFile);
     if (command == "--add-users") {
         const TArgs a = split(args, 1);
         return admin.addUsers(integer(a.positional[0], 1, kMaxNewUsers, "--add-users"), a.room);

@@ -13,6 +13,7 @@
 // Commands that make a password print one join link per account, in the form of --init-demo.
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,7 +30,9 @@ public:
 /// True for the options that start an admin command.
 bool isAdminCommand(std::string_view arg);
 
-/// Runs the command (args[0] is its option) on the folder and returns the lines to print.
-std::vector<std::string> runAdmin(const std::filesystem::path& dir, const std::vector<std::string>& args);
+/// Runs the command (args[0] is its option) on the folder and returns the lines to print. configFile: the
+/// configuration to read instead of DIR/roomd.conf (--config).
+std::vector<std::string> runAdmin(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                  const std::optional<std::filesystem::path>& configFile = std::nullopt);
 
 } // namespace roomd

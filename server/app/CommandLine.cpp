@@ -37,7 +37,7 @@ TCommandLine TCommandLine::parse(const std::vector<std::string_view>& args) {
             c.mode = TMode::ListRecordings;
             continue;
         }
-        if (a == "--port" || a == "--http-port" || a == "--init-demo") {
+        if (a == "--port" || a == "--http-port" || a == "--init-demo" || a == "--config") {
             if (i + 1 == args.size())
                 return invalid(std::string(a) + " needs a value");
             const std::string_view value = args[++i];
@@ -46,6 +46,12 @@ TCommandLine TCommandLine::parse(const std::vector<std::string_view>& args) {
                     return invalid("more than one data folder given");
                 c.mode = TMode::InitDemo;
                 c.dataDir = std::string(value);
+                continue;
+            }
+            if (a == "--config") {
+                if (value.empty())
+                    return invalid("--config needs a file");
+                c.configFile = std::string(value);
                 continue;
             }
             unsigned port = 0;

@@ -19,6 +19,8 @@ struct TCommandLine {
     std::optional<std::uint16_t> port;
     /// Admin: the command's option and everything after it.
     std::vector<std::string> admin;
+    /// --config FILE: the configuration to use instead of DIR/roomd.conf (an installed server keeps it in /etc).
+    std::optional<std::filesystem::path> configFile;
     /// --http-port N: the HTTP endpoint's port (0 = ephemeral); by default the room port + 1.
     std::optional<std::uint16_t> httpPort;
     /// Why the line was refused, for Invalid.
@@ -32,10 +34,10 @@ struct TCommandLine {
 std::uint16_t httpPortFor(const TCommandLine& commandLine, std::uint16_t configured);
 
 inline constexpr const char* kUsage =
-    "usage: aulora-roomd DIR [--port N] [--http-port N]  serve the data folder DIR\n"
-    "       aulora-roomd DIR --list-recordings           print the links of DIR's finished recordings\n"
-    "       aulora-roomd --init-demo DIR [--port N]      create DIR with a demo room and accounts\n"
-    "       aulora-roomd DIR --add-users N [--room R] | --add-user NAME [--room R] [--moderator]\n"
+    "usage: aulora-roomd DIR [--config FILE] [--port N] [--http-port N]  serve the data folder DIR\n"
+    "       aulora-roomd DIR [--config FILE] --list-recordings           print the links of DIR's finished recordings\n"
+    "       aulora-roomd --init-demo DIR [--config FILE] [--port N]      create DIR with a demo room and accounts\n"
+    "       aulora-roomd DIR [--config FILE] --add-users N [--room R] | --add-user NAME [--room R] [--moderator]\n"
     "                    | --set-password NAME [--room R] | --remove-user NAME | --add-room R NAME\n"
     "                    | --remove-room R | --room-flag R private|access|breakout|recording VALUE\n"
     "                                                    change the accounts and rooms of a stopped server\n"

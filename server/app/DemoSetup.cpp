@@ -26,23 +26,28 @@ constexpr TDemoAccount kAccounts[] = {
 
 } // namespace
 
-std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optional<std::uint16_t> port) {
+std::vector<std::string> initDemo(const std::filesystem::path& dir, std::optional<std::uint16_t> port,
+                                  const std::optional<std::filesystem::path>& configFile) {
     TServerConfig config;
-    // The links point at 127.0.0.1, so the demo listens there only; change listen_address to serve others.
-    config.listenAddress = "127.0.0.1";
+    if (configFile) {
+        config = TServerConfig::load(*configFile);
+    } else {
+        // The links point at 127.0.0.1, so the demo listens there only; change listen_address to serve others.
+        config.listenAddress = "127.0.0.1";
+    }
     if (port) {
         config.ports = {*port};
         config.httpPort = *port == 0 || *port == 65535 ? 0 : static_cast<std::uint16_t>(*port + 1);
     }
-    const auto configFile = dir / TServerConfig::kFileName;
-    if (std::filesystem::exists(configFile) || std::filesystem::exists(dir / config.database))
+    const auto ownConfig = dir / TServerConfig::kFileName;
+    if ((!configFile && std::filesystem::exists(ownConfig)) || std::filesystem::exists(dir / config.database))
         throw std::runtime_error(dir.string() + " already holds a room server");
     std::filesystem::create_directories(dir / config.userImages);
-    {
-        std::ofstream out(configFile, std::ios::binary);
+    if (!configFile) {
+        std::ofstream out(ownConfig, std::ios::binary);
         out << config.toText();
         if (!out)
-            throw std::runtime_error("cannot write " + configFile.string());
+            throw std::runtime_error("cannot write " + ownConfig.string());
     }
 
     TStore store(dir / config.database);

@@ -12,12 +12,15 @@
 #include "protocol/StartupArgs.h"
 #include "protocol/TDM.h"
 #include "protocol/ui/WidgetPrompt.h"
+#include "session/SettingsEditor.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QTextStream>
+#include <QTranslator>
 
 #include <cstring>
 
@@ -61,6 +64,23 @@ int checkConnection(int argc, char** argv) {
     return protocol::runCheckConnectionCommand(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(), store, out);
 }
 
+// The program's texts and Qt's own in the user's language (AULORA_LANGUAGE, e.g. en_XA for the
+// pseudo-translation, else the system's); installed beside the program in a build folder, in share/ once packaged.
+void installTranslations(QApplication& app) {
+    const QString language = qEnvironmentVariable("AULORA_LANGUAGE", QLocale::system().name());
+    const QString program = QApplication::applicationDirPath();
+    auto* own = new QTranslator(&app);
+    for (const QString& folder :
+         {program + QStringLiteral("/translations"), program + QStringLiteral("/../share/aulora/translations")})
+        if (own->load(QStringLiteral("aulora_") + language, folder)) {
+            QApplication::installTranslator(own);
+            break;
+        }
+    auto* qt = new QTranslator(&app);
+    if (qt->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+}
+
 } // namespace
 
 // `aulora --register-desktop`: makes this binary the desktop's handler of recorded sessions and join links (a
@@ -83,9 +103,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Aulora Live Virtual Room"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128})
-        icon.addPixmap(QPixmap::fromImage(protocol::programIcon(size)));
+    for (int size : platform::kProgramIconSizes)
+        icon.addPixmap(QPixmap::fromImage(QImage::fromData(platform::programIconPng(size))));
     QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("aulora-live"));
+    installTranslations(app);
     QApplication::setQuitOnLastWindowClosed(true);
 
     app::TfAuloraMain mainWindow;
@@ -99,6 +121,8 @@ int main(int argc, char** argv) {
     protocol::TDM tdm(options, prompt, bridge);
     mainWindow.attach(tdm);
     TRoomSession roomSession(tdm, mainWindow);
+    prompt.setConnectionSettingsDialog(
+        [&roomSession](bool locked) { roomSession.showSettings(session::SettingsPage::Connection, locked); });
     int exitCode = 0;
     QObject::connect(&mainWindow, &app::TfAuloraMain::firstShown, &tdm, [&] {
         tdm.ownPermissions() = {};

@@ -1,5 +1,7 @@
 #include "protocol/WorkingFolders.h"
 
+#include "platform/ShellIntegration.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,8 +28,9 @@ WorkingFolders WorkingFolders::prepare(const QString& executablePath, const QStr
     WorkingFolders f;
     f.program = withSlash(QFileInfo(executablePath).absolutePath());
     QString base = baseOverride.isEmpty() ? qEnvironmentVariable("AULORA_DATA_DIR") : baseOverride;
+    // An installed program never keeps its data beside itself, even when it could (run as root).
     if (base.isEmpty())
-        base = writable(f.program)
+        base = writable(f.program) && !platform::isInstalledProgram(executablePath)
                    ? f.program
                    : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/aulora");
     f.base = withSlash(base);

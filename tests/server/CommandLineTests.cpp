@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -45,6 +46,33 @@ TEST(CommandLine, InitDemoWithAPortPutsItInTheLinksAndTheConfiguration) {
     EXPECT_EQ(config.ports, std::vector<std::uint16_t>{12345});
     EXPECT_EQ(config.httpPort, 12346);
     std::filesystem::remove_all(dir);
+}
+
+// An installed server keeps its configuration outside the data folder: the demo set-up reads it (nothing is
+// written beside the database) and the server serves with it.
+TEST(CommandLine, AConfigurationFileOutsideTheDataFolderIsUsedForSetUpAndServing) {
+    const auto root = std::filesystem::temp_directory_path() / ("roomd-etc-" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "etc");
+    const auto config = root / "etc" / "roomd.conf";
+    std::ofstream(config) << "ports = 0\nhttp_port = 0\nlisten_address = 127.0.0.1\n";
+    const auto data = root / "data";
+    const auto r = runRoomd({"--init-demo", data.string(), "--config", config.string()});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("AUR7JOIN://127.0.0.1,0,moderator,"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(data / "roomd.conf"));
+    EXPECT_TRUE(std::filesystem::exists(data / "rooms.sqlite"));
+    EXPECT_NE(runRoomd({"--init-demo", data.string(), "--config", config.string()}).exitCode, 0);
+    {
+        TRoomdProcess server(data, {"--config", config.string()});
+        EXPECT_NE(server.port(), 0);
+        EXPECT_EQ(server.stop(SIGTERM), 0);
+    }
+    // Accounts are changed with the same configuration, while the server is stopped.
+    EXPECT_EQ(runRoomd({data.string(), "--config", config.string(), "--add-user", "zoe"}).exitCode, 0);
+    EXPECT_EQ(runRoomd({data.string(), "--config", (root / "missing.conf").string()}).exitCode, 1);
+    EXPECT_EQ(runRoomd({data.string(), "--config"}).exitCode, 2);
+    std::filesystem::remove_all(root);
 }
 
 TEST(CommandLine, StopsCleanlyOnSigtermAndSigint) {

@@ -2,12 +2,17 @@
 // the field then shows what the check applied. The failed-connection message offers the same button.
 
 #include "protocol/ui/LoginForm.h"
+#include "support/Screenshot.h"
 #include "ui/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +42,86 @@ TEST(LoginForm, ChecksTheConnectionOfTheServerAsTyped) {
         server->setEditText(QStringLiteral("rooms.example:443"));
         form.grab().save(QDir(folder).filePath(QStringLiteral("login-form.png")));
     }
+}
+
+// With nothing stored the form says where a server comes from; the demo is offered then, or when the last
+// sign-in went to this computer, and fills the form in and signs in once it runs.
+TEST(LoginForm, OffersTheDemoOnTheFirstRunAndToLocalServers) {
+    struct Case {
+        const char* server;
+        const char* user;
+        bool firstRun;
+        bool demo;
+    };
+    for (const Case c :
+         {Case{"", "", true, true}, Case{":9910", "", true, true}, Case{"127.0.0.1:4000", "ann", false, true},
+          Case{"localhost", "", false, true}, Case{"rooms.example:9910", "ann", false, false}}) {
+        SCOPED_TRACE(std::string(c.server) + " " + c.user);
+        TfrmLogin form({QString::fromLatin1(c.server), QString::fromLatin1(c.user), QString()}, false, {},
+                       QStringLiteral("https://help.example"));
+        form.offerDemo();
+        auto* hint = form.findChild<QLabel*>(QStringLiteral("firstRunHint"));
+        auto* demo = form.findChild<QPushButton*>(QStringLiteral("startDemo"));
+        ASSERT_TRUE(hint && demo);
+        EXPECT_EQ(form.firstRun(), c.firstRun);
+        EXPECT_EQ(hint->isVisibleTo(&form), c.firstRun);
+        EXPECT_EQ(demo->isVisibleTo(&form), c.demo);
+    }
+
+    TfrmLogin form({QStringLiteral(":9910"), QString(), QString()}, true, {QStringLiteral("localhost:9910")},
+                   QStringLiteral("https://help.example"));
+    form.offerDemo();
+    auto* demo = form.findChild<QPushButton*>(QStringLiteral("startDemo"));
+    auto* hint = form.findChild<QLabel*>(QStringLiteral("firstRunHint"));
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("room server")));
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("demo classroom")));
+    form.adjustSize();
+    testing_support::saveShot(form, QStringLiteral("login-first-run.png"));
+
+    QSignalSpy asked(&form, &TfrmLogin::demoRequested);
+    demo->click();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(demo->isEnabled()) << "one start at a time";
+    form.demoFailed(QStringLiteral("The demo room server stopped at once."));
+    EXPECT_TRUE(demo->isEnabled());
+    EXPECT_EQ(hint->text(), "The demo room server stopped at once.");
+
+    form.signInWith({QStringLiteral("127.0.0.1:4321"), QStringLiteral("moderator"), QStringLiteral("pw")});
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.values().serverText, "127.0.0.1:4321");
+    EXPECT_EQ(form.values().userName, "moderator");
+    EXPECT_EQ(form.values().password, "pw");
+}
+
+// Under the build's pseudo-translation (accented, about 30 % longer) the first-run texts are translated and the
+// form grows to fit them: nothing is cut.
+TEST(LoginForm, FitsThePseudoTranslation) {
+    QTranslator pseudo;
+    ASSERT_TRUE(pseudo.load(QStringLiteral("aulora_en_XA"), qEnvironmentVariable("AULORA_BIN") + "/translations"));
+    QCoreApplication::installTranslator(&pseudo);
+    TfrmLogin form({}, false, {}, QStringLiteral("https://help.example"));
+    form.offerDemo();
+    form.adjustSize();
+    form.show();
+    QList<QWidget*> texts;
+    for (QLabel* label : form.findChildren<QLabel*>())
+        texts << label;
+    for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
+        texts << button;
+    ASSERT_GE(texts.size(), 11);
+    for (QWidget* w : texts) {
+        const QString text = w->property("text").toString();
+        SCOPED_TRACE(text.toStdString());
+        if (!w->isVisibleTo(&form) || text.isEmpty())
+            continue;
+        EXPECT_TRUE(text.contains(u'[') && text.contains(u'~')) << "not translated";
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << "cut";
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut";
+    }
+    EXPECT_TRUE(form.windowTitle().contains(u'~'));
+    testing_support::saveShot(form, QStringLiteral("login-first-run-pseudo.png"));
+    QCoreApplication::removeTranslator(&pseudo);
 }
 
 TEST(MessageBox, OffersCheckConnectionAfterTheOtherButtons) {

@@ -56,7 +56,6 @@ void TAudioControls::buildActions(QMenu& audioMenu, QAction* reconnectAudio) {
         m_actions[std::size_t(t.action)] = new QAction(QString::fromLatin1(t.caption), this);
     action(AudioAction::MicBoost)->setCheckable(true);
     action(AudioAction::RemoteAudioControl)->setEnabled(false);
-    action(AudioAction::PushToTalkMode)->setEnabled(false);
 
     m_speakers = new QMenu(QStringLiteral("Speakers"), &audioMenu);
     m_speakers->addActions({action(AudioAction::SpeakerUp), action(AudioAction::SpeakerDown)});

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QSlider>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -56,6 +57,7 @@ QToolButton* levelIcon(const QIcon& icon, const QString& hint, QWidget* parent) 
     button->setFixedSize(24, 24);
     button->setAutoRaise(true);
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
     return button;
 }
 
@@ -99,6 +101,8 @@ TAudioPanel::TAudioPanel(QAction* speak, QAction* reconnectAudio, QWidget* paren
     m_micSlider->setEnabled(false);
     m_speakerSlider->setObjectName(QStringLiteral("speakerSlider"));
     m_speakerSlider->setEnabled(false);
+    m_micSlider->slider()->setAccessibleName(QStringLiteral("Microphone Volume"));
+    m_speakerSlider->slider()->setAccessibleName(QStringLiteral("Speaker Volume"));
 
     auto* micIcon = levelIcon(icons::microphoneLevel(), QStringLiteral("Microphone Sensitivity Control"), this);
     connect(micIcon, &QToolButton::clicked, this, &TAudioPanel::micLevelIconClicked);

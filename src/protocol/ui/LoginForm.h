@@ -7,12 +7,14 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace protocol::ui {
 
 /// What "What is this?" says while no help address is configured.
-extern const QString kWhatIsTheServerText;
+extern const char* const kWhatIsTheServerText;
 
 class TfrmLogin : public QDialog {
     Q_OBJECT
@@ -25,6 +27,15 @@ public:
     LoginFormResult values() const;
     /// The server field, as after a connection check that changed the port.
     void setServerText(const QString& text);
+    /// Offers the demo classroom on this computer (a room server is installed): on the first run, or when the
+    /// last sign-in went to this computer.
+    void offerDemo();
+    /// The demo is up: signs in with its account.
+    void signInWith(const LoginFormResult& signIn);
+    /// The demo could not start: says why and offers it again.
+    void demoFailed(const QString& why);
+    /// Nothing stored to sign in with: the form says where a server comes from.
+    bool firstRun() const { return m_firstRun; }
 
 signals:
     void rememberChanged(bool remember);
@@ -32,6 +43,8 @@ signals:
     /// "Check Connection" for the server as typed.
     void connectionCheckRequested(const QString& serverText);
     void openUrlRequested(const QString& url);
+    /// "Try the Demo Classroom".
+    void demoRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,7 +54,11 @@ private:
     QLineEdit* m_password;
     QComboBox* m_server;
     QCheckBox* m_remember;
+    QLabel* m_hint;
+    QPushButton* m_demo;
     QString m_helpUrl;
+    bool m_firstRun;
+    bool m_localServer;
 };
 
 } // namespace protocol::ui

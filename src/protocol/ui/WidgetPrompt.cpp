@@ -1,5 +1,6 @@
 #include "protocol/ui/WidgetPrompt.h"
 
+#include "protocol/DemoServer.h"
 #include "protocol/ui/ConnectionCheckWindow.h"
 #include "protocol/ui/LoginForm.h"
 #include "protocol/ui/ProgressWindow.h"
@@ -55,13 +56,8 @@ void WidgetPrompt::openUrl(const QString& url) {
 }
 
 void WidgetPrompt::showConnectionSettings(bool lockedToPage) {
-    if (m_showSettings) {
+    if (m_showSettings)
         m_showSettings(lockedToPage);
-        return;
-    }
-    messageBox(QStringLiteral("Connection settings are kept in the settings file. The settings dialog will let you "
-                              "change them here."),
-               BoxKind::Information, OK);
 }
 
 std::optional<LoginFormResult>
@@ -74,6 +70,15 @@ WidgetPrompt::runLoginForm(const LoginFormResult& initial, bool remember,
     QObject::connect(&form, &TfrmLogin::rememberChanged, &form, rememberChanged);
     QObject::connect(&form, &TfrmLogin::connectionSettingsRequested, &form, [this] { showConnectionSettings(true); });
     QObject::connect(&form, &TfrmLogin::openUrlRequested, &form, [this](const QString& url) { openUrl(url); });
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    if (m_demo || !TDemoServer::findServerProgram(programFolder).isEmpty()) {
+        if (!m_demo)
+            m_demo = std::make_unique<TDemoServer>(programFolder);
+        form.offerDemo();
+        QObject::connect(&form, &TfrmLogin::demoRequested, m_demo.get(), &TDemoServer::start);
+        QObject::connect(m_demo.get(), &TDemoServer::ready, &form, &TfrmLogin::signInWith);
+        QObject::connect(m_demo.get(), &TDemoServer::failed, &form, &TfrmLogin::demoFailed);
+    }
     if (form.exec() != QDialog::Accepted)
         return std::nullopt;
     return form.values();

@@ -8,8 +8,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
+
+namespace protocol {
+class TDemoServer;
+}
 
 namespace protocol::ui {
 
@@ -19,7 +24,7 @@ public:
     explicit WidgetPrompt(QWidget* parent);
     ~WidgetPrompt() override;
 
-    /// The settings dialog; until it exists, a placeholder notice.
+    /// The settings dialog on its Connection page, which the program provides.
     void setConnectionSettingsDialog(std::function<void(bool locked)> show) { m_showSettings = std::move(show); }
 
     Button messageBox(const QString& text, BoxKind kind, unsigned buttons) override;
@@ -41,6 +46,8 @@ private:
     // Owned here, parented to the main window: it goes with whichever of the two goes first.
     QPointer<TfrmProgress> m_progress;
     std::function<void(bool)> m_showSettings;
+    /// The demo classroom's server, once the user asked for it; it runs until the program ends.
+    std::unique_ptr<TDemoServer> m_demo;
 };
 
 } // namespace protocol::ui

@@ -166,8 +166,13 @@ void TDemoFolder::setConfig(const std::string& key, const std::string& value) {
     std::ofstream(file) << out.str();
 }
 
-TRoomdProcess::TRoomdProcess(const std::filesystem::path& dataDir) : m_logFile(dataDir / "roomd-stderr.log") {
-    const auto s = spawn(roomdBinary(), {dataDir.string(), "--port", "0"}, m_logFile);
+TRoomdProcess::TRoomdProcess(const std::filesystem::path& dataDir, const std::vector<std::string>& extraArgs)
+    : m_logFile(dataDir / "roomd-stderr.log") {
+    std::vector<std::string> args{dataDir.string()};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    if (extraArgs.empty())
+        args.insert(args.end(), {"--port", "0"});
+    const auto s = spawn(roomdBinary(), args, m_logFile);
     m_pid = s.pid;
     m_out = s.out;
     try {

@@ -51,10 +51,11 @@ private:
     std::vector<TAccountLink> m_accounts;
 };
 
-/// aulora-roomd serving a folder with --port 0; stopped with SIGTERM when destroyed.
+/// aulora-roomd serving a folder with --port 0 (or with extraArgs instead, which must make it listen on
+/// ephemeral ports); stopped with SIGTERM when destroyed.
 class TRoomdProcess {
 public:
-    explicit TRoomdProcess(const std::filesystem::path& dataDir);
+    explicit TRoomdProcess(const std::filesystem::path& dataDir, const std::vector<std::string>& extraArgs = {});
     ~TRoomdProcess();
     TRoomdProcess(const TRoomdProcess&) = delete;
     TRoomdProcess& operator=(const TRoomdProcess&) = delete;
