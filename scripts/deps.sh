@@ -6,7 +6,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qtkeychain-qt6-dev
   xvfb xauth x11-utils xdotool imagemagick libx11-dev libxext-dev libxfixes-dev libxtst-dev libxi-dev
   pulseaudio pulseaudio-utils libpulse-dev libasound2-dev alsa-utils
-  libgsm1-dev libspeex-dev libavcodec-dev libavutil-dev libswscale-dev
+  libgsm1-dev libspeex-dev libavcodec-dev libavutil-dev libswscale-dev libavformat-dev libswresample-dev
   libreoffice-impress-nogui libreoffice-writer-nogui poppler-utils libpoppler-cpp-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev zlib1g-dev libdeflate-dev libcurl4-openssl-dev
   libv4l-dev libpipewire-0.3-dev libasio-dev libsqlite3-dev libsodium-dev libcpp-httplib-dev

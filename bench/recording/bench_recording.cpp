@@ -1,7 +1,7 @@
-// Seeking in a one-hour recording of a lesson, generated here: a talker's voice throughout (10 packets a second),
-// a pencil stroke every 2 s with the pointer following it, a chat line every 15 s, a text object every minute and
-// a new board every 10 minutes: about 55 000 records. It plays through the engine of the player window (the real
-// participants, chat and boards with their paint boxes) without pacing:
+// Seeking in a one-hour recording of a lesson, generated here (recording_testing::lesson): a talker's voice
+// throughout (10 packets a second), a pencil stroke every 2 s with the pointer following it, a chat line every 15 s,
+// a text object every minute and a new board every 10 minutes: about 55 000 records. It plays through the engine of the
+// player window (the real participants, chat and boards with their paint boxes) without pacing:
 //   PlayThrough: the whole hour once, the state saved every 1000 records on the way;
 //   SeekAnywhere: a seek to a random record, from wherever the last one landed (the target: under 1 s);
 //   SeekWithoutSavedStates: the same from a playback that saved nothing but the start, as when every seek
@@ -16,7 +16,6 @@
 #include "support/SessionClient.h"
 #include "whiteboard/WhiteBoards.h"
 #include "whiteboard/ui/WhiteBoardBoxes.h"
-#include "wire/MessageCodes.h"
 
 #include <QTemporaryDir>
 
@@ -26,56 +25,12 @@
 
 using namespace recording;
 using namespace recording_testing;
-using wire::code;
-using wire::Msg;
 
 namespace {
 
-constexpr int kSeconds = 3600;
-
-wire::Bytes pointer(int board, int x, int y) {
-    wire::ByteWriter w;
-    w.i32(board);
-    w.i32(x);
-    w.i32(y);
-    w.u8(1);
-    w.i32(0);
-    return w.take();
-}
-
 const QString& hourFile() {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        std::mt19937 rng(7);
-        TRecordingBuilder b;
-        b.roomEntry(0).add(code(Msg::msgParticipantList), 0, participantList({{7, "Teacher"}, {8, "Ann"}, {9, "Ben"}}));
-        b.add(code(Msg::msgBoardList), 0, boardList(1, "Whiteboard"));
-        int board = 1, object = 0;
-        for (int tenth = 0; tenth < kSeconds * 10; ++tenth) {
-            const double t = tenth / 10.0;
-            b.voice(7, t, 325);
-            if (tenth % 6000 == 5999) {
-                ++board;
-                b.add(code(Msg::msgBoardList), t, boardList(board, "Board " + std::to_string(board)));
-                b.add(code(Msg::ShowBoard), t, wire::Bytes{std::uint8_t(board), 0, 0, 0});
-            }
-            if (tenth % 20 == 0) {
-                std::vector<std::pair<int, int>> points;
-                int x = int(rng() % 900) + 40, y = int(rng() % 650) + 40;
-                for (int p = 0; p < 60; ++p)
-                    points.emplace_back(x += int(rng() % 9) - 4, y += int(rng() % 9) - 4);
-                b.add(code(Msg::BoardPointer), t, pointer(board, x, y), 7);
-                b.add(code(Msg::PaintObjectUpdate), t, strokeUpdate(7, ++object, board, points), 7);
-            }
-            if (tenth % 150 == 0)
-                b.chat(QStringLiteral("Line %1 of the lesson, about page %2").arg(tenth).arg(tenth % 97), t,
-                       8 + tenth % 2);
-            if (tenth % 600 == 300)
-                b.add(code(Msg::PaintObjectUpdate), t,
-                      textUpdate(7, ++object, board, QStringLiteral("Step %1").arg(tenth)), 7);
-        }
-        return b.writeTo(dir.filePath(QStringLiteral("hour.al7")));
-    }();
+    static const QString path = lesson({}).writeTo(dir.filePath(QStringLiteral("hour.al7")));
     return path;
 }
 

@@ -5,6 +5,7 @@
 
 #include "audio/AudioSession.h"
 #include "platform/audio/FileAudio.h"
+#include "protocol/SilentPrompt.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -13,42 +14,19 @@
 
 namespace {
 
-// Answers every box with its default and shows nothing.
-class SilentPrompt : public protocol::UserPrompt {
-public:
-    protocol::Button messageBox(const QString&, protocol::BoxKind, unsigned) override { return protocol::OK; }
-    void showProgress(const QString&) override {}
-    void hideProgress() override {}
-    void openUrl(const QString&) override {}
-    void showConnectionSettings(bool) override {}
-    std::optional<protocol::LoginFormResult> runLoginForm(const protocol::LoginFormResult&, bool,
-                                                          const std::function<void(bool)>&, const QString&,
-                                                          const std::function<QString(const QString&)>&) override {
-        return std::nullopt;
-    }
-    std::optional<protocol::RecommendedSettings> runConnectionCheck(const protocol::CheckTarget&) override {
-        return std::nullopt;
-    }
-    int runRoomList(const protocol::RoomListContent&) override { return 0; }
-};
-
 struct Client {
     Client() {
         static int argc = 1;
         static char name[] = "fuzz_remote_audio";
         static char* argv[] = {name, nullptr};
         static QCoreApplication app(argc, argv);
-        protocol::TDM::Options options;
-        options.executablePath = home.filePath(QStringLiteral("aulora"));
-        options.settings = protocol::SettingsStore::privateLocations(home.path());
-        options.dataFolder = home.path();
-        options.registerShell = false;
-        tdm = std::make_unique<protocol::TDM>(options, prompt, bridge);
+        tdm = std::make_unique<protocol::TDM>(
+            protocol::TDM::Options::privateTo(home.path(), QStringLiteral("aulora"), {}), prompt, bridge);
         tdm->addSubsystem<audio::TAudioSession>(
             *tdm, std::shared_ptr<platform::AudioBackend>(platform::makeFileAudioBackend({.micBoostControl = true})));
     }
     QTemporaryDir home;
-    SilentPrompt prompt;
+    protocol::SilentPrompt prompt;
     protocol::EventBridge bridge;
     std::unique_ptr<protocol::TDM> tdm;
 };

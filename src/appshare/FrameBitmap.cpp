@@ -190,4 +190,28 @@ void TFrameBitmap::putBgrx(int x, int y, const std::uint8_t* source, std::size_t
     }
 }
 
+QImage frameImage(const TFrameBitmap& bitmap) {
+    if (bitmap.empty())
+        return {};
+    const uchar* bytes = bitmap.bytes().data();
+    const auto stride = qsizetype(bitmap.stride());
+    switch (bitmap.format()) {
+    case wire::kPixels8: {
+        QImage image(bytes, bitmap.width(), bitmap.height(), stride, QImage::Format_Indexed8);
+        static const QList<QRgb> table = [] {
+            QList<QRgb> t;
+            for (TRgb c : sharePalette())
+                t.append(0xFF000000u | c);
+            return t;
+        }();
+        image.setColorTable(table);
+        return image;
+    }
+    case wire::kPixels16:
+        return QImage(bytes, bitmap.width(), bitmap.height(), stride, QImage::Format_RGB16);
+    default:
+        return QImage(bytes, bitmap.width(), bitmap.height(), stride, QImage::Format_BGR888);
+    }
+}
+
 } // namespace appshare

@@ -15,6 +15,8 @@
 
 #include "wire/Bytes.h"
 
+#include <QImage>
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -73,5 +75,9 @@ private:
     std::size_t m_stride = 0;
     wire::Bytes m_pixels;
 };
+
+/// A QImage over a frame bitmap's bytes (no copy): 8-bit with the shared palette, RGB 5:6:5, or BGR 8:8:8. Valid
+/// while the bitmap keeps its shape.
+QImage frameImage(const TFrameBitmap& bitmap);
 
 } // namespace appshare

@@ -102,15 +102,12 @@ int main(int argc, char** argv) {
 
     // Settings and working folders of its own, so a bot never touches a user's.
     QTemporaryDir home;
-    protocol::TDM::Options options;
-    options.executablePath = home.filePath(QStringLiteral("aulora-bot"));
-    options.arguments = play ? QStringList{parser.value(playOption)} : parser.positionalArguments();
-    options.settings = protocol::SettingsStore::privateLocations(home.path());
-    options.dataFolder = home.path();
-    options.registerShell = false;
     protocol::EventBridge bridge;
     bot::TBotPrompt prompt(log);
-    protocol::TDM tdm(options, prompt, bridge);
+    protocol::TDM tdm(
+        protocol::TDM::Options::privateTo(home.path(), QStringLiteral("aulora-bot"),
+                                          play ? QStringList{parser.value(playOption)} : parser.positionalArguments()),
+        prompt, bridge);
     bot::TBot bot(tdm, audio, std::move(script.actions), log);
     prompt.onProgressHidden = [&bot] { bot.entrySettled(); };
 

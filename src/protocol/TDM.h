@@ -117,6 +117,18 @@ public:
         /// Registers even when the program is not installed: the user chose this binary (--register-desktop).
         bool forceShellRegistration = false;
         int roomEntryDelayMs = 1000; ///< join links wait this long before asking for the room
+
+        /// A hub that keeps everything in `folder` and never touches the user's settings or desktop: the bot,
+        /// an export, tests. `program` names the executable (in that folder); `arguments` its command line.
+        static Options privateTo(const QString& folder, const QString& program, QStringList arguments) {
+            Options options;
+            options.executablePath = folder + u'/' + program;
+            options.arguments = std::move(arguments);
+            options.settings = SettingsStore::privateLocations(folder);
+            options.dataFolder = folder;
+            options.registerShell = false;
+            return options;
+        }
     };
 
     TDM(Options options, UserPrompt& prompt, EventBridge& bridge, QObject* parent = nullptr);

@@ -58,6 +58,8 @@ public:
     bool playing() const { return m_playing; }
     QString status() const { return m_status; }
     QString fileName() const { return m_fileName; }
+    /// The address of a recording played from a link; empty for a file on disk.
+    QString link() const { return m_link ? m_link->url() : QString(); }
     std::uint32_t recordCount() const { return m_header.recordCount(); }
     std::uint32_t position() const { return m_position; }
     QString clock() const { return m_clock; }

@@ -49,8 +49,8 @@ std::int32_t recordedCodecIndex(const TRecordingSource& source) {
 }
 
 TVoiceDecoders::TVoiceDecoders(std::int32_t codecIndex, int playbackBufferCount, int deviceId,
-                               std::shared_ptr<platform::AudioBackend> backend)
-    : m_players(audio::makeVoicePlayers(codecIndex, kDecoders, playbackBufferCount, deviceId, std::move(backend))) {
+                               std::shared_ptr<platform::AudioBackend> backend, int decoders)
+    : m_players(audio::makeVoicePlayers(codecIndex, decoders, playbackBufferCount, deviceId, std::move(backend))) {
     if (const auto codec = audio::BuildVoiceFormat(codecIndex))
         m_bytesPerSecond = codec->avgBytesPerSec;
 }

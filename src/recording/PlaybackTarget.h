@@ -36,14 +36,14 @@ private:
 std::int32_t recordedCodecIndex(const TRecordingSource& source);
 
 /// Voice of a playback: a talker is played on the first decoder that serves it already or is free; a talker
-/// beyond the five shares the first. A decoder whose format cannot be built leaves fewer voices. One thread at
-/// a time.
+/// beyond the decoders (five in the player) shares the first. A decoder whose format cannot be built leaves fewer
+/// voices. One thread at a time.
 class TVoiceDecoders {
 public:
     static constexpr int kDecoders = 5;
 
     TVoiceDecoders(std::int32_t codecIndex, int playbackBufferCount, int deviceId,
-                   std::shared_ptr<platform::AudioBackend> backend);
+                   std::shared_ptr<platform::AudioBackend> backend, int decoders = kDecoders);
 
     void play(const TRecord& record);
     const audio::TVoicePlayerList& players() const { return m_players; }

@@ -26,9 +26,9 @@ private:
 
 TSessionPlayer::TSessionPlayer(protocol::TDM& tdm, std::shared_ptr<TRecordingSource> source,
                                const wire::RecordingHeader& header, std::shared_ptr<platform::AudioBackend> audio,
-                               std::uint32_t saveEvery)
+                               std::uint32_t saveEvery, int voiceDecoders)
     : m_target(tdm, m_saved), m_voice(recordedCodecIndex(*source), tdm.settings().InputAudioBuffer,
-                                      tdm.settings().AudioOutDeviceID, std::move(audio)),
+                                      tdm.settings().AudioOutDeviceID, std::move(audio), voiceDecoders),
       m_cursor(std::move(source), header, m_saved, saveEvery), m_sink(std::make_unique<TSink>(m_target, m_voice)) {
     if (tdm.hooks().clearWhiteboards)
         tdm.hooks().clearWhiteboards();
@@ -41,6 +41,15 @@ TSessionPlayer::~TSessionPlayer() = default;
 
 TReadOutcome TSessionPlayer::step() {
     return m_cursor.step(*m_sink, false, m_last);
+}
+
+TReadOutcome TSessionPlayer::read(TRecord& record) {
+    return m_cursor.read(record);
+}
+
+void TSessionPlayer::play(const TRecord& record) {
+    m_last = record;
+    m_cursor.route(record, *m_sink, false);
 }
 
 TReadOutcome TSessionPlayer::playToEnd() {

@@ -17,13 +17,19 @@ class TSessionPlayer {
 public:
     /// The session of tdm is emptied (boards and participants) and its state saved as the state before the
     /// first record. Nothing plays until step().
+    /// voiceDecoders: how many talkers are heard apart (the player's five unless told).
     TSessionPlayer(protocol::TDM& tdm, std::shared_ptr<TRecordingSource> source, const wire::RecordingHeader& header,
                    std::shared_ptr<platform::AudioBackend> audio,
-                   std::uint32_t saveEvery = TPlaybackCursor::kDefaultSaveEvery);
+                   std::uint32_t saveEvery = TPlaybackCursor::kDefaultSaveEvery,
+                   int voiceDecoders = TVoiceDecoders::kDecoders);
     ~TSessionPlayer();
 
     /// Plays the next record. NotYet: its bytes have not arrived; End or Damaged: nothing more will play.
     TReadOutcome step();
+    /// step() in two halves, for a caller that acts on a record's time before it plays (an export): reads the
+    /// next record, then plays the record just read.
+    TReadOutcome read(TRecord& record);
+    void play(const TRecord& record);
     /// Plays records until one of them is not a record; returns that outcome.
     TReadOutcome playToEnd();
     /// Moves to the record (restoring the nearest saved state when that is nearer); returns the index reached.
@@ -32,6 +38,11 @@ public:
     /// Records played, and the last one.
     std::uint32_t index() const { return m_cursor.reader().index(); }
     const TRecord& lastRecord() const { return m_last; }
+    /// Byte position of the next record, and where the records end.
+    std::int64_t position() const { return m_cursor.reader().position(); }
+    std::int64_t endOffset() const { return m_cursor.reader().endOffset(); }
+    /// sentAt of the first record: zero of the recording's clock.
+    double clockStart() const { return m_cursor.clockStart(); }
     /// The recording's clock at the last record ("0:12:05").
     QString clock() const;
     const TVoiceDecoders& voice() const { return m_voice; }

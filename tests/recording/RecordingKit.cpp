@@ -9,6 +9,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <random>
+
 namespace recording_testing {
 
 namespace {
@@ -117,10 +120,14 @@ wire::Bytes strokeUpdate(std::int32_t userId, std::int32_t objectId, std::int32_
     o.Kind = whiteboard::TPaintObjectKind::pkPencil;
     for (const auto& [x, y] : points)
         o.Points.emplace_back(x, y);
-    o.Left = points.front().first;
-    o.Top = points.front().second;
-    o.Right = points.back().first;
-    o.Bottom = points.back().second;
+    const auto [left, right] = std::minmax_element(points.begin(), points.end(),
+                                                   [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto [top, bottom] = std::minmax_element(points.begin(), points.end(),
+                                                   [](const auto& a, const auto& b) { return a.second < b.second; });
+    o.Left = left->first;
+    o.Top = top->second;
+    o.Right = right->first;
+    o.Bottom = bottom->second;
     return newObject(userId, objectId, board, streamOf(o));
 }
 
@@ -133,6 +140,55 @@ wire::Bytes textUpdate(std::int32_t userId, std::int32_t objectId, std::int32_t 
     o.Right = 200;
     o.Bottom = 40;
     return newObject(userId, objectId, board, streamOf(o));
+}
+
+namespace {
+
+wire::Bytes pointer(int board, int x, int y) {
+    wire::ByteWriter w;
+    w.i32(board);
+    w.i32(x);
+    w.i32(y);
+    w.u8(1);
+    w.i32(0);
+    return w.take();
+}
+
+} // namespace
+
+TRecordingBuilder lesson(const TLessonPlan& plan) {
+    using wire::code;
+    using wire::Msg;
+    std::mt19937 rng(7);
+    TRecordingBuilder b;
+    b.roomEntry(0).add(code(Msg::msgParticipantList), 0, participantList({{7, "Teacher"}, {8, "Ann"}, {9, "Ben"}}));
+    b.add(code(Msg::msgBoardList), 0, boardList(1, "Whiteboard"));
+    b.add(code(Msg::ShowBoard), 0, wire::Bytes{1, 0, 0, 0});
+    int board = 1, object = 0;
+    for (int tenth = 0; tenth < plan.seconds * 10; ++tenth) {
+        const double t = tenth / 10.0;
+        if (tenth % plan.voiceEveryTenths == 0)
+            b.voice(7, t, plan.voiceBytes);
+        if (tenth % 6000 == 5999) {
+            ++board;
+            b.add(code(Msg::msgBoardList), t, boardList(board, "Board " + std::to_string(board)));
+            b.add(code(Msg::ShowBoard), t, wire::Bytes{std::uint8_t(board), 0, 0, 0});
+        }
+        if (tenth % plan.strokeEveryTenths == 0) {
+            std::vector<std::pair<int, int>> points;
+            int x = int(rng() % 900) + 40, y = int(rng() % 650) + 40;
+            for (int p = 0; p < 60; ++p)
+                points.emplace_back(x += int(rng() % 9) - 4, y += int(rng() % 9) - 4);
+            b.add(code(Msg::BoardPointer), t, pointer(board, x, y), 7);
+            b.add(code(Msg::PaintObjectUpdate), t, strokeUpdate(7, ++object, board, points), 7);
+        }
+        if (tenth % 150 == 0)
+            b.chat(QStringLiteral("Line %1 of the lesson, about page %2").arg(tenth).arg(tenth % 97), t, 8 + tenth % 2);
+        if (tenth % 600 == 300)
+            b.add(code(Msg::PaintObjectUpdate), t, textUpdate(7, ++object, board, QStringLiteral("Step %1").arg(tenth)),
+                  7);
+    }
+    return b;
 }
 
 wire::Bytes boardList(std::int32_t index, const std::string& title) {

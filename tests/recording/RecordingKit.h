@@ -36,6 +36,19 @@ private:
     std::size_t m_records = 0;
 };
 
+/// A lesson as the benchmarks play it, a tenth of a second at a time: the teacher (7) talks throughout, strokes
+/// with the pointer following them, chat lines by Ann (8) and Ben (9) every 15 s, a text object every minute and
+/// a new board shown every 10 minutes.
+struct TLessonPlan {
+    int seconds = 3600;
+    /// A voice packet of this many bytes of the room's codec (0: GSM, 65 bytes per 40 ms) every this many tenths.
+    std::size_t voiceBytes = 325;
+    int voiceEveryTenths = 1;
+    /// A 60-point pencil stroke every this many tenths.
+    int strokeEveryTenths = 20;
+};
+TRecordingBuilder lesson(const TLessonPlan& plan);
+
 /// A participant-list payload (code 2) with these users.
 wire::Bytes participantList(const std::vector<std::pair<std::int32_t, std::string>>& users);
 /// A paint object message (158): a pencil stroke of the user through the points, as a new object.

@@ -42,13 +42,8 @@ void deliverFuzzFrames(protocol::TDM& tdm, std::span<const std::uint8_t> data, s
 }
 
 SessionClient::SessionClient(const QString& argument) {
-    protocol::TDM::Options options;
-    options.executablePath = m_dir.filePath(QStringLiteral("aulora"));
-    options.arguments = {argument};
-    options.settings = protocol::SettingsStore::privateLocations(m_dir.path());
-    options.dataFolder = m_dir.path();
-    options.registerShell = false;
-    m_tdm = std::make_unique<protocol::TDM>(options, m_prompt, m_bridge);
+    m_tdm = std::make_unique<protocol::TDM>(
+        protocol::TDM::Options::privateTo(m_dir.path(), QStringLiteral("aulora"), {argument}), m_prompt, m_bridge);
     QObject::connect(&m_bridge, &protocol::EventBridge::windowMessage, m_tdm.get(),
                      [this](protocol::WM m, qintptr, qintptr) { m_messages.push_back(m); });
     QObject::connect(m_tdm.get(), &protocol::TDM::closeRequested, m_tdm.get(), [this](bool) { ++m_closeRequests; });

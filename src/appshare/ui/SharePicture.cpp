@@ -9,30 +9,6 @@
 
 namespace appshare::ui {
 
-QImage frameImage(const TFrameBitmap& bitmap) {
-    if (bitmap.empty())
-        return {};
-    const uchar* bytes = bitmap.bytes().data();
-    const auto stride = qsizetype(bitmap.stride());
-    switch (bitmap.format()) {
-    case wire::kPixels8: {
-        QImage image(bytes, bitmap.width(), bitmap.height(), stride, QImage::Format_Indexed8);
-        static const QList<QRgb> table = [] {
-            QList<QRgb> t;
-            for (TRgb c : sharePalette())
-                t.append(0xFF000000u | c);
-            return t;
-        }();
-        image.setColorTable(table);
-        return image;
-    }
-    case wire::kPixels16:
-        return QImage(bytes, bitmap.width(), bitmap.height(), stride, QImage::Format_RGB16);
-    default:
-        return QImage(bytes, bitmap.width(), bitmap.height(), stride, QImage::Format_BGR888);
-    }
-}
-
 TSharePicture::TSharePicture(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

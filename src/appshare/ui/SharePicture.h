@@ -19,10 +19,6 @@ class TFrameBitmap;
 
 namespace appshare::ui {
 
-/// A QImage over a frame bitmap's bytes (no copy): 8-bit with the shared palette, RGB 5:6:5, or BGR 8:8:8. Valid
-/// while the bitmap keeps its shape.
-QImage frameImage(const TFrameBitmap& bitmap);
-
 class TSharePicture : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "appshare/ui/ShareScreenDialog.h"
 
+#include "appshare/FrameBitmap.h"
 #include "appshare/ScreenCapture.h"
 #include "appshare/ui/SharePicture.h"
 #include "ui/MessageBox.h"

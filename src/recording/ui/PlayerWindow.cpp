@@ -3,12 +3,15 @@
 #include "platform/audio/AudioBackend.h"
 #include "recording/Playback.h"
 #include "recording/PlayerDisplay.h"
+#include "recording/ui/ExportDialog.h"
 #include "recording/ui/PlayerTrack.h"
 #include "recording/ui/RecordingIcons.h"
 #include "ui/DrawnIcons.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +139,9 @@ QWidget* TfrmPlayer::buildControls() {
     m_fullScreen->setCheckable(true);
     m_search = tools->addAction(icons::search(), QStringLiteral("Search the recording"));
     m_search->setCheckable(true);
+    m_export = tools->addAction(icons::exportVideo(), QStringLiteral("Export to Video..."));
+    m_export->setObjectName(QStringLiteral("acExportVideo"));
+    m_export->setEnabled(false);
     m_play->setObjectName(QStringLiteral("acPlay"));
     m_pause->setObjectName(QStringLiteral("acPlay_Pause"));
     m_stop->setObjectName(QStringLiteral("acPlay_Stop"));
@@ -212,6 +218,7 @@ void TfrmPlayer::connectPlayback() {
     connect(m_stop, &QAction::triggered, &p, &TPlayback::stopAndExit);
     connect(m_close, &QToolButton::clicked, &p, &TPlayback::stopAndExit);
     connect(m_fullScreen, &QAction::toggled, this, &TfrmPlayer::fullScreenToggled);
+    connect(m_export, &QAction::triggered, this, &TfrmPlayer::exportToVideo);
     connect(m_track, &TPlayerTrack::seekRequested, &p, &TPlayback::requestSeek);
     connect(&p, &TPlayback::opened, this, [this] {
         m_track->setRecordCount(m_playback.recordCount());
@@ -239,6 +246,8 @@ void TfrmPlayer::connectPlayback() {
     });
     connect(&p, &TPlayback::downloadProgress, this, [this](qint64 total, qint64 done) {
         m_caption->setText(playerCaption(total, done));
+        // A recording still arriving would be exported only as far as it has come.
+        m_export->setEnabled(done == total);
         if (const auto percent = downloadPercent(total, done))
             m_download->setPercent(*percent);
     });
@@ -250,6 +259,21 @@ void TfrmPlayer::connectPlayback() {
         m_track->setFull();
         m_progress->setText(recording::progressText(1, 1));
     });
+}
+
+void TfrmPlayer::exportToVideo() {
+    const QString suggested = TExportDialog::suggestedName(m_playback.fileName(), m_playback.link());
+    QString video = m_chooseVideo ? m_chooseVideo(suggested)
+                                  : QFileDialog::getSaveFileName(this, QStringLiteral("Export to Video"), suggested,
+                                                                 QStringLiteral("MP4 video (*.mp4)"));
+    if (video.isEmpty())
+        return;
+    if (QFileInfo(video).suffix().isEmpty())
+        video += QStringLiteral(".mp4");
+    auto* dialog = new TExportDialog(m_playback.fileName(), video, this, m_exportProgram);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->start();
 }
 
 void TfrmPlayer::showStatus(const QString& status) {

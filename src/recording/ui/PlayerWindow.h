@@ -4,10 +4,13 @@
 // play progress bar with its slider, the buttons Play, Pause, Stop and exit, Full Screen and Search, and a bottom
 // row with the volume, the progress in percent, the recording's clock and the status. Search opens a panel above
 // the controls: the recording's chat lines, notes, board titles and text objects that hold the words typed, each
-// with its time; choosing one seeks there. Main thread only.
+// with its time; choosing one seeks there. "Export to Video" (once the whole recording is here) asks for a file
+// name and turns the recording into a video in a progress dialog. Main thread only.
 
 #include <QPointer>
+
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -48,6 +51,13 @@ public:
     QAction* stopAction() const { return m_stop; }
     QAction* fullScreenAction() const { return m_fullScreen; }
     QAction* searchAction() const { return m_search; }
+    QAction* exportAction() const { return m_export; }
+    /// Asks for the video file, given the name to suggest; empty when the user cancels. A save dialog unless set.
+    void setVideoFileChooser(std::function<QString(const QString& suggested)> chooser) {
+        m_chooseVideo = std::move(chooser);
+    }
+    /// The exporter the dialog runs; aulora-export beside this program unless set.
+    void setExportProgram(const QString& program) { m_exportProgram = program; }
     TPlayerTrack* track() const { return m_track; }
     TDownloadBar* downloadBar() const { return m_download; }
     QSlider* volumeSlider() const { return m_volume; }
@@ -76,6 +86,7 @@ private:
     void showSearch(bool on);
     void runSearch();
     void placeAtCorner();
+    void exportToVideo();
 
     TPlayback& m_playback;
     std::shared_ptr<platform::AudioBackend> m_audio;
@@ -89,6 +100,9 @@ private:
     QAction* m_stop;
     QAction* m_fullScreen;
     QAction* m_search;
+    QAction* m_export;
+    std::function<QString(const QString&)> m_chooseVideo;
+    QString m_exportProgram;
     QSlider* m_volume;
     QLabel* m_progress;
     QLabel* m_clock;

@@ -101,4 +101,20 @@ QIcon close() {
     });
 }
 
+// A strip of film with a play mark.
+QIcon exportVideo() {
+    return ::ui::drawnIcon(kSize, [](QPainter& p, qreal s) {
+        p.setPen(roundPen(kSteelDark, s * 0.06));
+        p.setBrush(kSlate);
+        p.drawRoundedRect(QRectF(s * 0.1, s * 0.22, s * 0.8, s * 0.56), s * 0.06, s * 0.06);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        for (int i = 0; i < 4; ++i) {
+            p.drawRect(QRectF(s * (0.17 + i * 0.18), s * 0.26, s * 0.09, s * 0.07));
+            p.drawRect(QRectF(s * (0.17 + i * 0.18), s * 0.67, s * 0.09, s * 0.07));
+        }
+        p.drawPolygon(QPolygonF({{s * 0.42, s * 0.38}, {s * 0.42, s * 0.62}, {s * 0.62, s * 0.5}}));
+    });
+}
+
 } // namespace recording::ui::icons

@@ -12,6 +12,7 @@ QIcon settings();
 QIcon play();
 QIcon fullScreen();
 QIcon search();
+QIcon exportVideo();
 QIcon close();
 
 } // namespace recording::ui::icons

@@ -123,18 +123,8 @@ void TActivePaintBox::SetKeepAspectRatio(bool on) {
 void TActivePaintBox::SetPointerImages(const QList<QImage>& images) {
     m_pointerImages = images;
     m_maskedPointers.clear();
-    // Pointer pictures are drawn as 24-bit pictures with white transparent.
-    for (const QImage& image : images) {
-        QImage masked = image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < masked.height(); ++y) {
-            auto* px = reinterpret_cast<QRgb*>(masked.scanLine(y));
-            for (int x = 0; x < masked.width(); ++x) {
-                if ((px[x] & 0xFFFFFF) == 0xFFFFFF)
-                    px[x] = 0;
-            }
-        }
-        m_maskedPointers << masked.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    }
+    for (const QImage& image : images)
+        m_maskedPointers << maskedPointer(image);
 }
 
 void TActivePaintBox::setVisible(bool visible) {

@@ -7,6 +7,7 @@
 
 #include "whiteboard/BoardModel.h"
 #include "whiteboard/BoardScene.h"
+#include "whiteboard/PointerImages.h"
 
 #include <QImage>
 #include <QList>
@@ -24,7 +25,7 @@ namespace whiteboard::ui {
 class TActivePaintBox : public QWidget, public TDrawDefaults, private TBoardEditor {
     Q_OBJECT
 public:
-    static constexpr int kPointerHotspot = 12;
+    static constexpr int kPointerHotspot = whiteboard::kPointerHotspot;
 
     /// A hidden view of the board at its design size, with the update lock on. The box is the board's editor
     /// while it lives, and keeps the board alive as long as it does.

@@ -3,6 +3,7 @@
 // names, hints and pictures, and which property panels each tool shows. Main thread only (icons).
 
 #include "whiteboard/PaintTypes.h"
+#include "whiteboard/PointerImages.h"
 
 #include <QIcon>
 #include <QImage>
@@ -74,7 +75,4 @@ unsigned propertyPanels(TBoardTool tool, bool textSelected, bool pencilWidths);
 /// The pictures of the tool and command buttons, drawn.
 QIcon toolIcon(TBoardTool tool);
 QIcon commandIcon(TBoardCommand command);
-/// The eight 24 x 24 pointer pictures; white shows the board through. The picked point is the centre.
-QList<QImage> boardPointerImages();
-
 } // namespace whiteboard::ui

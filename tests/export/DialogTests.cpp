@@ -1,0 +1,110 @@
+// "Export to Video" in the player window: enabled once the recording is all here, it asks for a file and runs
+// aulora-export in a dialog that shows its progress, can be cancelled (leaving no file) and says where the video
+// is at the end.
+
+#include "platform/audio/FileAudio.h"
+#include "recording/Playback.h"
+#include "recording/RecordingKit.h"
+#include "recording/ui/ExportDialog.h"
+#include "recording/ui/PlayerWindow.h"
+#include "support/RoomServerProcess.h"
+#include "support/Screenshot.h"
+#include "support/SessionClient.h"
+#include "wire/MessageCodes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using recording::ui::TExportDialog;
+using testing_support::RoomServerProcess;
+
+namespace {
+
+QString exporter() {
+    return RoomServerProcess::binary(QStringLiteral("aulora-export"));
+}
+
+// A lesson of `seconds`: the board shown and a stroke on it every second.
+QString lessonFile(const QTemporaryDir& dir, int seconds) {
+    return recording_testing::lesson({.seconds = seconds, .voiceEveryTenths = 2, .strokeEveryTenths = 10})
+        .writeTo(dir.filePath(QStringLiteral("lesson.al7")));
+}
+
+} // namespace
+
+TEST(ExportDialog, ThePlayerWindowExportsTheRecordingItPlays) {
+    QTemporaryDir dir;
+    const QString recording = lessonFile(dir, 20);
+    testing_support::SessionClient viewer(recording);
+    recording::TPlayback::Options options;
+    options.audio = platform::makeFileAudioBackend({.paceFactor = 0.01});
+    auto& playback = viewer.tdm().addSubsystem<recording::TPlayback>(viewer.tdm(), options);
+    recording::ui::TfrmPlayer player(playback, options.audio, 0);
+    EXPECT_FALSE(player.exportAction()->isEnabled());
+    QString suggested;
+    const QString video = dir.filePath(QStringLiteral("chosen"));
+    player.setVideoFileChooser([&](const QString& name) {
+        suggested = name;
+        return video;
+    });
+    player.setExportProgram(exporter());
+    player.show();
+    playback.startFromCommandLine();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.exportAction()->isEnabled(); }, 10000));
+
+    player.exportAction()->trigger();
+    EXPECT_EQ(suggested, dir.filePath(QStringLiteral("lesson.mp4")));
+    auto* dialog = player.findChild<TExportDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QSignalSpy exported(dialog, &TExportDialog::exported);
+    ASSERT_TRUE(exported.wait(120000)) << dialog->statusText().toStdString();
+    EXPECT_TRUE(exported.front().front().toBool());
+    // A name without an extension gets ".mp4".
+    EXPECT_TRUE(QFile::exists(video + QStringLiteral(".mp4")));
+    EXPECT_EQ(dialog->statusText(),
+              QStringLiteral("The video is ready: ") + QDir::toNativeSeparators(video + QStringLiteral(".mp4")));
+    EXPECT_EQ(dialog->progressBar()->value(), dialog->progressBar()->maximum());
+    EXPECT_EQ(dialog->button()->text(), QStringLiteral("Close"));
+    testing_support::saveShot(*dialog, QStringLiteral("export-done.png"));
+}
+
+TEST(ExportDialog, CancelStopsTheExportAndLeavesNoFile) {
+    QTemporaryDir dir;
+    const QString recording = lessonFile(dir, 1200);
+    const QString video = dir.filePath(QStringLiteral("lesson.mp4"));
+    TExportDialog dialog(recording, video, nullptr, exporter());
+    dialog.show();
+    dialog.start();
+    // Once its progress shows, as the user would see it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.progressBar()->value() > 0 || !dialog.running(); }, 60000));
+    ASSERT_TRUE(dialog.running()) << dialog.statusText().toStdString();
+    EXPECT_TRUE(dialog.statusText().contains(QStringLiteral("real time"))) << dialog.statusText().toStdString();
+    testing_support::saveShot(dialog, QStringLiteral("export-progress.png"));
+    QSignalSpy exported(&dialog, &TExportDialog::exported);
+    dialog.button()->click();
+    ASSERT_TRUE(exported.wait(30000));
+    EXPECT_FALSE(exported.front().front().toBool());
+    EXPECT_EQ(dialog.statusText(), QStringLiteral("The export was cancelled; no video was written."));
+    EXPECT_FALSE(QFile::exists(video));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(ExportDialog, AFailedExportSaysWhy) {
+    QTemporaryDir dir;
+    TExportDialog dialog(lessonFile(dir, 5), QStringLiteral("/proc/lesson.mp4"), nullptr, exporter());
+    QSignalSpy exported(&dialog, &TExportDialog::exported);
+    dialog.start();
+    ASSERT_TRUE(exported.wait(30000));
+    EXPECT_FALSE(exported.front().front().toBool());
+    EXPECT_TRUE(
+        dialog.statusText().startsWith(QStringLiteral("No video was written: Cannot write in the folder /proc")))
+        << dialog.statusText().toStdString();
+}
