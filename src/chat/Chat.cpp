@@ -94,7 +94,7 @@ void TChat::handleText(const wire::MessageHeader& header, std::span<const std::u
             m_host.showNotePopup(label, text, now);
         return;
     }
-    placeLine(author, record, label, text, true);
+    placeLine(header, record, label, text, true);
 }
 
 void TChat::handleHistory(std::span<const std::uint8_t> payload) {
@@ -102,15 +102,27 @@ void TChat::handleHistory(std::span<const std::uint8_t> payload) {
         if (!entry.record || entry.record->textBytes == 0)
             continue;
         const QString text = QString::fromStdU16String(entry.record->utf16()).trimmed();
-        placeLine(entry.header.userId, *entry.record, entry.name, text, false);
+        placeLine(entry.header, *entry.record, entry.name, text, false);
     }
     m_host.hideProgress();
 }
 
-void TChat::placeLine(std::int32_t author, const wire::TextRecord& record, const QString& label, const QString& text,
-                      bool live) {
+bool TChat::firstShowing(const wire::MessageHeader& header, const QString& text) {
+    const QTextDocument* page = m_pages.findPage(kPublicPage);
+    if (!page || page->isEmpty())
+        m_publicShown.clear();
+    const std::size_t key = qHashMulti(0, header.userId, header.sentAt, text);
+    return m_publicShown.insert(key).second;
+}
+
+void TChat::placeLine(const wire::MessageHeader& header, const wire::TextRecord& record, const QString& label,
+                      const QString& text, bool live) {
     const std::int32_t own = m_host.ownId();
+    // The author is the id the server put in the header.
+    const std::int32_t author = header.userId;
     if (record.kind == wire::TextRecord::Public) {
+        if (!firstShowing(header, text))
+            return;
         m_pages.addChatLine(kPublicPage, label, false, live, author == own ? kColorOwnLine : kColorOtherLine, text);
         m_host.postShowChatPage(kPublicKind, author);
         if (live && author != own && !m_host.chatVisible() && !m_host.chatInSeparateWindow())

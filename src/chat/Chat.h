@@ -24,6 +24,7 @@
 #include <any>
 #include <optional>
 #include <span>
+#include <unordered_set>
 
 namespace chat {
 
@@ -148,8 +149,10 @@ public:
     void restoreState(const std::any& saved);
 
 private:
-    void placeLine(std::int32_t author, const wire::TextRecord& record, const QString& label, const QString& text,
-                   bool live);
+    void placeLine(const wire::MessageHeader& header, const wire::TextRecord& record, const QString& label,
+                   const QString& text, bool live);
+    /// False for a public line the public page already shows: a reconnect's history repeats the lines seen.
+    bool firstShowing(const wire::MessageHeader& header, const QString& text);
     void sendI32(std::uint16_t code, std::int32_t value);
     std::optional<PageSelection> showPrivate(std::int32_t id);
 
@@ -164,6 +167,8 @@ private:
     std::optional<std::int32_t> m_visible;
     int m_permission = 0;
     int m_notesSwitch = 0;
+    /// The public page's lines by author, time sent and text; emptied with the page.
+    std::unordered_set<std::size_t> m_publicShown;
 };
 
 } // namespace chat

@@ -8,6 +8,7 @@
 #include "net/TcpClient.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/PlaybackSupport.h"
+#include "protocol/ReaderThread.h"
 #include "protocol/Settings.h"
 #include "protocol/SettingsStore.h"
 #include "protocol/StartupArgs.h"
@@ -110,6 +111,8 @@ public:
         QString dataFolder;          ///< base of the working folders; empty: beside the program or per user
         bool registerShell = true;   ///< off in tests
         int roomEntryDelayMs = 1000; ///< join links wait this long before asking for the room
+        /// How long a begun frame may stall before the connection counts as lost.
+        int frameSilenceMs = TReaderThread::kDefaultFrameSilenceMs;
     };
 
     TDM(Options options, UserPrompt& prompt, EventBridge& bridge, QObject* parent = nullptr);

@@ -24,13 +24,14 @@ void deliverFrame(protocol::TDM& tdm, std::uint16_t code, std::int32_t userId, c
     tdm.dispatcher().dispatch(h, std::make_shared<const wire::Bytes>(wire::buildFrame(h, payload)));
 }
 
-SessionClient::SessionClient(const QString& argument) {
+SessionClient::SessionClient(const QString& argument, int frameSilenceMs) {
     protocol::TDM::Options options;
     options.executablePath = m_dir.filePath(QStringLiteral("aulora"));
     options.arguments = {argument};
     options.settings = protocol::SettingsStore::privateLocations(m_dir.path());
     options.dataFolder = m_dir.path();
     options.registerShell = false;
+    options.frameSilenceMs = frameSilenceMs;
     m_tdm = std::make_unique<protocol::TDM>(options, m_prompt, m_bridge);
     QObject::connect(&m_bridge, &protocol::EventBridge::windowMessage, m_tdm.get(),
                      [this](protocol::WM m, qintptr, qintptr) { m_messages.push_back(m); });

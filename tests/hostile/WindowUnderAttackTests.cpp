@@ -1,0 +1,92 @@
+// The main window of a member whose server goes bad: the window keeps answering while the session core deals
+// with what arrives, shows the loss, and its "Reset Connection" button brings the member back.
+
+#include "hostile/Member.h"
+#include "hostile/RogueRoom.h"
+
+#include "app/MainWindow.h"
+#include "support/RoomServerProcess.h"
+#include "support/Screenshot.h"
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace hostile;
+using testing_support::RoomServerProcess;
+using testing_support::waitUntil;
+
+namespace {
+
+// Says Yes to the reconnect question when it opens.
+void answerYesOnce() {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        auto* box = qobject_cast<::ui::TMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        box->findChild<QPushButton*>(::ui::TMessageBox::caption(protocol::Yes))->click();
+        timer->deleteLater();
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+TEST(HostileWindow, TheWindowAnswersThroughEveryAttackAndItsResetButtonReconnects) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    TRogueRoom rogue(server.port());
+    Member witness(server.joinLink(0));
+    Member victim(server.joinLink(1, 1001, rogue.port()));
+    app::TfAuloraMain window;
+    window.attach(victim.tdm());
+    ASSERT_TRUE(witness.client.enterRoom());
+    ASSERT_TRUE(victim.client.enterRoom());
+    QSignalSpy shown(&window, &app::TfAuloraMain::firstShown);
+    window.show();
+    ASSERT_TRUE(shown.wait(5000));
+
+    // The window's own event loop: a tick that stops coming means the window hangs.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    auto windowAnswers = [&] {
+        const int seen = ticks;
+        return waitUntil([&] { return ticks > seen; }, 5000);
+    };
+
+    int round = 0;
+    for (Attack attack : {Attack::Random, Attack::Garbage, Attack::Stall}) {
+        ++round;
+        rogue.arm(Channel::Main, attack);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(witness.chat.chat().sendChatText(QStringLiteral("round %1 line %2").arg(round).arg(i)));
+        EXPECT_TRUE(windowAnswers()) << round;
+        if (attack == Attack::Random) {
+            ASSERT_TRUE(waitUntil([&] { return victim.publicPage().contains(QStringLiteral("round 1 line 4")); }));
+            EXPECT_FALSE(window.resetConnectionVisible());
+            rogue.disarm();
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return window.resetConnectionVisible(); }, 20000)) << round;
+        EXPECT_TRUE(windowAnswers()) << round;
+        if (attack == Attack::Stall)
+            testing_support::saveShot(window, QStringLiteral("hostile-connection-lost.png"));
+        rogue.disarm();
+        answerYesOnce();
+        window.findChild<QPushButton*>(QStringLiteral("resetConnection"))->click();
+        ASSERT_TRUE(waitUntil([&] { return victim.tdm().roomEntered() && !window.resetConnectionVisible(); })) << round;
+        EXPECT_TRUE(windowAnswers()) << round;
+    }
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_TRUE(witness.chat.chat().sendChatText(QStringLiteral("the end")));
+    EXPECT_TRUE(waitUntil([&] { return victim.publicPage().contains(QStringLiteral("the end")); }));
+    window.closeSilently();
+}
