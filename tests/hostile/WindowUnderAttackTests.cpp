@@ -1,10 +1,14 @@
-// The main window of a member whose server goes bad: the window keeps answering while the session core deals
-// with what arrives, shows the loss, and its "Reset Connection" button brings the member back.
+// The program's main window, with every subsystem the session puts together, for a member whose server goes bad:
+// the window keeps answering while the session deals with what arrives, shows the loss, and its "Reset
+// Connection" button brings the member back.
 
 #include "hostile/Member.h"
 #include "hostile/RogueRoom.h"
 
 #include "app/MainWindow.h"
+#include "app/RoomSession.h"
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/FileAudio.h"
 #include "support/RoomServerProcess.h"
 #include "support/Screenshot.h"
 #include "ui/MessageBox.h"
@@ -12,7 +16,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -36,6 +42,12 @@ void answerYesOnce() {
     timer->start(10);
 }
 
+// Whether a text view of the window shows the text (the chat panel does, once the line arrived).
+bool windowShows(QWidget& window, const QString& text) {
+    const auto views = window.findChildren<QTextEdit*>();
+    return std::any_of(views.begin(), views.end(), [&](QTextEdit* v) { return v->toPlainText().contains(text); });
+}
+
 } // namespace
 
 TEST(HostileWindow, TheWindowAnswersThroughEveryAttackAndItsResetButtonReconnects) {
@@ -43,11 +55,14 @@ TEST(HostileWindow, TheWindowAnswersThroughEveryAttackAndItsResetButtonReconnect
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
     TRogueRoom rogue(server.port());
     Member witness(server.joinLink(0));
-    Member victim(server.joinLink(1, 1001, rogue.port()));
+    platform::setAudioBackend(platform::makeFileAudioBackend({.paceFactor = 0.01}));
+    auto restoreBackend = qScopeGuard([] { platform::setAudioBackend(nullptr); });
+    testing_support::SessionClient victim(server.joinLink(1, 1001, rogue.port()), kTestFrameSilenceMs);
     app::TfAuloraMain window;
     window.attach(victim.tdm());
+    TRoomSession session(victim.tdm(), window);
     ASSERT_TRUE(witness.client.enterRoom());
-    ASSERT_TRUE(victim.client.enterRoom());
+    ASSERT_TRUE(victim.enterRoom());
     QSignalSpy shown(&window, &app::TfAuloraMain::firstShown);
     window.show();
     ASSERT_TRUE(shown.wait(5000));
@@ -70,23 +85,28 @@ TEST(HostileWindow, TheWindowAnswersThroughEveryAttackAndItsResetButtonReconnect
             ASSERT_TRUE(witness.chat.chat().sendChatText(QStringLiteral("round %1 line %2").arg(round).arg(i)));
         EXPECT_TRUE(windowAnswers()) << round;
         if (attack == Attack::Random) {
-            ASSERT_TRUE(waitUntil([&] { return victim.publicPage().contains(QStringLiteral("round 1 line 4")); }));
+            ASSERT_TRUE(waitUntil([&] { return windowShows(window, QStringLiteral("round 1 line 4")); }));
             EXPECT_FALSE(window.resetConnectionVisible());
             rogue.disarm();
             continue;
         }
         ASSERT_TRUE(waitUntil([&] { return window.resetConnectionVisible(); }, 20000)) << round;
         EXPECT_TRUE(windowAnswers()) << round;
+        EXPECT_TRUE(windowShows(window, QStringLiteral("Your connection to the server was lost")));
         if (attack == Attack::Stall)
             testing_support::saveShot(window, QStringLiteral("hostile-connection-lost.png"));
         rogue.disarm();
         answerYesOnce();
         window.findChild<QPushButton*>(QStringLiteral("resetConnection"))->click();
-        ASSERT_TRUE(waitUntil([&] { return victim.tdm().roomEntered() && !window.resetConnectionVisible(); })) << round;
+        ASSERT_TRUE(waitUntil([&] {
+            return victim.tdm().roomEntered() && !window.resetConnectionVisible() &&
+                   victim.tdm().hooks().participants().size() == 2;
+        })) << round;
         EXPECT_TRUE(windowAnswers()) << round;
     }
     EXPECT_TRUE(window.isVisible());
     ASSERT_TRUE(witness.chat.chat().sendChatText(QStringLiteral("the end")));
-    EXPECT_TRUE(waitUntil([&] { return victim.publicPage().contains(QStringLiteral("the end")); }));
+    EXPECT_TRUE(waitUntil([&] { return windowShows(window, QStringLiteral("the end")); }));
+    testing_support::saveShot(window, QStringLiteral("hostile-reconnected.png"));
     window.closeSilently();
 }
