@@ -10,7 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -219,6 +222,20 @@ void TRogueRoom::relayToServer(const std::shared_ptr<Link>& link) {
     link->close();
 }
 
+// With AULORA_CAPTURE_DIR set, every frame the server sends after the version check is kept as
+// DIR/<channel>-<code>/<n>.bin: real traffic to seed the fuzz targets' corpora with.
+void TRogueRoom::capture(std::uint32_t marker, const wire::Bytes& frame) {
+    static const char* const folder = std::getenv("AULORA_CAPTURE_DIR");
+    if (!folder)
+        return;
+    const std::filesystem::path dir =
+        std::filesystem::path(folder) / (std::to_string(marker) + "-" + std::to_string(frame[0] | frame[1] << 8));
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+    std::ofstream(dir / (std::to_string(++m_captured) + ".bin"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+}
+
 // Nothing more goes to the client; the server's side is still read so that it never notices.
 void TRogueRoom::drain(const std::shared_ptr<Link>& link) {
     char buf[16384];
@@ -244,6 +261,7 @@ void TRogueRoom::relayToClient(const std::shared_ptr<Link>& link) {
     // The version answer is a header and a record like any frame, and is never attacked.
     bool open = readFrame(frame) && writeAll(link->client, frame);
     while (open && readFrame(frame)) {
+        capture(link->marker, frame);
         const Attack attack = attackOn(link->marker);
         const std::size_t half = frame.size() > wire::MessageHeader::kSize
                                      ? wire::MessageHeader::kSize + (frame.size() - wire::MessageHeader::kSize) / 2

@@ -4,6 +4,8 @@
 // the chosen channel what the test arms it with. Disarmed it is a faithful relay again, so a client that
 // reconnects finds a sane server. Plain POSIX sockets and threads; nothing of the client is used.
 
+#include "wire/Bytes.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -54,6 +56,7 @@ private:
     void relayToServer(const std::shared_ptr<Link>& link);
     void relayToClient(const std::shared_ptr<Link>& link);
     static void drain(const std::shared_ptr<Link>& link);
+    void capture(std::uint32_t marker, const wire::Bytes& frame);
     Attack attackOn(std::uint32_t marker) const;
 
     int m_serverPort;
@@ -62,6 +65,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_refusing{false};
     std::atomic<int> m_attacked{0};
+    std::atomic<int> m_captured{0};
     mutable std::mutex m_lock; ///< guards m_attacks, m_links, m_threads and m_seen
     std::map<std::uint32_t, Attack> m_attacks;
     std::map<std::uint32_t, int> m_seen;
