@@ -7,8 +7,6 @@
 #include "hostile/Member.h"
 #include "hostile/RogueRoom.h"
 
-#include "audio/AudioSignals.h"
-#include "platform/audio/WavFile.h"
 #include "support/RoomServerProcess.h"
 
 #include <QTemporaryDir>
@@ -31,13 +29,10 @@ class HostileRoom : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_server.ok()) << m_server.error().toStdString();
-        const QString tone = m_dir.filePath(QStringLiteral("tone.wav"));
-        ASSERT_TRUE(platform::writeWavFile(tone.toStdString(),
-                                           {{16000, 1, 16}, audiotest::toBytes(audiotest::sine(16000, 700, 1.0))}));
+        auto tone = speakingTone(m_dir);
+        ASSERT_TRUE(tone);
         m_rogue = std::make_unique<TRogueRoom>(m_server.port());
-        m_witness = std::make_unique<Member>(
-            m_server.joinLink(0), platform::makeFileAudioBackend(
-                                      {.captureFile = tone.toStdString(), .loopCapture = true, .paceFactor = 0.1}));
+        m_witness = std::make_unique<Member>(m_server.joinLink(0), tone);
         m_victim = std::make_unique<Member>(m_server.joinLink(1, 1001, m_rogue->port()));
         ASSERT_TRUE(m_witness->client.enterRoom());
         ASSERT_TRUE(m_victim->client.enterRoom());

@@ -3,11 +3,14 @@
 // files instead of sound devices), and the window messages it posted.
 
 #include "audio/AudioSession.h"
+#include "audio/AudioSignals.h"
 #include "chat/ChatSession.h"
 #include "platform/audio/FileAudio.h"
+#include "platform/audio/WavFile.h"
 #include "session/Participants.h"
 #include "support/SessionClient.h"
 
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <vector>
@@ -16,6 +19,15 @@ namespace hostile {
 
 /// A begun frame may stall this long in these tests before the client gives the connection up.
 inline constexpr int kTestFrameSilenceMs = 3000;
+
+/// Devices whose microphone says a 700 Hz tone again and again (a WAV file written into the folder); nullptr
+/// when the file cannot be written.
+inline std::shared_ptr<platform::AudioBackend> speakingTone(const QTemporaryDir& folder) {
+    const std::string tone = folder.filePath(QStringLiteral("tone.wav")).toStdString();
+    if (!platform::writeWavFile(tone, {{16000, 1, 16}, audiotest::toBytes(audiotest::sine(16000, 700, 1.0))}))
+        return nullptr;
+    return platform::makeFileAudioBackend({.captureFile = tone, .loopCapture = true, .paceFactor = 0.1});
+}
 
 struct Member {
     /// backend: the voice's devices; by default it hears nothing and plays into no file.

@@ -22,34 +22,31 @@ namespace hostile {
 
 namespace {
 
-bool readExact(int fd, void* buf, std::size_t n) {
-    auto* p = static_cast<char*>(buf);
-    while (n > 0) {
-        const ssize_t r = ::recv(fd, p, n, 0);
+// Moves all n bytes with one call of recv or send after another; false when the peer closed or failed.
+template <class Transfer>
+bool allOf(std::size_t n, Transfer&& transfer) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = transfer(done, n - done);
         if (r <= 0) {
             if (r < 0 && errno == EINTR)
                 continue;
             return false;
         }
-        p += r;
-        n -= static_cast<std::size_t>(r);
+        done += static_cast<std::size_t>(r);
     }
     return true;
 }
 
+bool readExact(int fd, void* buf, std::size_t n) {
+    return allOf(n,
+                 [&](std::size_t at, std::size_t left) { return ::recv(fd, static_cast<char*>(buf) + at, left, 0); });
+}
+
 bool writeAll(int fd, const void* buf, std::size_t n) {
-    const auto* p = static_cast<const char*>(buf);
-    while (n > 0) {
-        const ssize_t r = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (r <= 0) {
-            if (r < 0 && errno == EINTR)
-                continue;
-            return false;
-        }
-        p += r;
-        n -= static_cast<std::size_t>(r);
-    }
-    return true;
+    return allOf(n, [&](std::size_t at, std::size_t left) {
+        return ::send(fd, static_cast<const char*>(buf) + at, left, MSG_NOSIGNAL);
+    });
 }
 
 bool writeAll(int fd, const wire::Bytes& bytes) {

@@ -4,8 +4,6 @@
 
 #include "hostile/Member.h"
 
-#include "audio/AudioSignals.h"
-#include "platform/audio/WavFile.h"
 #include "support/RoomServerProcess.h"
 
 #include <QTemporaryDir>
@@ -22,12 +20,9 @@ class ServerFault : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_server.ok()) << m_server.error().toStdString();
-        const QString tone = m_dir.filePath(QStringLiteral("tone.wav"));
-        ASSERT_TRUE(platform::writeWavFile(tone.toStdString(),
-                                           {{16000, 1, 16}, audiotest::toBytes(audiotest::sine(16000, 700, 1.0))}));
-        m_members.push_back(std::make_unique<Member>(
-            m_server.joinLink(0), platform::makeFileAudioBackend(
-                                      {.captureFile = tone.toStdString(), .loopCapture = true, .paceFactor = 0.1})));
+        auto tone = speakingTone(m_dir);
+        ASSERT_TRUE(tone);
+        m_members.push_back(std::make_unique<Member>(m_server.joinLink(0), tone));
         m_members.push_back(std::make_unique<Member>(m_server.joinLink(1)));
         for (auto& m : m_members)
             ASSERT_TRUE(m->client.enterRoom());
