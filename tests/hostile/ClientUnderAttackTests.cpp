@@ -107,7 +107,7 @@ TEST_F(HostileRoom, ReorderedAndRandomFramesLeaveTheSessionRunning) {
             return std::all_of(lines.begin(), lines.end(), [&](const QString& l) { return page.contains(l); });
         })) << m_victim->publicPage().toStdString();
         m_rogue->disarm();
-        EXPECT_EQ(m_victim->tdm().lossReason(), 0);
+        EXPECT_EQ(m_victim->tdm().lossReason(), 0) << m_victim->publicPage().toStdString();
         EXPECT_TRUE(lineGetsThrough(*m_victim, *m_witness, QStringLiteral("still here after %1").arg(nameOf(attack))));
     }
     EXPECT_GT(m_rogue->attacked(), 0);
@@ -134,7 +134,7 @@ TEST_F(HostileRoom, ABrokenVoiceChannelIsReportedAndRestoredWhileTheRoomGoesOn) 
             ASSERT_TRUE(waitUntil([&] { return m_victim->posted(WM::AudioDisconnected, reason, since); }, 20000));
         }
         m_rogue->disarm();
-        EXPECT_EQ(m_victim->tdm().lossReason(), 0);
+        EXPECT_EQ(m_victim->tdm().lossReason(), 0) << m_victim->publicPage().toStdString();
         EXPECT_TRUE(lineGetsThrough(*m_witness, *m_victim, QStringLiteral("can you hear me %1").arg(round)));
         EXPECT_EQ(m_victim->audio.RestoreVoiceChannel(), 0);
         EXPECT_TRUE(m_victim->voiceConnected());

@@ -63,16 +63,24 @@ void setLength(wire::Bytes& frame, std::int32_t length) {
     std::memcpy(frame.data() + 16, &length, 4);
 }
 
-// Codes that would lawfully end the session or move it to another room: random bytes under them prove nothing
-// about surviving bad input.
-const std::set<int> kLeavingCodes = {
-    wire::code(wire::Msg::msgKick), wire::code(wire::Msg::msgRoomEnter), 133, 134, 135, 136, 137, 140};
+// Codes whose lawful effect would undo what the tests look at (ending the session, choosing or moving to another
+// room, clearing the chat): random bytes under them prove nothing about surviving bad input.
+const std::set<int> kUndoingCodes = {wire::code(wire::Msg::msgKick),
+                                     wire::code(wire::Msg::msgRoomList),
+                                     wire::code(wire::Msg::msgRoomEnter),
+                                     wire::code(wire::Msg::msgChatClear),
+                                     133,
+                                     134,
+                                     135,
+                                     136,
+                                     137,
+                                     140};
 
 wire::Bytes randomFrame(std::mt19937& rng) {
     int command = 0;
     do
         command = 1 + static_cast<int>(rng() % 200);
-    while (kLeavingCodes.count(command));
+    while (kUndoingCodes.count(command));
     wire::MessageHeader h;
     h.command = static_cast<std::uint16_t>(command);
     h.userId = static_cast<std::int32_t>(rng() % 8);
