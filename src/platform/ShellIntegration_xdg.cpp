@@ -9,7 +9,7 @@
 namespace platform {
 namespace {
 
-const QString kDesktopFile = QStringLiteral("aulora-live.desktop");
+const QString kDesktopFile = kShellName + QStringLiteral(".desktop");
 const QStringList kSchemes = {QStringLiteral("aur7join"), QStringLiteral("aur7url"), QStringLiteral("al7")};
 
 QString sessionMimeType(const ShellRegistration& reg) {
@@ -36,10 +36,13 @@ QByteArray desktopEntry(const ShellRegistration& reg) {
     verb.remove(u'&');
     // %u passes the link or file as one argument, quoted by the launcher.
     const QString exec = QStringLiteral("\"%1\" %u").arg(reg.executablePath);
-    return QStringLiteral("[Desktop Entry]\nType=Application\nName=Aulora Live\nGenericName=%1\nComment=%2\n"
-                          "Exec=%3\nTerminal=false\nCategories=Education;Network;\nMimeType=%4;\n")
-        .arg(reg.typeName, verb, exec, mimeTypes.join(u';'))
-        .toUtf8();
+    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Aulora Live\nGenericName=%1\n"
+                                         "Comment=%2\nIcon=%3\nExec=%4\nTerminal=false\n"
+                                         "Categories=Education;Network;\nMimeType=%5;\nActions=PlaySession;\n")
+                              .arg(reg.genericName, reg.comment, kShellName, exec, mimeTypes.join(u';'));
+    const QString play =
+        QStringLiteral("\n[Desktop Action PlaySession]\nName=%1\nExec=\"%2\" %f\n").arg(verb, reg.executablePath);
+    return (entry + play).toUtf8();
 }
 
 QByteArray mimePackage(const ShellRegistration& reg) {
@@ -85,6 +88,10 @@ QByteArray withDefaults(const QByteArray& existing, const QString& section, cons
 bool registerShellTypes(const ShellRegistration& reg, const QString& dataHome, const QString& configHome) {
     bool ok = writeFile(dataHome + QStringLiteral("/applications/") + kDesktopFile, desktopEntry(reg));
     ok = writeFile(dataHome + QStringLiteral("/mime/packages/aulora-live.xml"), mimePackage(reg)) && ok;
+    for (const auto& [size, png] : reg.iconPngs)
+        ok = writeFile(QStringLiteral("%1/icons/hicolor/%2x%2/apps/%3.png").arg(dataHome).arg(size).arg(kShellName),
+                       png) &&
+             ok;
 
     QStringList keys{sessionMimeType(reg)};
     for (const QString& s : kSchemes)
@@ -95,6 +102,18 @@ bool registerShellTypes(const ShellRegistration& reg, const QString& dataHome, c
     list.close();
     return writeFile(listPath, withDefaults(existing, QStringLiteral("Default Applications"), keys, kDesktopFile)) &&
            ok;
+}
+
+bool isInstalledProgram(const QString& executablePath) {
+    const QString path = QFileInfo(executablePath).canonicalFilePath();
+    if (path.isEmpty())
+        return false;
+    const QString localBin = QDir::homePath() + QStringLiteral("/.local/bin/");
+    for (const QString& prefix : {QStringLiteral("/usr/bin/"), QStringLiteral("/usr/local/bin/"),
+                                  QStringLiteral("/usr/games/"), QStringLiteral("/opt/"), localBin})
+        if (path.startsWith(prefix))
+            return true;
+    return false;
 }
 
 QString userDataHome() {

@@ -29,7 +29,8 @@ std::optional<MicLook> micLook(int state, bool failed) {
                        QStringLiteral("Microphone Muted"), true};
     case kMicDisabled:
         return MicLook{icons::kMicOff,
-                       QStringLiteral("Your microphone is disabled. Only a moderator can give you access."),
+                       QStringLiteral("Your microphone is disabled. Only a moderator can give you access: ask "
+                                      "for the microphone with Session - Request a microphone."),
                        QStringLiteral("Microphone Disabled"), false};
     case kMicActive:
         return MicLook{icons::kMicActive, QStringLiteral("Your microphone is active and broadcasting."),

@@ -3,6 +3,7 @@
 // room list and the connection settings.
 
 #include "protocol/UserPrompt.h"
+#include "protocol/ui/ProgressWindow.h"
 
 #include <QPointer>
 
@@ -11,8 +12,6 @@
 class QWidget;
 
 namespace protocol::ui {
-
-class TfrmProgress;
 
 class WidgetPrompt : public UserPrompt {
 public:
@@ -27,6 +26,7 @@ public:
     Button captionedBox(const QString& caption, const QString& text, BoxKind kind, unsigned buttons) override;
     void showProgress(const QString& text) override;
     void hideProgress() override;
+    void setProgressCancel(std::function<void()> cancel) override;
     void openUrl(const QString& url) override;
     void showConnectionSettings(bool lockedToPage) override;
     std::optional<LoginFormResult> runLoginForm(const LoginFormResult& initial, bool remember,
@@ -38,7 +38,8 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
-    TfrmProgress* m_progress = nullptr;
+    // Owned here, parented to the main window: it goes with whichever of the two goes first.
+    QPointer<TfrmProgress> m_progress;
     std::function<void(bool)> m_showSettings;
 };
 
