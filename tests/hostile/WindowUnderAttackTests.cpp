@@ -29,18 +29,30 @@ using testing_support::waitUntil;
 
 namespace {
 
-// Says Yes to the reconnect question when it opens.
-void answerYesOnce() {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        auto* box = qobject_cast<::ui::TMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        box->findChild<QPushButton*>(::ui::TMessageBox::caption(protocol::Yes))->click();
-        timer->deleteLater();
-    });
-    timer->start(10);
-}
+// Answers the program's message boxes while the test runs: Yes to the reconnect question, Escape to anything else
+// (random frames may be lawful notices, which a user would close).
+class BoxCloser : public QObject {
+public:
+    BoxCloser() {
+        connect(&m_poll, &QTimer::timeout, this, [] {
+            auto* box = qobject_cast<::ui::TMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            const auto labels = box->findChildren<QLabel*>();
+            const bool reconnect = std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
+                return l->text() == QStringLiteral("Do you want to reconnect to the session?");
+            });
+            if (reconnect)
+                box->findChild<QPushButton*>(::ui::TMessageBox::caption(protocol::Yes))->click();
+            else
+                static_cast<QDialog*>(box)->reject();
+        });
+        m_poll.start(10);
+    }
+
+private:
+    QTimer m_poll;
+};
 
 // Whether a text view of the window shows the text (the chat panel does, once the line arrived).
 bool windowShows(QWidget& window, const QString& text) {
@@ -67,6 +79,7 @@ TEST(HostileWindow, TheWindowAnswersThroughEveryAttackAndItsResetButtonReconnect
     window.show();
     ASSERT_TRUE(shown.wait(5000));
 
+    BoxCloser boxes;
     // The window's own event loop: a tick that stops coming means the window hangs.
     int ticks = 0;
     QTimer ticker;
@@ -96,7 +109,6 @@ TEST(HostileWindow, TheWindowAnswersThroughEveryAttackAndItsResetButtonReconnect
         if (attack == Attack::Stall)
             testing_support::saveShot(window, QStringLiteral("hostile-connection-lost.png"));
         rogue.disarm();
-        answerYesOnce();
         window.findChild<QPushButton*>(QStringLiteral("resetConnection"))->click();
         ASSERT_TRUE(waitUntil([&] {
             return victim.tdm().roomEntered() && !window.resetConnectionVisible() &&
