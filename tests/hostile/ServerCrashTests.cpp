@@ -80,7 +80,8 @@ TEST_F(ServerFault, MembersComeBackToTheRoomWithEveryAcknowledgedLineAndTheirVoi
     }
     expectEachLineOnce(lines);
     sayAcknowledged(*m_members[1], QStringLiteral("after the restart"));
-    speaker.participants.toggleSpeak();
+    // The restarted server holds no microphone for anybody: once the client agrees, "Speak" takes it again.
+    ASSERT_TRUE(waitUntil([&] { return !speaker.tdm().ownPermissions().microphoneOn; }));
     speaker.participants.toggleSpeak();
     EXPECT_TRUE(waitUntil([&] { return speaker.audio.voiceThread() && speaker.audio.voiceThread()->transmitting(); }))
         << "the microphone can be taken again";
