@@ -19,7 +19,9 @@ public:
         friend class TIndexedSequence;
         template <typename... Args>
         explicit Node(std::uint32_t priority, Args&&... args)
-            : value(std::forward<Args>(args)...), m_priority(priority) {}
+            // Braces, so that aggregates build with compilers before parenthesised aggregate initialisation (the
+            // clang of the fuzz tree).
+            : value{std::forward<Args>(args)...}, m_priority(priority) {}
         Node* m_left = nullptr;
         Node* m_right = nullptr;
         Node* m_parent = nullptr;

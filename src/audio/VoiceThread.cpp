@@ -107,7 +107,8 @@ int TVoiceThread::connectChannel() {
             m_socket.setReadTimeout(kVoiceJoinAnswerTimeoutMs);
             std::array<std::uint8_t, wire::MessageHeader::kSize> answer;
             m_socket.readExact(answer.data(), answer.size());
-            m_socket.setReadTimeout(0);
+            // From here the reader waits for a frame to begin without limit, and for the rest of it with one.
+            m_socket.setReadTimeout(kVoiceFrameSilenceMs);
             // A refused join is answered with a status and a closed connection: not a working channel.
             if (wire::MessageHeader::parse(answer).status != 0)
                 code = kVoiceConnectFailed;
@@ -187,12 +188,16 @@ void TVoiceThread::readerLoop() {
     const ReadExact read = [this](void* buffer, std::size_t n) { m_socket.readExact(buffer, n); };
     while (!m_terminated && m_socket.connected()) {
         try {
+            m_socket.waitReadable(-1);
             if (!readVoiceFrame(read, header, payload))
                 continue;
             if (const auto peak = playVoicePacket(m_players, header.userId, payload); peak && m_delegate.post)
                 m_delegate.post(protocol::WM::OutputLevel, *peak, 0);
         } catch (const wire::WireError&) {
             // The stream can no longer be cut into frames.
+            m_socket.disconnect();
+        } catch (const net::NetTimeoutError&) {
+            // A frame stalled halfway: what follows could not be cut into frames either.
             m_socket.disconnect();
         } catch (const std::exception&) {
         }

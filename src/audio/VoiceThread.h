@@ -68,6 +68,8 @@ inline constexpr int kVoiceAudioFailed = 35;   ///< local audio set-up failed
 inline constexpr int kVoiceConnectFailed = 13; ///< connection or join failed
 inline constexpr int kVoiceConnectTimeoutMs = 7000;
 inline constexpr int kVoiceJoinAnswerTimeoutMs = 10000;
+/// A voice frame whose next bytes stay away this long once it has begun is a broken channel.
+inline constexpr int kVoiceFrameSilenceMs = 60000;
 inline constexpr int kVoiceKeepAliveIntervalMs = 60000;
 /// A louder capture buffer (90 % of full scale) is turned down by kAutoAdjustPercent.
 inline constexpr std::int32_t kAutoAdjustPeak = 29490;

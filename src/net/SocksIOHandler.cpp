@@ -77,14 +77,19 @@ int TSocksIOHandler::open(const std::string& host, int port, int timeoutMs, cons
     // SOCKS 4 resolves before the proxy is contacted, so a bad name costs no proxy connection.
     const std::string request = socks5Proxy ? std::string() : socks4Request(host, port, deadline);
     Socket socket = connectTcp(m_proxy.host, m_proxy.port, deadline, status);
-    if (socks5Proxy) {
-        socks5(socket, host, port, deadline);
-    } else {
-        socket.sendAll(request.data(), request.size(), deadline);
-        socks4Reply(socket, deadline);
-    }
+    negotiate(socket, host, port, request, deadline);
     socket.setBlocking(true);
     return socket.release();
+}
+
+void TSocksIOHandler::negotiate(Socket& socket, const std::string& host, int port, const std::string& socks4,
+                                const Deadline& deadline) const {
+    if (m_proxy.socksVersion == 3) {
+        socks5(socket, host, port, deadline);
+    } else {
+        socket.sendAll(socks4.data(), socks4.size(), deadline);
+        socks4Reply(socket, deadline);
+    }
 }
 
 std::string TSocksIOHandler::socks4Request(const std::string& host, int port, const Deadline& deadline) const {

@@ -19,8 +19,15 @@ public:
 
     int open(const std::string& host, int port, int timeoutMs, const StatusCallback& status) override;
 
-private:
+    /// The SOCKS 4 or 4A request for the target; SOCKS 4 resolves a name here. Throws NetError.
     std::string socks4Request(const std::string& host, int port, const Deadline& deadline) const;
+    /// The exchange over a socket connected to the proxy: SOCKS 4 and 4A send `socks4` (from socks4Request) and
+    /// read the reply, SOCKS 5 negotiates in full. Throws NetError for any reply but a grant; a fuzz target
+    /// feeds it arbitrary replies.
+    void negotiate(Socket& socket, const std::string& host, int port, const std::string& socks4,
+                   const Deadline& deadline) const;
+
+private:
     void socks4Reply(Socket& socket, const Deadline& deadline) const;
     void socks5(Socket& socket, const std::string& host, int port, const Deadline& deadline) const;
     void socks5Login(Socket& socket, const Deadline& deadline) const;

@@ -174,12 +174,16 @@ void TcpClient::fail(const FdUse& use, const std::string& why, NetFailure failur
 }
 
 void TcpClient::readExact(void* buf, std::size_t n) {
+    readExact(buf, n, m_readTimeoutMs);
+}
+
+void TcpClient::readExact(void* buf, std::size_t n, int silenceMs) {
     FdUse use(*this);
     const int fd = use.require();
     auto* p = static_cast<char*>(buf);
     std::size_t got = 0;
     while (got < n) {
-        if (m_readTimeoutMs > 0 && !pollReadable(fd, m_readTimeoutMs))
+        if (silenceMs > 0 && !pollReadable(fd, silenceMs))
             throw NetTimeoutError("Read timed out.");
         const ssize_t r = ::recv(fd, p + got, n - got, 0);
         if (r > 0)

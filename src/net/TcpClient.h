@@ -108,6 +108,8 @@ public:
     /// Reads exactly n bytes; throws NetError on close or failure (the client is then disconnected) and
     /// NetTimeoutError when no byte came within the read time-out.
     void readExact(void* buf, std::size_t n);
+    /// The same with its own limit on silence (0: none) instead of the read time-out.
+    void readExact(void* buf, std::size_t n, int silenceMs);
     /// Writes all n bytes; throws NetError (the client is then disconnected).
     void writeAll(const void* buf, std::size_t n);
     /// Milliseconds a read may wait for the next bytes; 0 waits forever.

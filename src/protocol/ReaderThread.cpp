@@ -4,8 +4,10 @@
 
 namespace protocol {
 
-TReaderThread::TReaderThread(net::TcpClient& connection, DispatchFn dispatch, std::function<void()> onEnded)
-    : m_connection(connection), m_dispatch(std::move(dispatch)), m_onEnded(std::move(onEnded)) {}
+TReaderThread::TReaderThread(net::TcpClient& connection, DispatchFn dispatch, std::function<void()> onEnded,
+                             int frameSilenceMs)
+    : m_connection(connection), m_dispatch(std::move(dispatch)), m_onEnded(std::move(onEnded)),
+      m_frameSilenceMs(frameSilenceMs) {}
 
 TReaderThread::~TReaderThread() {
     stop();
@@ -26,7 +28,9 @@ void TReaderThread::stop() {
 
 bool TReaderThread::readFrame(wire::MessageHeader& header, std::shared_ptr<wire::Bytes>& frame) {
     wire::Bytes headerBytes(wire::MessageHeader::kSize);
-    m_connection.readExact(headerBytes.data(), headerBytes.size());
+    // An idle room may be silent for any time; once a frame has begun, the rest must keep coming.
+    m_connection.readExact(headerBytes.data(), 1, 0);
+    m_connection.readExact(headerBytes.data() + 1, headerBytes.size() - 1, m_frameSilenceMs);
     header = wire::MessageHeader::parse(headerBytes);
     // Beyond the bound the stream can no longer be trusted to be cut into frames.
     if (header.length > wire::kMaxFrameLength)
@@ -35,7 +39,7 @@ bool TReaderThread::readFrame(wire::MessageHeader& header, std::shared_ptr<wire:
     frame = std::make_shared<wire::Bytes>(std::move(headerBytes));
     frame->resize(wire::MessageHeader::kSize + payload);
     if (payload > 0)
-        m_connection.readExact(frame->data() + wire::MessageHeader::kSize, payload);
+        m_connection.readExact(frame->data() + wire::MessageHeader::kSize, payload, m_frameSilenceMs);
     return true;
 }
 

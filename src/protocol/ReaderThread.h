@@ -23,8 +23,13 @@ class TReaderThread {
 public:
     using DispatchFn = std::function<void(const wire::MessageHeader&, std::shared_ptr<const wire::Bytes>)>;
 
+    /// A frame whose next bytes stay away this long once it has begun is a broken connection: a server that
+    /// stalls mid-message would otherwise hold the session in a state that looks alive.
+    static constexpr int kDefaultFrameSilenceMs = 60000;
+
     /// dispatch runs on the main thread; onEnded runs once, on the reader thread, when the loop ends.
-    TReaderThread(net::TcpClient& connection, DispatchFn dispatch, std::function<void()> onEnded);
+    TReaderThread(net::TcpClient& connection, DispatchFn dispatch, std::function<void()> onEnded,
+                  int frameSilenceMs = kDefaultFrameSilenceMs);
     ~TReaderThread();
 
     void start();
@@ -38,6 +43,7 @@ private:
     net::TcpClient& m_connection;
     DispatchFn m_dispatch;
     std::function<void()> m_onEnded;
+    int m_frameSilenceMs;
     MainThreadGate m_gate;
     std::atomic<bool> m_terminated{false};
     std::thread m_thread;

@@ -168,7 +168,7 @@ void TDM::startReader() {
         [this](const wire::MessageHeader& h, std::shared_ptr<const wire::Bytes> f) {
             m_dispatcher.dispatch(h, std::move(f));
         },
-        [this] { post(WM::ConnectionLost, static_cast<int>(LossReason::Reader)); });
+        [this] { post(WM::ConnectionLost, static_cast<int>(LossReason::Reader)); }, m_options.frameSilenceMs);
     m_reader->start();
     m_tmrHeartBeat.start();
 }

@@ -9,6 +9,7 @@
 #include "protocol/Dispatcher.h"
 #include "protocol/LoginHandshake.h"
 #include "protocol/PlaybackSupport.h"
+#include "protocol/ReaderThread.h"
 #include "protocol/Settings.h"
 #include "protocol/SettingsStore.h"
 #include "protocol/StartupArgs.h"
@@ -129,6 +130,8 @@ public:
             options.registerShell = false;
             return options;
         }
+        /// How long a begun frame may stall before the connection counts as lost.
+        int frameSilenceMs = TReaderThread::kDefaultFrameSilenceMs;
     };
 
     TDM(Options options, UserPrompt& prompt, EventBridge& bridge, QObject* parent = nullptr);

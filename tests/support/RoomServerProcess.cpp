@@ -44,9 +44,17 @@ RoomServerProcess::RoomServerProcess(const QStringList& extraConfig, const std::
             return;
         }
     }
+    serve(0, 0);
+}
+
+void RoomServerProcess::serve(int port, int httpPort) {
+    m_port = 0;
+    m_httpPort = 0;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(binary(QStringLiteral("aulora-roomd")),
-                    {m_dir.path(), QStringLiteral("--port"), QStringLiteral("0")});
+    QStringList args{m_dir.path(), QStringLiteral("--port"), QString::number(port)};
+    if (httpPort > 0)
+        args << QStringLiteral("--http-port") << QString::number(httpPort);
+    m_process.start(binary(QStringLiteral("aulora-roomd")), args);
     QDeadlineTimer deadline(15000);
     QString seen;
     static const QRegularExpression listening(QStringLiteral("listening on (\\d+)"));
@@ -83,9 +91,21 @@ int RoomServerProcess::stop() {
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
-QString RoomServerProcess::joinLink(std::size_t account, int room) const {
+bool RoomServerProcess::crashAndRestart() {
+    const int port = m_port;
+    const int httpPort = m_httpPort;
+    m_process.kill();
+    m_process.waitForFinished(10000);
+    serve(port, httpPort);
+    return m_port == port;
+}
+
+QString RoomServerProcess::joinLink(std::size_t account, int room, int port) const {
     const Account& a = m_accounts.at(account);
-    return QStringLiteral("AUR7JOIN://127.0.0.1,%1,%2,%3,%4/").arg(m_port).arg(a.user, a.password).arg(room);
+    return QStringLiteral("AUR7JOIN://127.0.0.1,%1,%2,%3,%4/")
+        .arg(port > 0 ? port : m_port)
+        .arg(a.user, a.password)
+        .arg(room);
 }
 
 } // namespace testing_support

@@ -29,14 +29,20 @@ public:
     QString dataDir() const { return m_dir.path(); }
     /// The demo accounts in the order --init-demo printed them (the moderator first).
     const std::vector<Account>& accounts() const { return m_accounts; }
-    /// A join link for an account, pointing at the running server.
-    QString joinLink(std::size_t account, int room = 1001) const;
+    /// A join link for an account, pointing at the running server (or at another port that leads to it).
+    QString joinLink(std::size_t account, int room = 1001, int port = 0) const;
     /// Stops the server (SIGTERM) and returns its exit code.
     int stop();
+    /// Kills the server (SIGKILL), as a crash would, and starts it again on the same ports and data folder;
+    /// false when it did not come up.
+    bool crashAndRestart();
 
     static QString binary(const QString& name);
 
 private:
+    /// Serves the data folder on the ports (0: ephemeral) and reads which ones were bound.
+    void serve(int port, int httpPort);
+
     QTemporaryDir m_dir;
     QProcess m_process;
     std::vector<Account> m_accounts;

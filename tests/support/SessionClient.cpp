@@ -41,9 +41,10 @@ void deliverFuzzFrames(protocol::TDM& tdm, std::span<const std::uint8_t> data, s
     QCoreApplication::sendPostedEvents();
 }
 
-SessionClient::SessionClient(const QString& argument) {
-    m_tdm = std::make_unique<protocol::TDM>(
-        protocol::TDM::Options::privateTo(m_dir.path(), QStringLiteral("aulora"), {argument}), m_prompt, m_bridge);
+SessionClient::SessionClient(const QString& argument, int frameSilenceMs) {
+    auto options = protocol::TDM::Options::privateTo(m_dir.path(), QStringLiteral("aulora"), {argument});
+    options.frameSilenceMs = frameSilenceMs;
+    m_tdm = std::make_unique<protocol::TDM>(options, m_prompt, m_bridge);
     QObject::connect(&m_bridge, &protocol::EventBridge::windowMessage, m_tdm.get(),
                      [this](protocol::WM m, qintptr, qintptr) { m_messages.push_back(m); });
     QObject::connect(m_tdm.get(), &protocol::TDM::closeRequested, m_tdm.get(), [this](bool) { ++m_closeRequests; });

@@ -16,7 +16,9 @@ namespace testing_support {
 
 class SessionClient {
 public:
-    explicit SessionClient(const QString& argument);
+    /// frameSilenceMs: how long a begun frame may stall before the connection counts as lost.
+    explicit SessionClient(const QString& argument,
+                           int frameSilenceMs = protocol::TReaderThread::kDefaultFrameSilenceMs);
     ~SessionClient();
 
     protocol::TDM& tdm() { return *m_tdm; }
