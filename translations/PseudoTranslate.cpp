@@ -48,6 +48,38 @@ QString pseudo(const QString& source) {
     return out;
 }
 
+// Linguist keeps control characters (the "\r" of "\r\n") as <byte value="xd"/> inside a text.
+QString readText(QXmlStreamReader& reader) {
+    QString text;
+    while (reader.readNext() != QXmlStreamReader::EndElement && !reader.atEnd()) {
+        if (reader.isCharacters()) {
+            text += reader.text();
+        } else if (reader.isStartElement() && reader.name() == u"byte") {
+            text += QChar(reader.attributes().value(QStringLiteral("value")).mid(1).toUShort(nullptr, 16));
+            reader.skipCurrentElement();
+        } else if (reader.isStartElement()) {
+            reader.skipCurrentElement();
+        }
+    }
+    return text;
+}
+
+void writeText(QXmlStreamWriter& writer, const QString& name, const QString& text) {
+    writer.writeStartElement(name);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && (text[i].unicode() >= 0x20 || text[i] == u'\n' || text[i] == u'\t'))
+            continue;
+        writer.writeCharacters(text.mid(from, i - from));
+        if (i < text.size()) {
+            writer.writeEmptyElement(QStringLiteral("byte"));
+            writer.writeAttribute(QStringLiteral("value"), QStringLiteral("x%1").arg(text[i].unicode(), 0, 16));
+        }
+        from = i + 1;
+    }
+    writer.writeEndElement();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,11 +104,11 @@ int main(int argc, char** argv) {
             writer.writeAttribute(QStringLiteral("version"), QStringLiteral("2.1"));
             writer.writeAttribute(QStringLiteral("language"), QStringLiteral("en_XA"));
         } else if (reader.isStartElement() && reader.name() == u"source") {
-            source = reader.readElementText();
-            writer.writeTextElement(QStringLiteral("source"), source);
+            source = readText(reader);
+            writeText(writer, QStringLiteral("source"), source);
         } else if (reader.isStartElement() && reader.name() == u"translation") {
             reader.skipCurrentElement();
-            writer.writeTextElement(QStringLiteral("translation"), pseudo(source));
+            writeText(writer, QStringLiteral("translation"), pseudo(source));
         } else if (reader.isStartElement()) {
             writer.writeStartElement(reader.name().toString());
             writer.writeAttributes(reader.attributes());

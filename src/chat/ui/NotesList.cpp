@@ -15,6 +15,7 @@ namespace chat::ui {
 
 TNotesList::TNotesList(TChat& chat, QWidget* parent) : QWidget(parent), m_chat(chat), m_view(new QTreeView(this)) {
     m_view->setModel(&m_chat.notes());
+    m_view->setAccessibleName(tr("Session Notes"));
     m_view->setRootIsDecorated(false);
     m_view->setUniformRowHeights(true);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -58,20 +59,19 @@ void TNotesList::buildActions() {
         addAction(a);
         return a;
     };
-    m_new = action(QStringLiteral("Post a note"), [this] { composeNote(m_chat, 0, m_ask, this); });
-    m_display = action(QStringLiteral("Display selected item"), [this] { m_chat.displayNote(selectedRow()); });
-    m_complete =
-        action(QStringLiteral("Mark selected as complete"), [this] { m_chat.notes().markComplete(selectedRow()); });
-    m_delete = action(QStringLiteral("Delete selected item"), [this] {
+    m_new = action(tr("Post a note"), [this] { composeNote(m_chat, 0, m_ask, this); });
+    m_display = action(tr("Display selected item"), [this] { m_chat.displayNote(selectedRow()); });
+    m_complete = action(tr("Mark selected as complete"), [this] { m_chat.notes().markComplete(selectedRow()); });
+    m_delete = action(tr("Delete selected item"), [this] {
         if (m_ask)
             m_chat.deleteNoteCommand(selectedRow(), m_ask);
     });
-    m_clearAll = action(QStringLiteral("Clear all notes in list"), [this] {
+    m_clearAll = action(tr("Clear all notes in list"), [this] {
         if (m_ask)
             m_chat.clearNotesCommand(m_ask);
     });
-    m_save = action(QStringLiteral("Save the Session Notes"), [this] { saveNotesDialog(); });
-    m_toggle = action(QStringLiteral("Enable/disable the session notes."), [this] { m_chat.toggleNotes(); });
+    m_save = action(tr("Save the Session Notes"), [this] { saveNotesDialog(); });
+    m_toggle = action(tr("Enable/disable the session notes."), [this] { m_chat.toggleNotes(); });
 }
 
 int TNotesList::selectedRow() const {
@@ -94,9 +94,8 @@ void TNotesList::applyNotesSwitch(int flag) {
 
 void TNotesList::saveNotesDialog() {
     const QDateTime now = QDateTime::currentDateTime();
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save public text messages"), proposedNotesFileName(now),
-                                     QStringLiteral("Rich Text Format (*.rtf)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save public text messages"), proposedNotesFileName(now),
+                                                      tr("Rich Text Format (*.rtf)"));
     if (!path.isEmpty())
         m_chat.notes().saveNotes(path, now);
 }
