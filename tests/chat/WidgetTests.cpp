@@ -335,10 +335,6 @@ TEST(ChatWindows, ReadyForTranslationAndScreenReaders) {
     TNotesList notes(chat);
     testing_support::expectReadyForTranslation(notes, QStringLiteral("notes-list-pseudo.png"));
     TfrmPostIt postIt(TfrmPostIt::Kind::SessionNote, "Ann", "a note", QTime(10, 30), false);
-    QSet<const QWidget*> own;
-    for (QWidget* w : postIt.findChildren<QWidget*>())
-        if (const auto* label = qobject_cast<QLabel*>(w);
-            label && (label->text() == "Ann" || label->text().contains(u':')))
-            own << w;
+    const auto own = testing_support::widgetsShowing(postIt, {"Ann", "10:30"});
     testing_support::expectReadyForTranslation(postIt, QStringLiteral("post-it-pseudo.png"), own);
 }

@@ -58,11 +58,11 @@ inline QString describeWidget(const QWidget* w) {
              w->parentWidget() ? QString::fromLatin1(w->parentWidget()->metaObject()->className()) : QString());
 }
 
-/// A text the pseudo-translation made: a bracketed text with its tildes. Texts without a letter (numbers,
-/// symbols) need no translation.
+/// A text the pseudo-translation made: a bracketed text with its tildes. Texts without a word (numbers, symbols,
+/// single letters) need no translation.
 inline bool isTranslated(const QString& text) {
-    const bool hasLetter = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
-    return !hasLetter || (text.contains(u'[') && text.contains(u'~'));
+    const auto letters = std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+    return letters < 2 || (text.contains(u'[') && text.contains(u'~'));
 }
 
 /// The user texts of `root` and its children still in their source language: titles, labels, buttons, group
@@ -104,6 +104,19 @@ inline QStringList untranslatedTexts(QWidget& root, const QSet<const QWidget*>& 
                 for (const QAction* item : menu->actions())
                     check(menu, "menu item", item->text());
         }
+    }
+    return found;
+}
+
+/// The labels and buttons of `root` whose text includes one of `data`: the user's own texts, left out of the
+/// translation check.
+inline QSet<const QWidget*> widgetsShowing(QWidget& root, const QStringList& data) {
+    QSet<const QWidget*> found;
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        const QString text = w->property("text").toString();
+        if ((qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) &&
+            std::any_of(data.begin(), data.end(), [&text](const QString& d) { return text.contains(d); }))
+            found << w;
     }
     return found;
 }
