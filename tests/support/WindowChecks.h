@@ -82,7 +82,8 @@ inline QStringList untranslatedTexts(QWidget& root, const QSet<const QWidget*>& 
             skipped = skip.contains(p);
         if (skipped)
             continue;
-        if (w->isWindow())
+        // The product's name stays the same in every language.
+        if (w->isWindow() && w->windowTitle() != QCoreApplication::applicationName())
             check(w, "title", w->windowTitle());
         check(w, "tooltip", w->toolTip());
         check(w, "accessible name", w->accessibleName());
@@ -149,8 +150,10 @@ inline QString accessibleNameOf(QWidget* w) {
 /// The controls of `root` that take the keyboard focus but have no name for a screen reader to read out.
 inline QStringList unnamedControls(QWidget& root) {
     QStringList found;
+    // Popups (a combo box's list) are windows of their own, named by the control that opens them.
     for (QWidget* w : root.findChildren<QWidget*>())
-        if (w->focusPolicy() != Qt::NoFocus && !w->focusProxy() && accessibleNameOf(w).isEmpty())
+        if (w->window() == root.window() && w->focusPolicy() != Qt::NoFocus && !w->focusProxy() &&
+            accessibleNameOf(w).isEmpty())
             found << describeWidget(w);
     return found;
 }

@@ -27,25 +27,24 @@ QLabel* note(const QString& text) {
 
 TVideoSettingsPage::TVideoSettingsPage(std::shared_ptr<platform::CameraBackend> cameras, QWidget* parent)
     : QWidget(parent), m_backend(std::move(cameras)), m_choices(new QWidget),
-      m_noCamera(note(QStringLiteral("Aulora Live could not find a webcam attached to your computer.\n\nPlease make "
-                                     "sure your webcam is plugged into the computer, you installed the software that "
-                                     "came with it as well as it is switched on."))),
+      m_noCamera(note(tr("Aulora Live could not find a webcam attached to your computer.\n\nPlease make "
+                         "sure your webcam is plugged into the computer, you installed the software that "
+                         "came with it as well as it is switched on."))),
       m_missingCodec(note({})),
-      m_broadcastNote(note(QStringLiteral("A video session is currently in progress. Your settings will take effect "
-                                          "the next time you start your web camera."))),
-      m_cameras(new QComboBox), m_sizes(new QComboBox), m_test(new QPushButton(QStringLiteral("Test Web Cam"))) {
-    auto* heading = new QLabel(QStringLiteral(" Video Settings"));
+      m_broadcastNote(note(tr("A video session is currently in progress. Your settings will take effect "
+                              "the next time you start your web camera."))),
+      m_cameras(new QComboBox), m_sizes(new QComboBox), m_test(new QPushButton(tr("Test Web Cam"))) {
+    auto* heading = new QLabel(tr(" Video Settings"));
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() + 2);
     heading->setFont(bold);
-    m_sizes->addItems({QStringLiteral("Small - (160x120)"), QStringLiteral("Mid Size - (176x144)"),
-                       QStringLiteral("Larger - (320x240)")});
+    m_sizes->addItems({tr("Small - (160x120)"), tr("Mid Size - (176x144)"), tr("Larger - (320x240)")});
     m_cameras->setMinimumWidth(220);
     auto* form = new QFormLayout(m_choices);
     form->setContentsMargins(0, 0, 0, 0);
-    form->addRow(QStringLiteral("Web Camera"), m_cameras);
-    form->addRow(QStringLiteral("Window Size"), m_sizes);
+    form->addRow(tr("Web Camera"), m_cameras);
+    form->addRow(tr("Window Size"), m_sizes);
     form->addRow(QString(), m_test);
     connect(m_test, &QPushButton::clicked, this, [this] {
         auto* preview = new TfrmWebCamPreview(m_backend, window());
@@ -83,10 +82,10 @@ void TVideoSettingsPage::load(protocol::Settings& settings, bool broadcasting) {
     // A compressor this program cannot make is named; Windows Media Video 9 by its own name.
     const std::uint32_t compressor = settings.DefaultVideoCompressor;
     const QString code = texts::fourccText(compressor);
-    m_missingCodec->setText((code.toLower() == u"wmv3" ? QStringLiteral("The Microsoft Windows Media Video 9 codec "
-                                                                        "is not installed.")
-                                                       : QStringLiteral("The %1 codec is not installed.").arg(code)) +
-                            QStringLiteral("\nThis video codec is needed for live video streaming."));
+    m_missingCodec->setText((code.toLower() == u"wmv3" ? tr("The Microsoft Windows Media Video 9 codec "
+                                                            "is not installed.")
+                                                       : tr("The %1 codec is not installed.").arg(code)) +
+                            tr("\nThis video codec is needed for live video streaming."));
     m_missingCodec->setVisible(!TVideoCoDec::CanCompress(compressor));
 
     m_sizes->setCurrentIndex(settings.VideoFrame_Width == 176 ? 1 : settings.VideoFrame_Width == 320 ? 2 : 0);
@@ -114,7 +113,7 @@ bool TVideoSettingsPage::broadcastNoteShown() const {
 
 bool showVideoSettings(protocol::TDM& tdm, bool broadcasting, QWidget* parent) {
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Settings"));
+    dialog.setWindowTitle(TVideoSettingsPage::tr("Settings"));
     auto* page = new TVideoSettingsPage;
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
