@@ -132,6 +132,8 @@ inline QStringList clippedTexts(QWidget& root) {
         auto* label = qobject_cast<QLabel*>(w);
         if (label && (label->text().isEmpty() || !label->pixmap().isNull()))
             continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->text().isEmpty())
+            continue; // a picture alone
         const bool wraps = label && label->wordWrap();
         if (wraps ? w->height() < label->heightForWidth(w->width()) : w->width() < w->minimumSizeHint().width())
             found << QStringLiteral("%1: %2 wide, %3 needed")

@@ -2,6 +2,7 @@
 
 #include "appshare/ScreenCapture.h"
 #include "appshare/ui/SharePicture.h"
+#include "ui/BuddyLabel.h"
 #include "ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -116,10 +117,8 @@ TfrmNewAppShareSettings::TfrmNewAppShareSettings(std::shared_ptr<platform::Scree
     for (QCheckBox* box : {m_taskbar, m_cursor, m_dragContent, m_translucent, m_border})
         left->addWidget(box);
 
-    auto* qualityLabel = new QLabel(tr("Quality:"), this);
-    left->addWidget(qualityLabel);
     m_quality = new QComboBox(this);
-    qualityLabel->setBuddy(m_quality);
+    left->addWidget(::ui::buddyLabel(tr("Quality:"), m_quality, this));
     for (const TQualityLevel& level : kQualityLevels)
         m_quality->addItem(::ui::translatedMessage(QString::fromLatin1(level.caption)));
     m_quality->setCurrentIndex(std::clamp(quality, 0, int(kQualityLevels.size()) - 1));

@@ -4,6 +4,8 @@
 #include "polls/ExamFile.h"
 #include "protocol/UserPrompt.h"
 
+#include "ui/BuddyLabel.h"
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -40,9 +42,7 @@ TfrmPing::TfrmPing(protocol::UserPrompt& prompt, QWidget* parent)
     browse->setAccessibleName(tr("Choose a Poll File"));
     connect(browse, &QToolButton::clicked, this, &TfrmPing::chooseExamFile);
     auto* fileRow = new QHBoxLayout;
-    auto* pathLabel = new QLabel(tr("Load From File:"), this);
-    pathLabel->setBuddy(m_path);
-    fileRow->addWidget(pathLabel);
+    fileRow->addWidget(::ui::buddyLabel(tr("Load From File:"), m_path, this));
     fileRow->addWidget(m_path, 1);
     fileRow->addWidget(browse);
 
@@ -74,9 +74,7 @@ TfrmPing::TfrmPing(protocol::UserPrompt& prompt, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fileRow);
-    auto* questionLabel = new QLabel(tr("Short Question:"), this);
-    questionLabel->setBuddy(m_question);
-    layout->addWidget(questionLabel);
+    layout->addWidget(::ui::buddyLabel(tr("Short Question:"), m_question, this));
     layout->addWidget(m_question);
     layout->addWidget(answers);
     layout->addWidget(m_favourite);
