@@ -11,14 +11,14 @@ namespace protocol::ui {
 TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("TfrmProgress"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("<b>Aulora Live</b>"));
+    auto* title = new QLabel(QStringLiteral("<b>Aulora Live</b>")); // the product's name, in every language
     m_step = new QLabel;
     m_step->setMinimumWidth(340);
     auto* bar = new QProgressBar;
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     bar->setMaximumHeight(8);
-    auto* version = new QLabel(QStringLiteral("Version 7.3"));
+    auto* version = new QLabel(tr("Version %1").arg(QStringLiteral("7.3")));
     version->setAlignment(Qt::AlignRight);
     layout->addWidget(title);
     layout->addWidget(m_step);

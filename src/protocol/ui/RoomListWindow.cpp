@@ -11,7 +11,7 @@
 namespace protocol::ui {
 namespace {
 
-// One clickable row: number, name and access word.
+// One clickable row: number, name and access word. Tab reaches it and Enter or Space enters the room.
 class RoomRow : public QWidget {
 public:
     RoomRow(const wire::RoomListEntry& e, std::function<void(int)> onClick)
@@ -26,7 +26,9 @@ public:
         l->addWidget(number);
         l->addWidget(new QLabel(QString::fromUtf8(e.name().c_str())), 1);
         l->addWidget(new QLabel(roomAccessWord(e)));
-        setToolTip(QStringLiteral("Enter room %1").arg(e.room()));
+        setToolTip(TfrmRoomList::tr("Enter room %1").arg(e.room()));
+        setAccessibleName(toolTip() + QStringLiteral(": ") + QString::fromUtf8(e.name().c_str()));
+        setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
@@ -34,8 +36,16 @@ protected:
         if (e->button() == Qt::LeftButton)
             m_onClick(m_room);
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+            m_onClick(m_room);
+        else
+            QWidget::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
     void paintEvent(QPaintEvent*) override {
-        if (underMouse()) {
+        if (underMouse() || hasFocus()) {
             QPainter p(this);
             p.fillRect(rect(), palette().highlight().color().lighter(170));
         }
@@ -49,7 +59,7 @@ private:
 } // namespace
 
 TfrmRoomList::TfrmRoomList(const RoomListContent& content, QWidget* parent, int selfCloseMs) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Virtual Rooms - ") + content.serverHost);
+    setWindowTitle(tr("Virtual Rooms - ") + content.serverHost);
     auto* layout = new QVBoxLayout(this);
     auto* server = new QLabel(content.serverHost);
     server->setObjectName(QStringLiteral("server"));
@@ -70,7 +80,7 @@ TfrmRoomList::TfrmRoomList(const RoomListContent& content, QWidget* parent, int 
     scroll->setMinimumSize(420, 220);
     layout->addWidget(scroll, 1);
 
-    auto* signOut = new QPushButton(QStringLiteral("Sign Out"));
+    auto* signOut = new QPushButton(tr("Sign Out"));
     connect(signOut, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(signOut, 0, Qt::AlignRight);
 

@@ -50,8 +50,8 @@ void WidgetPrompt::showConnectionSettings(bool lockedToPage) {
         m_showSettings(lockedToPage);
         return;
     }
-    messageBox(QStringLiteral("Connection settings are kept in the settings file. The settings dialog will let you "
-                              "change them here."),
+    messageBox(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Connection settings are kept in the settings file. The "
+                                                            "settings dialog will let you change them here.")),
                BoxKind::Information, OK);
 }
 
