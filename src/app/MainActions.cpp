@@ -43,6 +43,14 @@ constexpr ActionText kActionTexts[] = {
     {MainAction::Polling, "Polling", nullptr},
     {MainAction::PollResults, "Show the latest poll results", nullptr},
     {MainAction::BreakoutRooms, "Breakout Rooms...", nullptr},
+    {MainAction::ViewMyProfile, "View My Profile", nullptr},
+    {MainAction::SortModeratorsOnTop, "Moderators on Top", nullptr},
+    {MainAction::SortByName, "Sort by Name", nullptr},
+    {MainAction::SortByHandNumber, "Sort by Raised Hand Number", nullptr},
+    {MainAction::ExpandAll, "Expand All Entries", nullptr},
+    {MainAction::CollapseAll, "Collapse All Entries", nullptr},
+    {MainAction::ShowChat, "Text Chat", nullptr},
+    {MainAction::ShowNotes, "Notes and Questions", nullptr},
     {MainAction::Webcam, "Webcam", "Broadcast your web camera to the session"},
     {MainAction::ViewWebCam, "View Participant's Web Cam", nullptr},
     {MainAction::VideoSettings, "Video Settings", nullptr},
@@ -93,8 +101,27 @@ void TMainActions::buildActions(QMainWindow& window) {
                          MainAction::Polling, MainAction::PollResults, MainAction::BreakoutRooms})
         action(a)->setVisible(false);
     action(MainAction::ShareScreen)->setEnabled(false);
-    action(MainAction::FullScreen)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+    // Ctrl+F1 as always; F11 as every desktop program, and Esc leaves full screen (the window adds it while in it).
+    action(MainAction::FullScreen)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F1), QKeySequence(Qt::Key_F11)});
     action(MainAction::FullScreen)->setAutoRepeat(false);
+    const std::pair<MainAction, QKeySequence> keys[] = {
+        {MainAction::WhiteboardView, QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {MainAction::BrowserView, QKeySequence(Qt::CTRL | Qt::Key_2)},
+        {MainAction::SharingView, QKeySequence(Qt::CTRL | Qt::Key_3)},
+        {MainAction::ShowChat, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {MainAction::ShowNotes, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+        {MainAction::RaiseHand, QKeySequence(Qt::CTRL | Qt::Key_H)},
+    };
+    for (const auto& [which, key] : keys)
+        action(which)->setShortcut(key);
+    action(MainAction::RaiseHand)->setAutoRepeat(false);
+
+    auto* order = new QActionGroup(this);
+    order->setExclusive(true);
+    for (MainAction which : {MainAction::SortModeratorsOnTop, MainAction::SortByName, MainAction::SortByHandNumber}) {
+        action(which)->setCheckable(true);
+        order->addAction(action(which));
+    }
 
     m_speeds->setExclusive(true);
     for (const ConnectionSpeed& s : kConnectionSpeeds) {
@@ -127,6 +154,8 @@ void TMainActions::buildMenus(QMainWindow& window) {
     view->addActions(
         {action(MainAction::WhiteboardView), action(MainAction::BrowserView), action(MainAction::SharingView)});
     view->addSeparator();
+    view->addActions({action(MainAction::ShowChat), action(MainAction::ShowNotes)});
+    view->addSeparator();
     view->addAction(action(MainAction::FullScreen));
 
     QMenu* session = bar->addMenu(QStringLiteral("&Session"));
@@ -144,18 +173,28 @@ void TMainActions::buildMenus(QMainWindow& window) {
     session->addActions({action(MainAction::CheckConnectivity), action(MainAction::BeepUsers),
                          action(MainAction::Polling), action(MainAction::PollResults)});
 
+    QMenu* participants = bar->addMenu(QStringLiteral("&Participants"));
+    participants->addAction(action(MainAction::ViewMyProfile));
+    participants->addSeparator();
+    participants->addActions({action(MainAction::SortModeratorsOnTop), action(MainAction::SortByName),
+                              action(MainAction::SortByHandNumber)});
+    participants->addSeparator();
+    participants->addActions({action(MainAction::ExpandAll), action(MainAction::CollapseAll)});
+    participants->addSeparator();
+    participants->addAction(action(MainAction::BreakoutRooms));
+
     QMenu* audio = bar->addMenu(QStringLiteral("&Audio"));
     audio->addAction(action(MainAction::ReconnectAudio));
-
-    QMenu* participants = bar->addMenu(QStringLiteral("&Participants"));
-    participants->addAction(action(MainAction::BreakoutRooms));
 
     QMenu* video = bar->addMenu(QStringLiteral("V&ideo"));
     video->addActions({action(MainAction::Webcam), action(MainAction::ViewWebCam)});
     video->addSeparator();
     video->addAction(action(MainAction::VideoSettings));
 
-    m_menus = {file, view, session, audio, participants, video};
+    m_menus = {file, view, session, participants, audio, video};
+    // Items that wait for a feature say why in their tooltip.
+    for (QMenu* menu : m_menus)
+        menu->setToolTipsVisible(true);
 }
 
 QAction* TMainActions::speedAction(int bytesPerSec) const {

@@ -31,20 +31,28 @@ enum class MainAction : int {
     WhiteboardView,    ///< run by the window: switch the own view, then TfAuloraMain::mainViewChosen
     BrowserView,
     SharingView,
-    ShareScreen,       ///< "Screen": the sharing session opens the "Share Screen" dialog
-    Exit,              ///< closes the window, with the exit question
-    CheckConnectivity, ///< moderators: a ping everybody answers (code 63, then 55)
-    BeepUsers,         ///< moderators: a beep everybody answers
-    Polling,           ///< moderators: the poll dialog
-    PollResults,       ///< moderators: the results window of the latest poll
-    BreakoutRooms,     ///< moderators, where the room allows breakout rooms (code 140)
-    Webcam,            ///< broadcast the own camera; enabled while it may and none runs
-    ViewWebCam,        ///< watch the selected participant's camera
-    VideoSettings,     ///< the video page of the settings
+    ShareScreen,         ///< "Screen": the sharing session opens the "Share Screen" dialog
+    Exit,                ///< closes the window, with the exit question
+    CheckConnectivity,   ///< moderators: a ping everybody answers (code 63, then 55)
+    BeepUsers,           ///< moderators: a beep everybody answers
+    Polling,             ///< moderators: the poll dialog
+    PollResults,         ///< moderators: the results window of the latest poll
+    BreakoutRooms,       ///< moderators, where the room allows breakout rooms (code 140)
+    Webcam,              ///< broadcast the own camera; enabled while it may and none runs
+    ViewWebCam,          ///< watch the selected participant's camera
+    VideoSettings,       ///< the video page of the settings
+    ViewMyProfile,       ///< the own personal-information window (not in playback)
+    SortModeratorsOnTop, ///< the participant list's orders: one of the three is checked
+    SortByName,
+    SortByHandNumber,
+    ExpandAll,
+    CollapseAll,
+    ShowChat,  ///< keyboard: the "Text Chat" page
+    ShowNotes, ///< keyboard: the "Notes and Questions" page
 };
-inline constexpr int kMainActionCount = int(MainAction::VideoSettings) + 1;
+inline constexpr int kMainActionCount = int(MainAction::ShowNotes) + 1;
 
-enum class MainMenu : int { File, View, Session, Audio, Participants, Video };
+enum class MainMenu : int { File, View, Session, Participants, Audio, Video };
 inline constexpr int kMainMenuCount = int(MainMenu::Video) + 1;
 
 struct ConnectionSpeed {

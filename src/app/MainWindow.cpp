@@ -9,7 +9,9 @@
 #include "session/ui/UserListWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/NavigationPane.h"
+#include "ui/PendingFeature.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
@@ -65,9 +67,29 @@ TfAuloraMain::TfAuloraMain(QWidget* parent)
     connect(&m_boardLoadedTimer, &QTimer::timeout, m_boardLoading, &QLabel::clear);
     connect(m_mainSplitter, &QSplitter::splitterMoved, this, &TfAuloraMain::storeSplitterSizes);
     connect(m_leftSplitter, &QSplitter::splitterMoved, this, &TfAuloraMain::storeSplitterSizes);
+    buildFullScreenControls();
     connectActions();
     applyTheme(kThemeStandard);
     setMainView(kViewWhiteboard);
+}
+
+void TfAuloraMain::buildFullScreenControls() {
+    // Esc leaves full screen; outside it Esc belongs to whatever has the focus.
+    m_leaveFullScreen = new QAction(this);
+    m_leaveFullScreen->setShortcut(Qt::Key_Escape);
+    m_leaveFullScreen->setEnabled(false);
+    addAction(m_leaveFullScreen);
+    connect(m_leaveFullScreen, &QAction::triggered, this, [this] { setFullScreen(false); });
+    m_fullScreenHint = new QLabel(QStringLiteral("Full screen: press Esc, F11 or Ctrl+F1 to leave"), this);
+    m_fullScreenHint->setObjectName(QStringLiteral("fullScreenHint"));
+    m_fullScreenHint->setStyleSheet(QStringLiteral("QLabel#fullScreenHint { background: rgba(0, 0, 0, 170); color: "
+                                                   "white; padding: 8px 14px; border-radius: 6px; }"));
+    m_fullScreenHint->hide();
+    m_fullScreenHintTimer.setSingleShot(true);
+    m_fullScreenHintTimer.setInterval(kFullScreenHintMs);
+    connect(&m_fullScreenHintTimer, &QTimer::timeout, m_fullScreenHint, &QWidget::hide);
+    for (int view : {kViewBrowser, kViewSharing})
+        ::ui::markUnavailable(viewAction(view), mainViewFeature(view));
 }
 
 TfAuloraMain::~TfAuloraMain() = default;
@@ -153,6 +175,11 @@ void TfAuloraMain::setViewWidget(int view, QWidget* widget) {
         delete item;
     }
     embed(widget, holder);
+    if (QAction* a = viewAction(view)) {
+        a->setEnabled(true);
+        a->setToolTip(a->text());
+        a->setStatusTip(QString());
+    }
 }
 
 void TfAuloraMain::setRecorderTool(QWidget* tool) {
@@ -202,6 +229,10 @@ QString TfAuloraMain::boardLoadingLabel() const {
     return m_boardLoading->text();
 }
 
+QRect TfAuloraMain::roomAreaRect() const {
+    return QRect(m_views->mapToGlobal(QPoint(0, 0)), m_views->size());
+}
+
 bool TfAuloraMain::chatPageVisible() const {
     return !m_fullScreen && m_navigation->currentPage() == kChatPage;
 }
@@ -229,7 +260,8 @@ void TfAuloraMain::firstShowing() {
     updateCounters();
     m_actions->checkSpeed(m_tdm ? m_tdm->settings().ConnectionSpeedBytesPerSec : protocol::kDefaultConnectionSpeed);
     applyTheme(m_tdm ? m_tdm->settings().ColorTheme : kThemeStandard);
-    coverWorkArea(frameMargins());
+    // The window manager maximises the window with its title bar, wherever its panels are.
+    showMaximized();
     applySplitterSizes();
     raise();
     activateWindow();
@@ -247,6 +279,12 @@ void TfAuloraMain::showEvent(QShowEvent* event) {
     m_shown = true;
     // After the window is on screen, so the boxes and the login form have their parent.
     QTimer::singleShot(0, this, &TfAuloraMain::firstShowing);
+}
+
+void TfAuloraMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isFlashing())
+        setFlashing(false);
 }
 
 void TfAuloraMain::closeEvent(QCloseEvent* event) {

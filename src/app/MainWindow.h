@@ -56,6 +56,8 @@ inline constexpr int kMainViewCount = 3;
 
 /// "Whiteboard", "Guided Web Browser", "Desktop Sharing"; empty for other values.
 QString mainViewCaption(int view);
+/// The feature behind a main view, as its unavailable reason names it ("The synchronized web browser").
+QString mainViewFeature(int view);
 /// " Room 12: Maths (You have been in this session for 3 min.)" — whole minutes, so 59 s read 0.
 QString sessionTimeText(int room, const QString& name, qint64 elapsedMs);
 /// A sample peak (0..32767) as a level-bar percentage, rounded, kept within 0..100.
@@ -70,6 +72,7 @@ public:
     static constexpr int kFlashCount = 5;
     static constexpr int kFlashPeriodMs = 1000; ///< one on-and-off of the task-bar button
     static constexpr int kRecordingReminderMs = 20000;
+    static constexpr int kFullScreenHintMs = 3000;
     /// The pages of the navigation pane.
     static constexpr int kChatPage = 0;
     static constexpr int kNotesPage = 1;
@@ -96,7 +99,8 @@ public:
     /// The "Notes and Questions" page (message 1081 goes to it).
     void setNotesList(chat::ui::TNotesList* list);
     /// The window of a main view, made borderless and filling the room area; a window it replaces is hidden and
-    /// stays a child of the window. Other views are ignored.
+    /// stays a child of the window. Other views are ignored. Until a view has its window, its menu item is
+    /// disabled with the reason in its tooltip.
     void setViewWidget(int view, QWidget* widget);
     /// The recorder tool, shown at the right of the view header while the hub says so.
     void setRecorderTool(QWidget* tool);
@@ -118,6 +122,8 @@ public:
     QString participantsHeaderText() const;
     ShownCounters shownCounters() const;
     QString boardLoadingLabel() const;
+    /// The room area (the main views under their header), in global coordinates.
+    QRect roomAreaRect() const;
     audio::ui::TAudioPanel* audioPanel() const { return m_audioPanel; }
     ::ui::TNavigationPane* navigationPane() const { return m_navigation; }
     QSplitter* mainSplitter() const { return m_mainSplitter; }
@@ -129,6 +135,8 @@ public:
     /// The chat page is the one on screen: not full screen and "Text Chat" is the current page.
     bool chatPageVisible() const;
     bool isFlashing() const { return m_flashTimer.isActive(); }
+    /// The note shown for a moment on entering full screen.
+    QLabel* fullScreenHint() const { return m_fullScreenHint; }
     int theme() const { return m_theme; }
 
 public slots:
@@ -179,18 +187,20 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    /// Coming to the front ends the task-bar flashing.
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildLeftColumn();
     QWidget* buildParticipantsPanel();
     QWidget* buildRoomArea();
+    void buildFullScreenControls();
+    QAction* viewAction(int view) const;
     void buildStatusBar();
     void connectHub();
     void connectActions();
     void firstShowing();
     void warnAboutScreen();
-    QMargins frameMargins() const;
-    void coverWorkArea(const QMargins& frame);
     void coverScreen();
     void applySplitterSizes();
     void storeSplitterSizes();
@@ -233,7 +243,10 @@ private:
     bool m_shown = false;
     bool m_closeWithoutAsking = false;
     bool m_fullScreen = false;
-    QMargins m_normalFrame;
+    bool m_wasMaximized = true;
+    QAction* m_leaveFullScreen = nullptr;
+    QLabel* m_fullScreenHint = nullptr;
+    QTimer m_fullScreenHintTimer;
     Clock m_clock;
     qint64 m_sessionStartMs = 0;
     QTimer m_tmrSessionTime;

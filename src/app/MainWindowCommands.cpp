@@ -5,6 +5,7 @@
 
 #include "protocol/TDM.h"
 #include "ui/MessageBox.h"
+#include "ui/NavigationPane.h"
 
 #include <QAction>
 
@@ -22,6 +23,10 @@ void TfAuloraMain::connectActions() {
             setMainView(view);
             emit mainViewChosen(view);
         });
+    connect(action(MainAction::ShowChat), &QAction::triggered, this,
+            [this] { m_navigation->setCurrentPage(kChatPage); });
+    connect(action(MainAction::ShowNotes), &QAction::triggered, this,
+            [this] { m_navigation->setCurrentPage(kNotesPage); });
     connect(m_actions, &TMainActions::speedChosen, this, &TfAuloraMain::chooseConnectionSpeed);
     connect(m_actions, &TMainActions::themeChosen, this, &TfAuloraMain::chooseTheme);
 }

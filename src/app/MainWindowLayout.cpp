@@ -11,6 +11,7 @@
 #include "session/ui/ImageList.h"
 #include "session/ui/SessionIcons.h"
 #include "ui/NavigationPane.h"
+#include "ui/PendingFeature.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -53,9 +54,10 @@ QIcon sessionIcon(const TImageList& list, int index) {
     return icon;
 }
 
-// A page the session has not filled yet: the view's caption, quietly.
+// A view whose feature this version lacks: a moderator may still switch the room to it, so say why it is empty.
 QWidget* placeholderView(int view) {
-    auto* label = new QLabel(mainViewCaption(view));
+    auto* label = new QLabel(::ui::unavailableReason(mainViewFeature(view)));
+    label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setObjectName(QStringLiteral("viewPlaceholder"));
     label->setStyleSheet(QStringLiteral("QLabel#viewPlaceholder { background: palette(base); color: palette(mid); }"));

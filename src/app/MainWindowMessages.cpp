@@ -141,14 +141,15 @@ void TfAuloraMain::showBoardLoading(qintptr board, qintptr itemCount) {
         m_boardLoadedTimer.start();
 }
 
-// A maximised window is in plain sight; it never flashes. X11 keeps the urgency hint until the window is
-// activated or the alert's time runs out, so stopping ends our state and lets the hint run out.
+// The window in front is in plain sight and never flashes; a maximised window behind another one does (the
+// window now starts maximised, so "not maximised" would never flash). X11 keeps the urgency hint until the window
+// is activated or the alert's time runs out, so stopping ends our state and lets the hint run out.
 void TfAuloraMain::setFlashing(bool on) {
     if (!on) {
         m_flashTimer.stop();
         return;
     }
-    if (isMaximized())
+    if (isActiveWindow())
         return;
     const int durationMs = kFlashCount * kFlashPeriodMs;
     m_flashTimer.start(durationMs);

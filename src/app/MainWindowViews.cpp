@@ -17,17 +17,39 @@
 
 namespace app {
 
+namespace {
+
+// The three main views, in the room server's numbering.
+struct MainViewInfo {
+    const char* caption;
+    const char* feature; ///< as the reason of an unavailable view names it
+    MainAction action;
+};
+constexpr MainViewInfo kMainViews[kMainViewCount] = {
+    {"Whiteboard", "The whiteboard", MainAction::WhiteboardView},
+    {"Guided Web Browser", "The synchronized web browser", MainAction::BrowserView},
+    {"Desktop Sharing", "Desktop sharing", MainAction::SharingView},
+};
+
+const MainViewInfo* mainViewInfo(int view) {
+    return view >= 0 && view < kMainViewCount ? &kMainViews[view] : nullptr;
+}
+
+} // namespace
+
 QString mainViewCaption(int view) {
-    switch (view) {
-    case kViewWhiteboard:
-        return QStringLiteral("Whiteboard");
-    case kViewBrowser:
-        return QStringLiteral("Guided Web Browser");
-    case kViewSharing:
-        return QStringLiteral("Desktop Sharing");
-    default:
-        return {};
-    }
+    const MainViewInfo* info = mainViewInfo(view);
+    return info ? QString::fromLatin1(info->caption) : QString();
+}
+
+QString mainViewFeature(int view) {
+    const MainViewInfo* info = mainViewInfo(view);
+    return info ? QString::fromLatin1(info->feature) : QString();
+}
+
+QAction* TfAuloraMain::viewAction(int view) const {
+    const MainViewInfo* info = mainViewInfo(view);
+    return info ? action(info->action) : nullptr;
 }
 
 void TfAuloraMain::setMainView(int view) {
@@ -57,15 +79,24 @@ void TfAuloraMain::setFullScreen(bool on) {
     m_leftColumn->setVisible(!on);
     menuBar()->setVisible(!on);
     statusBar()->setVisible(!on);
+    m_leaveFullScreen->setEnabled(on);
     action(MainAction::FullScreen)->setText(on ? QStringLiteral("Normal View") : QStringLiteral("Full Screen"));
     if (on) {
-        // A full-screen window has no frame; remember the normal one for the way back.
-        m_normalFrame = frameMargins();
+        m_wasMaximized = isMaximized();
         showFullScreen();
+        // Nothing on screen says how to get back, so say it for a moment.
+        m_fullScreenHint->adjustSize();
+        m_fullScreenHint->move((width() - m_fullScreenHint->width()) / 2, 16);
+        m_fullScreenHint->show();
+        m_fullScreenHint->raise();
+        m_fullScreenHintTimer.start();
         return;
     }
-    showNormal();
-    coverWorkArea(m_normalFrame);
+    m_fullScreenHint->hide();
+    if (m_wasMaximized)
+        showMaximized();
+    else
+        showNormal();
 }
 
 void TfAuloraMain::enterPlaybackLayout() {
@@ -117,19 +148,6 @@ void TfAuloraMain::warnAboutScreen() {
         ::ui::messageBox(QStringLiteral("Your screen DPI setting is not 96 dots per inch. Some of the text labels "
                                         "and graphics may not appear correctly."),
                          protocol::BoxKind::Warning, protocol::OK, this);
-}
-
-QMargins TfAuloraMain::frameMargins() const {
-    const QRect inner = geometry();
-    const QRect outer = frameGeometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
-}
-
-// The frame lies outside the window's geometry: the work area is covered with the frame included.
-void TfAuloraMain::coverWorkArea(const QMargins& frame) {
-    if (const QScreen* screen = this->screen())
-        setGeometry(screen->availableGeometry().marginsRemoved(frame));
 }
 
 } // namespace app

@@ -23,6 +23,7 @@
 #include "polls/ui/FavouritePollsMenu.h"
 #include "polls/ui/PollWindows.h"
 #include "protocol/TDM.h"
+#include "protocol/ui/WelcomeWindow.h"
 #include "recording/Playback.h"
 #include "recording/RecorderControl.h"
 #include "recording/ui/PlayerWindow.h"
@@ -70,6 +71,25 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createRecording();
     createVideo();
     connectActions();
+    createWelcome();
+}
+
+// The welcome page and the moderator tips of a room entry.
+void TRoomSession::createWelcome() {
+    m_welcome = std::make_unique<protocol::ui::TfrmWelcome>(m_tdm.folders().temp, m_tdm.proxySettings(), &m_window);
+    connect(&m_tdm, &protocol::TDM::welcomePage, this,
+            [this](const QString& address) { m_welcome->showWelcome(address, m_window.roomAreaRect()); });
+    connect(&m_tdm, &protocol::TDM::moderatorTips, this, [this](const QString& address) {
+        m_welcome->showTips(address, m_window.roomAreaRect(), m_tdm.settings().ShowModeratorTips);
+    });
+    connect(m_welcome.get(), &protocol::ui::TfrmWelcome::showTipsChanged, this,
+            [this](bool on) { m_tdm.settings().ShowModeratorTips = on; });
+    // The room is usually entered before the main window first shows, and showing raises the main window: the
+    // page must stay on top of it (a window manager keeps it there; without one nothing else does).
+    connect(&m_window, &app::TfAuloraMain::firstShown, m_welcome.get(), [this] {
+        if (m_welcome->isVisible())
+            m_welcome->raise();
+    });
 }
 
 void TRoomSession::createSharing() {
@@ -105,7 +125,7 @@ void TRoomSession::createRecording() {
         connect(&m_window, &app::TfAuloraMain::recordingRequested, m_recorder,
                 &recording::TRecorderControl::startRecording);
         // The tool follows the own role: a moderator promoted in a room that allows recording gets it.
-        connect(m_participants, &session::TParticipants::ownRoleChanged, this, [this](bool moderator) {
+        connect(&m_tdm, &protocol::TDM::ownRoleChanged, this, [this](bool moderator) {
             emit m_tdm.recorderToolVisible(moderator && m_tdm.room().recordingAllowed());
         });
         return;
@@ -155,11 +175,32 @@ void TRoomSession::createParticipants() {
               TUserCommand::AllowBoards, TUserCommand::DenyBoards, TUserCommand::Kick, TUserCommand::Promote})
             m_userList->action(c)->setVisible(visible);
         m_window.action(MainAction::ClearMotions)->setVisible(visible);
+        if (m_notesList)
+            m_notesList->setModerator(visible);
     };
     connect(m_participants, &session::TParticipants::moderationActionsVisible, this, moderatorActions);
     moderatorActions(false);
     connect(m_roomView, &session::TRoomView::viewChanged, &m_window, &app::TfAuloraMain::setMainView);
     connect(&m_window, &app::TfAuloraMain::mainViewChosen, m_roomView, &session::TRoomView::chooseView);
+    connectListMenu();
+}
+
+// The main window's participants menu: the own profile, the list's orders (the one chosen last is checked) and
+// the expand and collapse commands.
+void TRoomSession::connectListMenu() {
+    session::TParticipantModel* model = &m_participants->model();
+    auto on = [this](MainAction a, auto fn) { connect(m_window.action(a), &QAction::triggered, this, fn); };
+    on(MainAction::SortModeratorsOnTop, [model] { model->sortEntries(session::TSortMode::ModeratorsOnTop); });
+    on(MainAction::SortByName, [model] { model->sortEntries(session::TSortMode::ByName); });
+    on(MainAction::SortByHandNumber, [model] { model->sortEntries(session::TSortMode::ByHandNumber); });
+    on(MainAction::ExpandAll, [model] { model->expandAll(); });
+    on(MainAction::CollapseAll, [model] { model->collapseAll(); });
+    QAction* profile = m_window.action(MainAction::ViewMyProfile);
+    profile->setEnabled(false);
+    on(MainAction::ViewMyProfile, [this] { showProfile(m_tdm.ownUserId()); });
+    // The own profile needs the own entry, which a room entry brings; a recording has no own user.
+    connect(&m_tdm, &protocol::TDM::roomEnteredChanged, profile,
+            [this, profile](bool entered) { profile->setEnabled(entered && !m_tdm.playback()); });
 }
 
 void TRoomSession::createChat() {
@@ -170,6 +211,12 @@ void TRoomSession::createChat() {
     m_notesList->setAsk(askWith(&m_window));
     m_window.setChatPanel(m_chatPanel.get());
     m_window.setNotesList(m_notesList.get());
+    m_notesList->setModerator(m_tdm.moderator());
+    // The notes switch governs the private note of the user menu as it governs "Post a note" (not in playback).
+    connect(&m_tdm.bridge(), &protocol::EventBridge::windowMessage, this, [this](protocol::WM m, qintptr w, qintptr) {
+        if (m == protocol::WM::NotesSwitch && !m_tdm.playback())
+            m_userList->action(TUserCommand::SendNote)->setEnabled(w == 0);
+    });
     m_postIts = std::make_unique<chat::ui::TPostItBoard>(m_tdm.settings(), [this] { return m_tdm.playback(); });
     m_postIts->onDoNotPopup = [this](bool on) {
         m_tdm.settings().NoPopUpsOnPostIt = on;
@@ -285,7 +332,6 @@ void TRoomSession::createPolls() {
     on(MainAction::PollResults, [this] { m_pollWindows->showResults(); });
     on(MainAction::BreakoutRooms, [this] { m_pollWindows->showBreakoutRooms(); });
     connect(&m_tdm, &protocol::TDM::moderatorOnlyActions, this, &TRoomSession::updatePollActions);
-    connect(m_participants, &session::TParticipants::ownRoleChanged, this, &TRoomSession::updatePollActions);
     connect(m_breakout, &polls::TBreakoutRooms::availabilityChanged, this, &TRoomSession::updatePollActions);
     updatePollActions();
 }
@@ -324,10 +370,25 @@ void TRoomSession::connectActions() {
         {MainAction::NegativeAnswer, session::TMotion::Negative}};
     for (auto [action, motion] : motions)
         on(action, [this, motion = motion] { m_participants->toggleMotion(motion); });
+    // Asking for the microphone makes sense only while the own user may not speak.
+    QAction* requestMicrophone = m_window.action(MainAction::RequestMicrophone);
+    requestMicrophone->setEnabled(false);
+    connect(m_participants, &session::TParticipants::speakActionChanged, requestMicrophone,
+            [this, requestMicrophone](bool maySpeak, bool) {
+                requestMicrophone->setEnabled(!maySpeak && m_tdm.roomEntered());
+            });
     on(MainAction::RequestMicrophone, [this] {
         if (!m_participants->own().maySpeak)
             m_participants->sendRequest(0, session::MicrophoneRequest);
     });
+    // Asking for a camera likewise only while the own user may not broadcast one.
+    QAction* requestWebcam = m_window.action(MainAction::RequestWebCam);
+    const auto updateWebcamRequest = [this, requestWebcam] {
+        requestWebcam->setEnabled(m_tdm.roomEntered() && !m_participants->own().webcamAllowed);
+    };
+    connect(m_participants, &session::TParticipants::ownPermissionsChanged, requestWebcam, updateWebcamRequest);
+    connect(&m_tdm, &protocol::TDM::roomEnteredChanged, requestWebcam, updateWebcamRequest);
+    updateWebcamRequest();
     on(MainAction::RequestWebCam, [this] {
         if (!m_participants->own().webcamAllowed)
             m_participants->sendRequest(0, session::WebcamRequest);

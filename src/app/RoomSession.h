@@ -26,6 +26,9 @@ class TfrmUserControl;
 class TfrmUserList;
 } // namespace ui
 } // namespace session
+namespace protocol::ui {
+class TfrmWelcome;
+}
 namespace whiteboard::ui {
 class TfrmXBoard;
 }
@@ -89,6 +92,8 @@ private:
     void createRecording();
     void createVideo();
     void connectActions();
+    void connectListMenu();
+    void createWelcome();
     void runUserCommand(int command, session::TUserNode* entry);
     void showProfile(std::int32_t userId);
 
@@ -116,6 +121,7 @@ private:
     std::unique_ptr<audio::ui::TfrmRemoteAudioControl> m_remoteAudio;
     std::unique_ptr<audio::TPushToTalk> m_pushToTalk;
     std::unique_ptr<platform::KeyboardHook> m_keyboardHook;
+    std::unique_ptr<protocol::ui::TfrmWelcome> m_welcome;
     // Destroyed with the session, before the hub whose board collection it shows.
     std::unique_ptr<whiteboard::ui::TfrmXBoard> m_boardWindow;
     std::unique_ptr<app::TSharingWiring> m_sharing;

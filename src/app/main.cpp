@@ -1,16 +1,22 @@
 // Start-up order: the application, the main window, then the session hub, then the message loop. The connection
 // check from the command line needs no display, so it runs before any window system is touched.
 
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/RoomSession.h"
+#include "platform/ShellIntegration.h"
 #include "platform/TerminationSignals.h"
 #include "protocol/CheckConnectionCommand.h"
+#include "protocol/DesktopRegistration.h"
 #include "protocol/SettingsStore.h"
+#include "protocol/StartupArgs.h"
 #include "protocol/TDM.h"
 #include "protocol/ui/WidgetPrompt.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QStyleFactory>
 #include <QTextStream>
 #include <QTranslator>
@@ -28,6 +34,23 @@ void closeOnSignals(app::TfAuloraMain& window) {
         window.closeSilently();
         QApplication::exit(0);
     });
+}
+
+// The argument that says how to start. "-" reads it from the first line of standard input, so that a join link
+// with its password never has to be on a command line. A link read from argv has its password overwritten there
+// at once (as database clients do), so the process list stops showing it.
+QStringList startArguments(int argc, char** argv) {
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (!arguments.isEmpty() && arguments.front() == u"-") {
+        QTextStream in(stdin);
+        arguments.front() = in.readLine().trimmed();
+        return arguments;
+    }
+    if (argc > 1) {
+        const std::string hidden = protocol::hideJoinLinkPassword(argv[1]);
+        std::memcpy(argv[1], hidden.data(), hidden.size());
+    }
+    return arguments;
 }
 
 // `aulora --check-connection [HOST[:PORT] | JOIN-LINK]`: the table on standard output; exit 0 when a route
@@ -59,14 +82,31 @@ void installTranslations(QApplication& app) {
 
 } // namespace
 
+// `aulora --register-desktop`: makes this binary the desktop's handler of recorded sessions and join links (a
+// program that is not installed never does so by itself).
+int registerDesktop(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString path = QCoreApplication::applicationFilePath();
+    const bool ok = protocol::registerProgram(path);
+    QTextStream(ok ? stdout : stderr) << (ok ? "Registered " : "Could not register ") << path << " with the desktop in "
+                                      << platform::userDataHome() << Qt::endl;
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--check-connection") == 0)
         return checkConnection(argc, argv);
-    QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--register-desktop") == 0)
+        return registerDesktop(argc, argv);
+    app::TAuloraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Aulora Live Virtual Room"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QGuiApplication::setDesktopFileName(QStringLiteral("aulora-live"));
     installTranslations(app);
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(protocol::programIcon(size)));
+    QApplication::setWindowIcon(icon);
     QApplication::setQuitOnLastWindowClosed(true);
 
     app::TfAuloraMain mainWindow;
@@ -75,7 +115,7 @@ int main(int argc, char** argv) {
     protocol::EventBridge bridge;
     protocol::TDM::Options options;
     options.executablePath = QApplication::applicationFilePath();
-    options.arguments = QApplication::arguments().mid(1);
+    options.arguments = startArguments(argc, argv);
     protocol::ui::WidgetPrompt prompt(&mainWindow);
     protocol::TDM tdm(options, prompt, bridge);
     mainWindow.attach(tdm);

@@ -61,6 +61,14 @@ public:
             else
                 m_log << "board show: there is no board " << action.number << Qt::endl;
             return true;
+        case BotActionKind::Undo:
+            if (!m_boards.Undo())
+                m_log << "undo: nothing of its own to undo on the board shown" << Qt::endl;
+            return true;
+        case BotActionKind::Redo:
+            if (!m_boards.Redo())
+                m_log << "redo: nothing to redo on the board shown" << Qt::endl;
+            return true;
         default:
             return false;
         }

@@ -35,6 +35,11 @@ public:
             if (!m_chat.chat().sendNote(action.number, action.text))
                 m_log << "note: not sent" << Qt::endl;
             return true;
+        case BotActionKind::Notes:
+            if (!m_chat.chat().isModerator())
+                m_log << "notes: only moderators switch the session notes" << Qt::endl;
+            m_chat.chat().setNotesDisabled(action.number == 0);
+            return true;
         default:
             return false;
         }

@@ -1,4 +1,4 @@
-// The bot's participants part: the hand and the microphone.
+// The bot's participants part: the hand, the microphone and its request, and roles.
 
 #include "bot/BotParts.h"
 
@@ -19,6 +19,9 @@ public:
                              if (std::exchange(m_microphoneOn, on) != on)
                                  log << (on ? "microphone on" : "microphone off") << Qt::endl;
                          });
+        QObject::connect(&tdm, &protocol::TDM::ownRoleChanged, &m_participants, [&log](bool moderator) {
+            log << (moderator ? "role: moderator" : "role: participant") << Qt::endl;
+        });
     }
 
     bool run(const BotAction& action) override {
@@ -28,6 +31,13 @@ public:
             return true;
         case BotActionKind::Speak:
             m_participants.toggleSpeak();
+            return true;
+        case BotActionKind::Ask:
+            m_participants.sendRequest(0, session::MicrophoneRequest);
+            return true;
+        case BotActionKind::Promote:
+        case BotActionKind::Demote:
+            m_participants.setRole(action.number, action.kind == BotActionKind::Promote ? 1000 : 0);
             return true;
         default:
             return false;

@@ -33,9 +33,10 @@ public:
     virtual void summarize() {}
 };
 
-/// Participants: "hand", "speak"; logs the microphone switching on and off.
+/// Participants: "hand", "speak", "ask", "promote", "demote"; logs the microphone switching on and off and the own
+/// role's changes.
 std::unique_ptr<TBotPart> makeBotParticipants(protocol::TDM& tdm, QTextStream& log);
-/// Chat and notes: "say", "tell", "note"; logs every chat line received.
+/// Chat and notes: "say", "tell", "note", "notes"; logs every chat line received.
 std::unique_ptr<TBotPart> makeBotChat(protocol::TDM& tdm, QTextStream& log);
 /// Voice with a WAV-file microphone, and the levels: "volume"; answers remote audio control like the program and
 /// logs each request it answered.

@@ -6,6 +6,9 @@
 //   note ID TEXT       a session note to that user id (0: everybody)
 //   hand               raise the hand, or lower it again
 //   speak              "Speak": take the microphone, or give it back
+//   ask                ask for a microphone (again: take the request back)
+//   promote ID         make that participant a moderator (moderators only); demote ID: a participant again
+//   notes on|off       let participants post session notes, or not (moderators only)
 //   draw X,Y X,Y ...   a pencil stroke through these points of the board shown (board units)
 //   draw TOOL COLOUR WIDTH X,Y X,Y ...
 //                      pencil or highlight through the points; line, rect, ellipse, roundrect, fillrect,
@@ -15,6 +18,7 @@
 //   board new TITLE [W H]
 //                      a new blank board, 1024 x 768 unless given
 //   board show N       show board N to everybody
+//   undo, redo         undo the bot's last own board action on the board shown, or redo what was undone
 //   check              the connection check of the bot's server: the table and the recommendation in the log
 //   share desktop [Q]  share the bot's screen at quality level Q (0..3; the stored level when left out)
 //   share area X Y W H [Q]  share that part of the bot's screen
@@ -51,6 +55,8 @@ enum class BotActionKind {
     Hand,
     Speak,
     Draw,
+    Undo,
+    Redo,
     Check,
     Share,
     StopShare,
@@ -62,6 +68,10 @@ enum class BotActionKind {
     BreakoutNew,
     Move,
     ReturnAll,
+    Ask,
+    Promote,
+    Demote,
+    Notes,
     Webcam,
     Watch,
     BoardNew,
@@ -78,9 +88,9 @@ enum class BotRecordCommand { Start = 0, Pause = 1, Stop = 2 };
 
 struct BotAction {
     BotActionKind kind = BotActionKind::Quit;
-    /// Milliseconds for wait; the user id for tell, note, control, move and watch; the quality for share (-1: the
-    /// stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for webcam; the board
-    /// for "board show", the pen width or font size for draw; the level for volume;
+    /// Milliseconds for wait; the user id for tell, note, control, move, watch, promote and demote; the quality for
+    /// share (-1: the stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for
+    /// webcam and notes; the board for "board show", the pen width or font size for draw; the level for volume;
     /// the word's place for record.
     int number = 0;
     /// The chat text, the poll's question, the board's title, the text of "draw text", the file of "draw image";

@@ -58,7 +58,7 @@ QString proposedChatFileName(const QDateTime& now) {
 }
 
 QString proposedNotesFileName(const QDateTime& now) {
-    return QStringLiteral("Aulora Session Notes ") + fileStamp(now) + QStringLiteral(".rtf");
+    return QStringLiteral("Aulora Session Notes ") + fileStamp(now) + QStringLiteral(".txt");
 }
 
 TChat::TChat(ChatHost& host, protocol::Settings& settings, QObject* parent)
@@ -86,6 +86,8 @@ void TChat::handleText(const wire::MessageHeader& header, std::span<const std::u
                              .trimmed();
     // The author is the id the server put in the header, never the id the sender wrote into its record.
     const std::int32_t author = header.userId;
+    if (author != m_host.ownId() && !m_host.inPlayback())
+        m_host.noticeActivity();
     const QString label = authorLabel(m_host.participant(author));
     if (record.kind == wire::TextRecord::Note) {
         const QTime now = m_clock().time();
@@ -94,7 +96,13 @@ void TChat::handleText(const wire::MessageHeader& header, std::span<const std::u
             m_host.showNotePopup(label, text, now);
         return;
     }
+    if (record.kind == wire::TextRecord::Public)
+        markShown(header, text);
     placeLine(author, record, label, text, true);
+}
+
+bool TChat::markShown(const wire::MessageHeader& header, const QString& text) {
+    return m_shownLines.emplace(header.userId, header.sentAt, text).second;
 }
 
 void TChat::handleHistory(std::span<const std::uint8_t> payload) {
@@ -102,6 +110,8 @@ void TChat::handleHistory(std::span<const std::uint8_t> payload) {
         if (!entry.record || entry.record->textBytes == 0)
             continue;
         const QString text = QString::fromStdU16String(entry.record->utf16()).trimmed();
+        if (entry.record->kind == wire::TextRecord::Public && !markShown(entry.header, text))
+            continue;
         placeLine(entry.header.userId, *entry.record, entry.name, text, false);
     }
     m_host.hideProgress();
@@ -135,6 +145,7 @@ void TChat::handleTyping(const wire::MessageHeader& header, std::span<const std:
 
 void TChat::handleClear() {
     m_pages.clearChatLocal();
+    m_shownLines.clear();
 }
 
 void TChat::handleChatPermission(std::span<const std::uint8_t> payload) {

@@ -23,7 +23,9 @@
 
 #include <any>
 #include <optional>
+#include <set>
 #include <span>
+#include <tuple>
 
 namespace chat {
 
@@ -50,7 +52,8 @@ struct ChatPermissionView {
 /// nullopt for unknown modes, which change nothing.
 std::optional<ChatPermissionView> presentChatPermission(int mode, bool moderator);
 
-/// "Aulora Text Messages mmm-dd-yyyy hhnn.rtf" and "Aulora Session Notes mmm-dd-yyyy hhnn.rtf".
+/// "Aulora Text Messages mmm-dd-yyyy hhnn.rtf" and "Aulora Session Notes mmm-dd-yyyy hhnn.txt" (the notes are
+/// saved as plain text lines, the chat as RTF).
 QString proposedChatFileName(const QDateTime& now);
 QString proposedNotesFileName(const QDateTime& now);
 
@@ -150,6 +153,9 @@ public:
 private:
     void placeLine(std::int32_t author, const wire::TextRecord& record, const QString& label, const QString& text,
                    bool live);
+    /// Remembers a public line as shown; false when it already was. A line is its author, its sending time and its
+    /// text: the history repeats the header each line was relayed with.
+    bool markShown(const wire::MessageHeader& header, const QString& text);
     void sendI32(std::uint16_t code, std::int32_t value);
     std::optional<PageSelection> showPrivate(std::int32_t id);
 
@@ -164,6 +170,8 @@ private:
     std::optional<std::int32_t> m_visible;
     int m_permission = 0;
     int m_notesSwitch = 0;
+    /// The public lines on the page, so that a history sent again (after a reconnect) adds only what is missing.
+    std::set<std::tuple<std::int32_t, double, QString>> m_shownLines;
 };
 
 } // namespace chat

@@ -68,6 +68,8 @@ public:
     /// Hides the room-entry progress window once the history is in.
     virtual void hideProgress() = 0;
     virtual void beep(int frequencyHz, int durationMs) = 0;
+    /// A live line or note from someone else arrived: the task bar may flash (the hub checks FlashOnActions).
+    virtual void noticeActivity() {}
     /// Persists a setting the user changed (ShowChatTiming, ChatFontSize).
     virtual void storeSetting(const QString& name, const QVariant& value) = 0;
 };

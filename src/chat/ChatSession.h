@@ -41,6 +41,7 @@ public:
     void showNotePopup(const QString& label, const QString& text, const QTime& time) override;
     void hideProgress() override { m_tdm.prompt().hideProgress(); }
     void beep(int frequencyHz, int durationMs) override;
+    void noticeActivity() override { m_tdm.noticeActivity(); }
     void storeSetting(const QString& name, const QVariant& value) override;
 
 private:

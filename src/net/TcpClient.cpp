@@ -114,6 +114,25 @@ void TcpClient::connect(int timeoutMs) {
     reportStatus("Connected.");
 }
 
+void TcpClient::adopt(TcpClient& other) {
+    if (&other == this)
+        return;
+    shutDown(current().get());
+    std::shared_ptr<Connection> connection;
+    {
+        std::lock_guard guard(other.m_lock);
+        connection = std::move(other.m_connection);
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_connection = std::move(connection);
+    }
+    m_handler = std::move(other.m_handler);
+    m_host = other.m_host;
+    m_port = other.m_port;
+    m_noDelay = other.m_noDelay;
+}
+
 bool TcpClient::connected() const {
     std::lock_guard guard(m_lock);
     return m_connection && !m_connection->shut;

@@ -91,6 +91,11 @@ public:
     IOHandler* ioHandler() const { return m_handler.get(); }
     std::unique_ptr<IOHandler> takeIOHandler();
 
+    /// Takes over other's connection, handler, host and port, leaving other disconnected and without a handler;
+    /// this client's own connection is closed first, and its status callback stays. Called while no thread uses
+    /// either client (a connection opened on a worker becomes the session's).
+    void adopt(TcpClient& other);
+
     /// Connects to host:port through the handler within timeoutMs; throws NetError.
     /// An HTTP proxy that answers with a status outside 200..299 is no failure of the connect: connect()
     /// returns normally but leaves the client disconnected, and proxyFailureCode() tells the status and

@@ -1,26 +1,30 @@
 // Opening the main connection and the login handshake.
 
-#include "keytools/CommonUtils.h"
-#include "protocol/MessageCatalogue.h"
-#include "protocol/ReaderThread.h"
+#include "protocol/LoginHandshake.h"
 #include "protocol/StatusTexts.h"
 #include "protocol/TDM.h"
 #include "protocol/VersionCheck.h"
-#include "protocol/WriterThread.h"
 #include "wire/OleDate.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
-#include <QTimeZone>
+#include <QEventLoop>
 
 namespace protocol {
 namespace {
 
 constexpr int kConnectTimeoutMs = 7000;
 constexpr int kVersionReadTimeoutMs = 10000;
-constexpr int kStartupFileMax = 64 * 1024 * 1024;
+constexpr std::uint32_t kStartupFileMax = 64u * 1024u * 1024u;
+// How often the main thread looks at the handshake's progress while it waits.
+constexpr int kHandshakePollMs = 15;
+
+const QString kWillCloseText =
+    QStringLiteral("Aulora Live will now close. The setting will take effect the next time you try to log in.");
+// A reconnect that fails leaves the session window open, so its message says what happens next.
+const QString kReconnectFailedText = QStringLiteral(
+    "The connection to the server could not be restored. Aulora Live stays open: try \"Reset Connection\" again "
+    "once the server can be reached. Unless it is restored, the session closes 10 minutes after the connection was "
+    "lost.");
 
 const QString kProxyFailedText = QStringLiteral(
     "The connection to the Proxy server failed.\r\nSome proxies may require additional username/password "
@@ -36,69 +40,37 @@ std::vector<int> portsToCheck(int port, int fallback1, int fallback2) {
 
 } // namespace
 
-int TDM::connectToServer(const QString& host, int port, int fallback1, int fallback2) {
-    m_prompt.showProgress(QStringLiteral("Connecting to ") + host);
-    if (m_vcrClient.connected())
-        m_vcrClient.disconnect();
-    const net::ProxySettings proxy = proxySettings();
-    net::attachIOHandler(m_vcrClient, proxy, false);
-    m_vcrClient.setHost(host.toStdString());
-    const QString suffix = m_settings.UseProxy ? QStringLiteral(" using ") + m_settings.ProxyHost : QString();
-
-    int code = 13;
-    std::string reason;
-    auto attempt = [&](int p) {
-        m_prompt.showProgress(QStringLiteral("Connecting to %1:%2%3").arg(host).arg(p).arg(suffix));
-        try {
-            m_vcrClient.setPort(p);
-            m_vcrClient.connect(kConnectTimeoutMs);
-            m_port = p;
-            const auto failure = net::proxyFailureCode(m_vcrClient, proxy);
-            code = failure.code;
-            reason = failure.reason;
-        } catch (...) {
-            code = 13;
-        }
-    };
-    attempt(port);
-    for (int fallback : {fallback1, fallback2}) {
-        if (code == 0 || fallback <= 0)
-            continue;
-        if (m_vcrClient.connected())
-            m_vcrClient.disconnect();
-        attempt(fallback);
-    }
-    if (code == 0)
-        return 0;
-    if (m_vcrClient.connected())
-        m_vcrClient.disconnect();
-
+// The failed connection's message, and the connection check it offers. Returns the ports to try next when the user
+// applied a route the check saw working; nullopt when the sign-in ends here.
+std::optional<std::vector<int>> TDM::explainConnectFailure(const HandshakeOutcome& outcome,
+                                                           const std::vector<int>& ports) {
     QString text;
     if (!m_settings.UseProxy)
-        text = QString::fromStdString(statusText(code));
-    else if (code <= 100)
+        text = QString::fromStdString(statusText(outcome.connectCode));
+    else if (outcome.connectCode <= 100)
         text = kProxyFailedText;
     else
         text = QStringLiteral("The proxy server (%1) denied the connection with the following response:\r\n\r\nHTTP "
                               "%2 %3\r\n\r\nPlease check your proxy server settings and try again.")
                    .arg(m_settings.ProxyHost)
-                   .arg(code)
-                   .arg(QString::fromStdString(reason));
+                   .arg(outcome.connectCode)
+                   .arg(QString::fromStdString(outcome.proxyReason));
     m_prompt.hideProgress();
+    const int port = ports.at(0);
+    const int fallback1 = ports.size() > 1 ? ports[1] : 0;
+    const int fallback2 = ports.size() > 2 ? ports[2] : 0;
     if (m_prompt.messageBox(text, BoxKind::Error, OK | CheckConnection) == CheckConnection) {
-        if (const auto applied = checkConnection(host, port, fallback1, fallback2)) {
-            // The user took a route that the check saw working: try it now instead of closing.
+        if (const auto applied = checkConnection(m_host, port, fallback1, fallback2)) {
+            // The user took a route that the check saw working: try it now instead of giving up.
             std::vector<int> others = checkPorts({port, fallback1, fallback2});
             std::erase(others, applied->port);
-            others.resize(2, 0);
-            return connectToServer(host, applied->port, others[0], others[1]);
+            others.insert(others.begin(), applied->port);
+            return others;
         }
     }
     m_prompt.showConnectionSettings(false);
-    m_prompt.messageBox(QStringLiteral("Aulora Live will now close. The setting will take effect the next time you "
-                                       "try to log in."),
-                        BoxKind::Information, OK);
-    return code;
+    m_prompt.messageBox(m_roomEntered ? kReconnectFailedText : kWillCloseText, BoxKind::Information, OK);
+    return std::nullopt;
 }
 
 std::optional<RecommendedSettings> TDM::checkConnection(const QString& host, int port, int fallback1, int fallback2) {
@@ -114,24 +86,14 @@ CheckTarget TDM::connectionCheckTarget() const {
 }
 
 std::uint16_t TDM::checkVersion(net::TcpClient& c, std::uint32_t marker, bool silent) {
-    std::uint16_t result = 33;
-    std::string serverVersion = "unknown";
-    try {
-        const VersionAnswer answer = exchangeVersion(c, kVersionReadTimeoutMs);
-        serverVersion = answer.serverVersion;
-        // A peer that is no room server gets no marker, and never the login record that would follow it.
-        result = answer.fromRoomServer ? answer.header.status : 33;
-        if (result == 0) {
-            wire::ByteWriter w(4);
-            w.u32be(marker);
-            c.writeAll(w.buffer().data(), 4);
-        }
-    } catch (...) {
-        result = 33;
-    }
-    if (silent || result == 0)
-        return result;
+    std::string serverVersion;
+    const std::uint16_t result = checkChannelVersion(c, marker, kVersionReadTimeoutMs, serverVersion);
+    if (!silent && result != 0)
+        reportVersionFailure(result, serverVersion);
+    return result;
+}
 
+void TDM::reportVersionFailure(std::uint16_t result, const std::string& serverVersion) {
     const QString version = QString::fromStdString(wire::cp1252ToUtf8(serverVersion));
     m_prompt.hideProgress();
     if (result == kVersionMismatchStatus) {
@@ -150,88 +112,76 @@ std::uint16_t TDM::checkVersion(net::TcpClient& c, std::uint32_t marker, bool si
         m_prompt.messageBox(QStringLiteral("An error occured while matching the Aulora Live Virtual room version. "),
                             BoxKind::Error, OK);
     }
-    return result;
-}
-
-bool TDM::loginHandshake(net::TcpClient& c) {
-    m_prompt.showProgress(QStringLiteral("Logging In"));
-    std::uint16_t result = 13;
-    try {
-        wire::LoginRecord login;
-        login.setPassword(wire::utf8ToCp1252(m_password.toStdString()));
-        login.setUserName(wire::utf8ToCp1252(m_userName.toStdString()));
-        c.writeAll(login.raw().data(), login.raw().size());
-        const auto header = wire::MessageHeader::parse(readBytes(c, wire::MessageHeader::kSize));
-        result = header.status;
-        if (result == 0) {
-            const wire::Bytes body = readBytes(c, wire::UserRecord::kSize);
-            wire::ByteReader r(body);
-            m_ownUser.read(r);
-        }
-    } catch (...) {
-        result = 13;
-    }
-    if (result == 0)
-        return true;
-    m_prompt.hideProgress();
-    m_prompt.messageBox(QStringLiteral("Access Denied ! [with response code: %1]\r\nError description is: \r\n%2")
-                            .arg(result)
-                            .arg(QString::fromStdString(statusText(result))),
-                        BoxKind::Error, OK);
-    return false;
-}
-
-void TDM::readStartupInformation(net::TcpClient& c) {
-    m_prompt.showProgress(QStringLiteral("Getting startup information"));
-    try {
-        auto header = wire::buildHeader(code(Msg::msgStartupInfo), ownUserId(), 0);
-        const wire::Bytes h = header.bytes();
-        c.writeAll(h.data(), h.size());
-        const auto reply = wire::MessageHeader::parse(readBytes(c, wire::MessageHeader::kSize));
-        if (reply.length <= 0 || reply.status != 0)
-            return;
-        const wire::Bytes body = readBytes(c, wire::StartupInfo::kSize);
-        wire::StartupInfo info;
-        wire::ByteReader r(body);
-        info.read(r);
-        if (info.fileSize() == 0)
-            return;
-        if (info.fileSize() > kStartupFileMax)
-            throw net::NetError("startup file too large");
-        // The bytes are always consumed so the stream stays in step, even when the name is refused.
-        const wire::Bytes file = readBytes(c, info.fileSize());
-        const QString name = QString::fromStdString(wire::cp1252ToUtf8(info.fileName()));
-        // The server names the file: only a plain name may be written into our folder.
-        if (!keytools::isPlainFileName(name))
-            return;
-        QSaveFile out(m_folders.program + name);
-        if (out.open(QIODevice::WriteOnly)) {
-            out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size()));
-            out.commit();
-        }
-    } catch (...) {
-        // Missing or refused startup information is not an error.
-    }
 }
 
 std::int32_t TDM::systemTimeZoneBias() const {
     return -QDateTime::currentDateTime().offsetFromUtc() / 60;
 }
 
+std::optional<HandshakeOutcome> TDM::runHandshake(const std::vector<int>& ports) {
+    HandshakeRequest request;
+    request.host = m_host.toStdString();
+    request.ports = ports;
+    request.proxy = proxySettings();
+    request.userName = wire::utf8ToCp1252(m_userName.toStdString());
+    request.password = wire::utf8ToCp1252(m_password.toStdString());
+    request.programFolder = m_folders.program;
+    request.connectTimeoutMs = kConnectTimeoutMs;
+    request.versionReadTimeoutMs = kVersionReadTimeoutMs;
+    request.startupFileMax = kStartupFileMax;
+    TLoginHandshake handshake(std::move(request));
+
+    // The window keeps painting and answering while the worker waits on the network; Cancel (or the program
+    // quitting) ends the wait at once.
+    QEventLoop loop;
+    bool cancelled = false;
+    auto deliver = [&] {
+        for (const HandshakeEvent& e : handshake.takeEvents()) {
+            if (e.kind == HandshakeEvent::Kind::Progress)
+                m_prompt.showProgress(e.text);
+            else
+                emit serverPanelChanged(e.text);
+        }
+    };
+    QTimer poll;
+    poll.setInterval(kHandshakePollMs);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        deliver();
+        if (handshake.finished())
+            loop.quit();
+    });
+    m_prompt.setProgressCancel([&] {
+        cancelled = true;
+        loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    m_prompt.setProgressCancel({});
+    deliver();
+    if (cancelled || !handshake.finished()) {
+        handshake.cancel();
+        m_prompt.hideProgress();
+        return std::nullopt;
+    }
+    const HandshakeOutcome outcome = handshake.outcome();
+    if (outcome.stage == HandshakeOutcome::Stage::Done)
+        m_vcrClient.adopt(*handshake.client());
+    return outcome;
+}
+
 bool TDM::connectAndLogin() {
+    return signIn() == SignInResult::SignedIn;
+}
+
+TDM::SignInResult TDM::signIn() {
     m_prompt.showProgress(QStringLiteral("Trying to connect to remote server"));
     writeSettingNow(*m_store, "ServerIP", m_host);
     writeSettingNow(*m_store, "ServerPort", m_port);
     m_settings.ServerIP = m_host;
     m_settings.ServerPort = m_port;
-    if (connectToServer(m_host, m_port, m_fallback1, m_fallback2) != 0)
-        return false;
-
-    m_prompt.showProgress(QStringLiteral("Checking version"));
-    if (checkVersion(m_vcrClient, wire::MainChannel, false) != 0) {
+    if (m_vcrClient.connected())
         m_vcrClient.disconnect();
-        return false;
-    }
+
     // Before the reply the client fills these itself.
     m_ownUser.setUserId(0);
     m_ownUser.setUserName(m_userName.toStdString());
@@ -239,19 +189,43 @@ bool TDM::connectAndLogin() {
     m_ownUser.setJoinRoom(static_cast<std::int16_t>(m_linkRoom));
     m_ownUser.setLoginTime(wire::oleNow());
     m_ownUser.setTimeZoneBias(systemTimeZoneBias());
-    if (!loginHandshake(m_vcrClient)) {
-        m_vcrClient.disconnect();
-        return false;
-    }
 
-    m_prompt.showProgress(QStringLiteral("User account validated"));
+    std::vector<int> ports = {m_port};
+    for (int fallback : {m_fallback1, m_fallback2})
+        if (fallback > 0)
+            ports.push_back(fallback);
+    std::optional<HandshakeOutcome> outcome;
+    for (;;) {
+        outcome = runHandshake(ports);
+        if (!outcome)
+            return SignInResult::Cancelled;
+        if (outcome->stage != HandshakeOutcome::Stage::Connect)
+            break;
+        const auto retry = explainConnectFailure(*outcome, ports);
+        if (!retry)
+            return SignInResult::Failed;
+        ports = *retry;
+    }
+    m_port = outcome->port;
+    if (outcome->stage == HandshakeOutcome::Stage::Version) {
+        reportVersionFailure(outcome->versionResult, outcome->serverVersion);
+        return SignInResult::Failed;
+    }
+    if (outcome->stage == HandshakeOutcome::Stage::Login) {
+        m_prompt.hideProgress();
+        m_prompt.messageBox(QStringLiteral("Access Denied ! [with response code: %1]\r\nError description is: \r\n%2")
+                                .arg(outcome->loginStatus)
+                                .arg(QString::fromStdString(statusText(outcome->loginStatus))),
+                            BoxKind::Error, OK);
+        return SignInResult::Failed;
+    }
+    m_ownUser = outcome->user;
     if (m_startup.mode != StartMode::JoinLink) {
         const bool remember = m_settings.RememberMe;
         writeSettingNow(*m_store, "UserID", remember ? ownUserId() : 0);
         writeSettingNow(*m_store, "UserName", remember ? m_userName : QString());
         writeSettingNow(*m_store, "Password", remember ? m_password : QString());
     }
-    readStartupInformation(m_vcrClient);
 
     m_prompt.showProgress(QStringLiteral("Starting communication services"));
     emit titleChanged(QString::fromStdString(m_ownUser.fullName()) + QStringLiteral(" in a virtual session"));
@@ -260,7 +234,7 @@ bool TDM::connectAndLogin() {
     startReader();
     startWriter();
     applyConnectionSpeed(m_settings.ConnectionSpeedBytesPerSec, true);
-    return true;
+    return SignInResult::SignedIn;
 }
 
 } // namespace protocol

@@ -55,12 +55,17 @@ void TDM::afterRoomEntered() {
         emit welcomePage(QString::fromStdString(wire::cp1252ToUtf8(m_room.welcomeAddress())));
     } else if (!m_tipsShown && m_settings.ShowModeratorTips && moderator()) {
         m_tipsShown = true;
-        QUrl url(m_settings.ModeratorTipsURL);
-        QUrlQuery q(url);
-        q.addQueryItem(QStringLiteral("uid"), QString::number(ownUserId()));
-        q.addQueryItem(QStringLiteral("utid"), QString::number(m_ownUser.accountRole()));
-        url.setQuery(q);
-        emit moderatorTips(url.toString());
+        // Without a configured address the window shows the program's own tips.
+        QString address;
+        if (!m_settings.ModeratorTipsURL.isEmpty()) {
+            QUrl url(m_settings.ModeratorTipsURL);
+            QUrlQuery q(url);
+            q.addQueryItem(QStringLiteral("uid"), QString::number(ownUserId()));
+            q.addQueryItem(QStringLiteral("utid"), QString::number(m_ownUser.accountRole()));
+            url.setQuery(q);
+            address = url.toString();
+        }
+        emit moderatorTips(address);
     }
     // 10.
     for (Msg m : {Msg::ShareStateRequest, Msg::msgStatusList, Msg::msgChatPermQuery, Msg::msgNotesSwitchQuery,

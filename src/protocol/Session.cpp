@@ -45,6 +45,17 @@ QString cutToBytes(const QString& text, int n) {
 
 } // namespace
 
+LoginFormResult storedLoginValues(const Settings& settings) {
+    LoginFormResult values;
+    values.userName = settings.UserName.trimmed();
+    values.password = settings.Password;
+    // No server yet: an empty field, not a lone ":9910".
+    if (!settings.ServerIP.trimmed().isEmpty())
+        values.serverText = settings.ServerIP + u':' +
+                            QString::number(settings.ServerPort > 0 ? settings.ServerPort : kDefaultServerPort);
+    return values;
+}
+
 void TDM::applySignInDefaults() {
     m_host.clear();
     m_port = kDefaultServerPort;
@@ -57,6 +68,16 @@ bool TDM::startSession() {
     if (m_playback)
         return false;
     applySignInDefaults();
+    for (;;) {
+        const std::optional<bool> signedIn = signInOnce();
+        if (signedIn)
+            return *signedIn && afterSignIn();
+    }
+}
+
+// One sign-in: the link's values or the login form's, then the handshake. True when signed in, false when the
+// program must end, nullopt when a sign-in from the login form was cancelled: the form comes again.
+std::optional<bool> TDM::signInOnce() {
     if (m_startup.mode == StartMode::JoinLink) {
         const JoinLink& l = m_startup.link;
         m_host = l.host;
@@ -67,16 +88,11 @@ bool TDM::startSession() {
         m_fallback1 = l.fallback1;
         m_fallback2 = l.fallback2;
     } else {
-        LoginFormResult initial;
-        initial.userName = m_settings.UserName.trimmed();
-        initial.password = m_settings.Password;
-        // Nothing stored yet: an empty field, not a bare port that looks like a server to check.
-        if (!m_settings.ServerIP.trimmed().isEmpty())
-            initial.serverText =
-                m_settings.ServerIP + u':' +
-                QString::number(m_settings.ServerPort > 0 ? m_settings.ServerPort : kDefaultServerPort);
+        // After a cancelled sign-in the form shows what was typed, not what is stored.
+        LoginFormResult initial = m_lastLoginForm.value_or(storedLoginValues(m_settings));
         for (;;) {
-            const QString help = m_settings.HelpURL.isEmpty() ? m_settings.DefaultHelpURL : m_settings.HelpURL;
+            // Empty while no help address is configured: the form then explains the field itself.
+            const QString help = m_settings.HelpURL.trimmed();
             auto form = m_prompt.runLoginForm(
                 initial, m_settings.RememberMe,
                 [this](bool remember) {
@@ -93,6 +109,7 @@ bool TDM::startSession() {
                 });
             if (!form)
                 return false;
+            m_lastLoginForm = *form;
             const ServerAddress server = parseServerText(form->serverText);
             m_host = server.host;
             m_port = server.port;
@@ -103,8 +120,13 @@ bool TDM::startSession() {
             initial = *form;
         }
     }
-    if (!connectAndLogin())
-        return false;
+    const SignInResult result = signIn();
+    if (result == SignInResult::Cancelled && m_startup.mode != StartMode::JoinLink)
+        return std::nullopt;
+    return result == SignInResult::SignedIn;
+}
+
+bool TDM::afterSignIn() {
     try {
         sendI32(code(Msg::msgTimeZone), systemTimeZoneBias());
         send(code(Msg::msgClientHello));

@@ -111,7 +111,7 @@ const TextValue kTextValues[] = {
     {"MakerWebAddress", &Settings::MakerWebAddress, "https://www.aulora-live.example", false},
     {"SupportEMail", &Settings::SupportEMail, "support@aulora-live.example", false},
     {"DownloadURL", &Settings::DownloadURL, "https://www.aulora-live.example/download", false},
-    {"ModeratorTipsURL", &Settings::ModeratorTipsURL, "https://www.aulora-live.example/tips", false},
+    {"ModeratorTipsURL", &Settings::ModeratorTipsURL, nullptr, false},
 };
 
 struct ColorValue {
@@ -136,12 +136,9 @@ QString* secretField(Settings& s, const QString& name) {
     return &s.RecorderPassword;
 }
 
+// Missing and unreadable alike give nullopt, so a value of the wrong type gets its default.
 MaybeInt readInt(SettingsStore& store, const char* name) {
-    if (!store.settingExists(kSettingsKey, name))
-        return std::nullopt;
-    const int v = store.readSetting(kSettingsKey, name, SettingKind::Integer).toInt();
-    // An unreadable value reads as -1, which is also what a stored -1 means.
-    return v;
+    return store.readNumber(kSettingsKey, name);
 }
 
 void loadSessionsFolder(SettingsStore& store, Settings& s, const QString& programFolder) {
@@ -175,8 +172,7 @@ void loadTableValues(SettingsStore& store, Settings& s, const std::function<bool
 Settings loadSettings(SettingsStore& store, const QString& programFolder) {
     Settings s;
     loadTableValues(store, s, [](const char*) { return true; });
-    s.ShowModeratorTips = !store.settingExists(kSettingsKey, "ShowModeratorTips") ||
-                          store.readSetting(kSettingsKey, "ShowModeratorTips", SettingKind::Flag).toBool();
+    s.ShowModeratorTips = readInt(store, "ShowModeratorTips").value_or(1) != 0;
     s.RecorderUserName = store.readSetting(kSettingsKey, "RecorderUserName", SettingKind::Text).toString();
     if (s.RecorderUserName.trimmed().isEmpty())
         s.RecorderUserName = QStringLiteral("Session Recorder (Robot)");

@@ -89,12 +89,12 @@ struct Settings {
     bool RememberMe = false;
     QString HelpURL;
 
-    // Addresses that complete messages and links; not in the settings dialog.
+    // Addresses that complete messages and links; not in the settings dialog. The tips and the help have no
+    // address until one is configured: the program then shows its own texts instead of a page that does not exist.
     QString MakerWebAddress = QStringLiteral("https://www.aulora-live.example");
     QString SupportEMail = QStringLiteral("support@aulora-live.example");
     QString DownloadURL = QStringLiteral("https://www.aulora-live.example/download");
-    QString ModeratorTipsURL = QStringLiteral("https://www.aulora-live.example/tips");
-    QString DefaultHelpURL = QStringLiteral("https://www.aulora-live.example/help");
+    QString ModeratorTipsURL;
 
     int DebugLevel = 0; ///< machine-wide, read only
 };

@@ -77,14 +77,10 @@ QVariant SettingsStore::readSetting(const QString& key, const QString& name, Set
     const QVariant v = scope(currentUser).value(groupOf(key) + u'/' + name);
     bool ok = false;
     switch (kind) {
-    case SettingKind::Integer: {
-        const int i = v.toString().trimmed().toInt(&ok);
-        return ok ? i : -1;
-    }
-    case SettingKind::Flag: {
-        const int i = v.toString().trimmed().toInt(&ok);
-        return ok && i != 0;
-    }
+    case SettingKind::Integer:
+        return readNumber(key, name, currentUser).value_or(-1);
+    case SettingKind::Flag:
+        return readNumber(key, name, currentUser).value_or(0) != 0;
     case SettingKind::Float: {
         const double d = v.toString().trimmed().toDouble(&ok);
         return ok ? d : 0.0;
@@ -93,6 +89,14 @@ QVariant SettingsStore::readSetting(const QString& key, const QString& name, Set
         return v.isValid() ? v.toString() : QString();
     }
     return {};
+}
+
+std::optional<int> SettingsStore::readNumber(const QString& key, const QString& name, bool currentUser) const {
+    const QVariant v = scope(currentUser).value(groupOf(key) + u'/' + name);
+    // A list or a byte array converts to an empty text, which is no number either.
+    bool ok = false;
+    const int i = v.toString().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(i) : std::nullopt;
 }
 
 void SettingsStore::writeSetting(const QString& key, const QString& name, const QVariant& value, bool currentUser) {

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -41,6 +42,9 @@ public:
 
     /// Missing or unreadable: Integer -1, Flag false, Text empty, Float 0.
     QVariant readSetting(const QString& key, const QString& name, SettingKind kind, bool currentUser = true) const;
+    /// An integer or flag value as stored; nullopt when it is missing or not a number (a value of the wrong type
+    /// reads as missing, so its default applies).
+    std::optional<int> readNumber(const QString& key, const QString& name, bool currentUser = true) const;
     void writeSetting(const QString& key, const QString& name, const QVariant& value, bool currentUser = true);
     bool settingExists(const QString& key, const QString& name, bool currentUser = true) const;
     void removeSetting(const QString& key, const QString& name);

@@ -87,4 +87,27 @@ StartupArgs classifyArgument(const QString& rawArgument) {
     return args;
 }
 
+std::string hideJoinLinkPassword(const std::string& raw) {
+    const StartupArgs args = classifyArgument(QString::fromLocal8Bit(raw.data(), static_cast<qsizetype>(raw.size())));
+    if (args.mode != StartMode::JoinLink || args.link.password.isEmpty())
+        return raw;
+    std::string out = raw;
+    const std::size_t scheme = raw.find("://");
+    std::size_t from = scheme == std::string::npos ? std::min<std::size_t>(raw.size(), 9) : scheme + 3;
+    // The password is the fourth field: after the third comma outside double quotes.
+    bool quoted = false;
+    int commas = 0;
+    for (std::size_t i = from; i < raw.size(); ++i) {
+        if (raw[i] == '"')
+            quoted = !quoted;
+        else if (raw[i] == ',' && !quoted && ++commas == 3) {
+            from = i + 1;
+            break;
+        }
+    }
+    for (std::size_t i = from; i < out.size(); ++i)
+        out[i] = 'x';
+    return out;
+}
+
 } // namespace protocol

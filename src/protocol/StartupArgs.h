@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace protocol {
 
 enum class StartMode { LoginForm = 0, LocalRecording = 1, JoinLink = 2, RecordingLink = 4 };
@@ -42,5 +44,11 @@ StartupArgs classifyArgument(const QString& rawArgument);
 ServerAddress parseServerText(const QString& text);
 /// Reads the fields of "AUR7JOIN://host,port,user,password,room,text,fallback1,fallback2".
 JoinLink parseJoinLink(const QString& normalisedLink);
+
+/// The argument as the process list may show it once it has been read: a join link that carries a password has
+/// everything from its password field on replaced by 'x' (the host, port and user stay readable); any other
+/// argument comes back unchanged. The length never changes, so the result can overwrite the argument in place.
+/// A link whose fields cannot be found in its raw form (encoded separators) is hidden after its scheme.
+std::string hideJoinLinkPassword(const std::string& rawArgument);
 
 } // namespace protocol

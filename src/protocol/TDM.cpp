@@ -1,6 +1,7 @@
 #include "protocol/TDM.h"
 
 #include "platform/ShellIntegration.h"
+#include "protocol/DesktopRegistration.h"
 #include "protocol/MessageCatalogue.h"
 #include "protocol/ReaderThread.h"
 #include "protocol/StatusTexts.h"
@@ -47,10 +48,7 @@ TDM::TDM(Options options, UserPrompt& prompt, EventBridge& bridge, QObject* pare
     connect(&m_tmrKillSession, &QTimer::timeout, this, [this] { emit closeRequested(false); });
     connect(&m_bridge, &EventBridge::windowMessage, this, &TDM::handleWindowMessage);
     m_vcrClient.setStatusCallback([this](const std::string& text) {
-        const QString line = QStringLiteral(" Server %1:%2 %3")
-                                 .arg(QString::fromStdString(m_vcrClient.host()))
-                                 .arg(m_vcrClient.port())
-                                 .arg(QString::fromStdString(text));
+        const QString line = serverStatusLine(m_vcrClient, text);
         runOnMain(this, [this, line] { emit serverPanelChanged(line); });
     });
     prepare();
@@ -88,18 +86,16 @@ void TDM::prepare() {
         setMakerContacts({m_settings.MakerWebAddress.toStdString(), m_settings.SupportEMail.toStdString()});
         applyConnectionSpeed(m_settings.ConnectionSpeedBytesPerSec, false);
     });
-    if (m_options.registerShell)
-        guarded([&] {
-            platform::ShellRegistration reg;
-            reg.executablePath = QFileInfo(m_options.executablePath).absoluteFilePath();
-            platform::registerShellTypes(reg, platform::userDataHome(), platform::userConfigHome());
-        });
+    if (m_options.forceShellRegistration ||
+        (m_options.registerShell && platform::isInstalledProgram(m_options.executablePath)))
+        guarded([&] { registerProgram(m_options.executablePath); });
     guarded([&] { writeVersionIni(m_folders.base); });
 }
 
 TDM::~TDM() {
     guarded([&] { saveSettings(*m_store, m_settings); });
-    guarded([&] { m_folders.emptyTemp(); });
+    // Emptied and, since nothing will use it again, removed rather than made anew.
+    guarded([&] { m_folders.removeTemp(); });
     guarded([&] { teardownSession(); });
     guarded([&] {
         QThread::msleep(200);
@@ -249,9 +245,11 @@ void TDM::onConnectionLost(int reason) {
 void TDM::reconnect() {
     if (m_playback)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // Busy, not waiting: the progress window's Cancel stays clickable.
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     m_tmrKillSession.stop();
     const int room = m_ownUser.room();
+    bool restored = false;
     guarded([&] {
         teardownSession();
         if (m_hooks.clearWhiteboards)
@@ -259,9 +257,29 @@ void TDM::reconnect() {
         if (connectAndLogin()) {
             send(code(Msg::msgClientHello));
             enterRoom(room);
+            restored = true;
         }
     });
     QGuiApplication::restoreOverrideCursor();
+    if (restored)
+        return;
+    // The session stays open but disconnected: the loss stays on record (with the button to try again), and the
+    // kill-session timer runs again as after any loss.
+    if (m_lossReason == 0)
+        onConnectionLost(static_cast<int>(LossReason::Reader));
+    else
+        m_tmrKillSession.start();
+}
+
+void TDM::noticeActivity() {
+    if (m_settings.FlashOnActions && !m_playback)
+        post(WM::Flash, 1);
+}
+
+void TDM::applyOwnRole(bool moderator) {
+    emit ownRoleChanged(moderator);
+    emit recorderToolVisible(moderator && m_room.recordingAllowed());
+    emit moderatorOnlyActions(moderator);
 }
 
 void TDM::handleWindowMessage(WM message, qintptr wParam, qintptr lParam) {

@@ -7,6 +7,7 @@
 #include "net/Proxy.h"
 #include "net/TcpClient.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/LoginHandshake.h"
 #include "protocol/PlaybackSupport.h"
 #include "protocol/Settings.h"
 #include "protocol/SettingsStore.h"
@@ -107,8 +108,11 @@ public:
         QString executablePath;
         QStringList arguments; ///< command-line arguments after the program name
         SettingsStore::Locations settings = SettingsStore::defaultLocations();
-        QString dataFolder;          ///< base of the working folders; empty: beside the program or per user
-        bool registerShell = true;   ///< off in tests
+        QString dataFolder; ///< base of the working folders; empty: beside the program or per user
+        /// Registers with the desktop at start when the program is installed (off in tests).
+        bool registerShell = true;
+        /// Registers even when the program is not installed: the user chose this binary (--register-desktop).
+        bool forceShellRegistration = false;
         int roomEntryDelayMs = 1000; ///< join links wait this long before asking for the room
     };
 
@@ -127,10 +131,12 @@ public:
 
     // --- connection and session flow (Connection.cpp, Session.cpp)
     net::TcpClient& vcrClient() { return m_vcrClient; }
-    /// Tries the port and its fallbacks; 0 on success, else the failure code (the user has been told).
-    int connectToServer(const QString& host, int port, int fallback1, int fallback2);
     /// The unframed version check and channel marker on a freshly connected socket; returns the result code.
+    /// Any thread when silent; the messages of a failure need the main thread.
     std::uint16_t checkVersion(net::TcpClient& connection, std::uint32_t marker, bool silent);
+    /// Connects, checks the version, logs in and reads the startup information on a worker while the main
+    /// thread's event loop keeps running (the progress window offers Cancel); then starts the reader and the
+    /// writer. False when it failed (the user has been told) or was cancelled.
     bool connectAndLogin();
     /// The connection check window for a server and its ports (with the default fallbacks when it has none).
     /// Applies the settings the user chose there and returns them; nullopt when none were applied.
@@ -189,6 +195,8 @@ public:
     void setKeyboardHookActive(bool active) { m_keyboardHookActive = active; }
     /// The reason of the connection loss being shown; 0 when none.
     int lossReason() const { return m_lossReason; }
+    /// True while the kill-session timer runs (a loss that was not repaired).
+    bool killSessionPending() const { return m_tmrKillSession.isActive(); }
 
     // --- what playback needs of the subsystems (PlaybackSupport.h)
     void addStateKeeper(StateKeeper keeper) { m_stateKeepers.push_back(std::move(keeper)); }
@@ -209,6 +217,13 @@ public:
     /// Handles the notices this core owns (room list, room entry, connection lost, status texts).
     void handleWindowMessage(WM message, qintptr wParam, qintptr lParam);
 
+    /// Something in the room wants the user's eye (a line or note from someone else, a newcomer, a raised hand, a
+    /// request): with FlashOnActions on and outside playback, the task-bar button flashes (window message 1049).
+    void noticeActivity();
+    /// The own role changed (code 99 for the own user): the tools that depend on it follow (ownRoleChanged, the
+    /// recorder tool, the moderator-only actions).
+    void applyOwnRole(bool moderator);
+
 signals:
     void serverPanelChanged(const QString& text);
     void roomPanelChanged(const QString& text);
@@ -224,6 +239,9 @@ signals:
     void welcomePage(const QString& address);
     void moderatorTips(const QString& address);
     void recordingReminderEnabled(bool enabled);
+    /// The own role changed during the session; moderator: role value 1000 or more. The shared browser's buttons
+    /// and the recorder tool subscribe.
+    void ownRoleChanged(bool moderator);
 
 private:
     void prepare();
@@ -236,9 +254,15 @@ private:
     void onRoomListMessage(int status);
     void onRoomEnteredMessage(int status);
     void afterRoomEntered();
-    bool loginHandshake(net::TcpClient& c);
-    void readStartupInformation(net::TcpClient& c);
+    enum class SignInResult { SignedIn, Failed, Cancelled };
+    SignInResult signIn();
+    std::optional<HandshakeOutcome> runHandshake(const std::vector<int>& ports);
+    std::optional<std::vector<int>> explainConnectFailure(const HandshakeOutcome& outcome,
+                                                          const std::vector<int>& ports);
+    void reportVersionFailure(std::uint16_t result, const std::string& serverVersion);
     void applySignInDefaults();
+    std::optional<bool> signInOnce();
+    bool afterSignIn();
     std::int32_t systemTimeZoneBias() const;
 
     Options m_options;
@@ -265,6 +289,7 @@ private:
     QString m_userName;
     QString m_password;
     int m_linkRoom = 0;
+    std::optional<LoginFormResult> m_lastLoginForm;
 
     wire::UserRecord m_ownUser;
     wire::RoomRecord m_room;

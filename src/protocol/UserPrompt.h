@@ -41,6 +41,11 @@ struct LoginFormResult {
     QString password;
 };
 
+struct Settings;
+/// The login form's first values from the settings: the stored user name and password, and "host:port" for the
+/// stored server (an empty field when none is stored).
+LoginFormResult storedLoginValues(const Settings& settings);
+
 /// The room list window's content.
 struct RoomListContent {
     QString serverHost;
@@ -65,6 +70,9 @@ public:
 
     virtual void showProgress(const QString& text) = 0;
     virtual void hideProgress() = 0;
+    /// While set, the progress window offers Cancel, which calls it, and keeps the other windows from input; an
+    /// empty function takes Cancel away again. Windows without a Cancel of their own ignore it.
+    virtual void setProgressCancel(std::function<void()> cancel) { (void)cancel; }
 
     /// Opens an address in the desktop's browser.
     virtual void openUrl(const QString& url) = 0;

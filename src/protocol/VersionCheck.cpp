@@ -41,4 +41,23 @@ VersionAnswer exchangeVersion(net::TcpClient& connection, int readTimeoutMs) {
     return readVersionAnswer([&connection](std::size_t n) { return readBytes(connection, n); });
 }
 
+std::uint16_t checkChannelVersion(net::TcpClient& connection, std::uint32_t marker, int readTimeoutMs,
+                                  std::string& serverVersion) {
+    serverVersion = "unknown";
+    try {
+        const VersionAnswer answer = exchangeVersion(connection, readTimeoutMs);
+        serverVersion = answer.serverVersion;
+        // A peer that is no room server gets no marker, and never the login record that would follow it.
+        const std::uint16_t result = answer.fromRoomServer ? answer.header.status : 33;
+        if (result == 0) {
+            wire::ByteWriter w(4);
+            w.u32be(marker);
+            connection.writeAll(w.buffer().data(), 4);
+        }
+        return result;
+    } catch (...) {
+        return 33;
+    }
+}
+
 } // namespace protocol

@@ -37,4 +37,10 @@ VersionAnswer readVersionAnswer(const std::function<wire::Bytes(std::size_t)>& r
 /// or the peer goes silent.
 VersionAnswer exchangeVersion(net::TcpClient& connection, int readTimeoutMs);
 
+/// The version check of a channel: exchangeVersion, then the channel marker (4 bytes, big-endian) when the server
+/// accepted. Returns the server's status, 33 for any failure and for a peer that is no room server; serverVersion
+/// receives the server's version ("unknown" when it sent none). Never throws.
+std::uint16_t checkChannelVersion(net::TcpClient& connection, std::uint32_t marker, int readTimeoutMs,
+                                  std::string& serverVersion);
+
 } // namespace protocol

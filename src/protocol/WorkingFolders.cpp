@@ -48,11 +48,19 @@ WorkingFolders WorkingFolders::prepare(const QString& executablePath, const QStr
 }
 
 void WorkingFolders::emptyTemp() const {
+    removeTemp();
+    QDir().mkpath(temp);
+}
+
+void WorkingFolders::removeTemp() const {
     // Guard against ever removing a root or a short system path.
     if (temp.size() <= 3 || !temp.contains(QStringLiteral("/AuloraTemp/")))
         return;
     QDir(temp).removeRecursively();
-    QDir().mkpath(temp);
+    // The shared parent goes too once no other running client keeps a folder in it (rmdir fails while not empty).
+    QDir parent(temp);
+    if (parent.cdUp())
+        QDir().rmdir(parent.absolutePath());
 }
 
 void writeVersionIni(const QString& folder) {

@@ -10,7 +10,7 @@ namespace protocol {
 struct WorkingFolders {
     QString program;        ///< the executable's folder, with a trailing slash
     QString localData;      ///< "LocalData/"
-    QString temp;           ///< this process's own; emptied at shutdown
+    QString temp;           ///< this process's own; removed at shutdown
     QString userPictures;   ///< "UserImages/"
     QString boardTemplates; ///< "WbTemplates/"
     QString base;           ///< where LocalData, UserImages, WbTemplates, Sessions and Version7.ini live
@@ -20,6 +20,9 @@ struct WorkingFolders {
     static WorkingFolders prepare(const QString& executablePath, const QString& baseOverride = {});
     /// Deletes the temporary folder with its content and creates it again.
     void emptyTemp() const;
+    /// Deletes the temporary folder with its content, and the shared "AuloraTemp" folder above it when no other
+    /// client uses it (at shutdown).
+    void removeTemp() const;
 };
 
 /// Writes "Version7.ini": section "ProductVersion", keys "Version" and "Released".

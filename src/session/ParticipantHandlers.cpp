@@ -55,9 +55,13 @@ void TParticipants::registerHandlers() {
             auto r = msg.payload();
             if (!isOwn(r.i32()))
                 return;
-            m_tdm.ownPermissions().mayWriteBoards = msg.header.command == code(Msg::msgBoardGive);
+            const bool allowed = msg.header.command == code(Msg::msgBoardGive);
+            m_tdm.ownPermissions().mayWriteBoards = allowed;
             if (m_tdm.hooks().boardPermissionChanged)
                 m_tdm.hooks().boardPermissionChanged();
+            tellOwnChange(allowed ? QStringLiteral("A moderator has allowed you to write on the whiteboards.")
+                                  : QStringLiteral("A moderator has taken away your permission to write on the "
+                                                   "whiteboards."));
         });
     d.registerHandler(code(Msg::msgRequest), bind(this, &TParticipants::onRequest));
     d.registerHandler(code(Msg::msgClearMotions), [this](const protocol::Message& m) {
@@ -119,6 +123,8 @@ void TParticipants::onJoined(const protocol::Message& m, bool withStatus) {
     TUserNode* entry = m_model.addParticipant(record);
     if (!m_tdm.playback() && m_tdm.settings().BeepOnUserConnect)
         beep(3000, 300);
+    if (!isOwn(record.userId()))
+        m_tdm.noticeActivity();
     if (!m_tdm.settings().HideSystemMessagesInChat)
         chatLine(QString(), QStringLiteral("» ") + entry->userName() + QStringLiteral(" joined the session"),
                  protocol::kColourGrey);
@@ -236,7 +242,8 @@ void TParticipants::onMicrophoneReleased(const protocol::Message& m) {
         if (m_tdm.hooks().setTransmitting)
             m_tdm.hooks().setTransmitting(false);
         setOwnMicrophone(false);
-        emit micButtonStateChanged(MicButtonState::Muted);
+        // A microphone a moderator took away (43 first, then this echo) must not look ready to be switched on.
+        emit micButtonStateChanged(own().maySpeak ? MicButtonState::Muted : MicButtonState::Disabled);
     }
     m_tdm.post(WM::MicrophoneTaken, user, 0);
     m_tdm.post(WM::OutputLevel, 0);
@@ -251,7 +258,12 @@ void TParticipants::onRequest(const protocol::Message& m) {
     TUserNode* e = m_model.findParticipant(m.header.userId);
     if (!e)
         return;
-    e->setMotionIndex(0);
+    if (!isOwn(e->uid()))
+        m_tdm.noticeActivity();
+    // A raised hand keeps its number: the numbers are the order the hands went up in, and renumbering goes by
+    // them, so clearing one here would send the first hand behind every later one.
+    if (e->motionMask() != int(TMotion::Hand))
+        e->setMotionIndex(0);
     if (request.kind() == MicrophoneRequest) {
         const auto mic = e->microphoneStatus();
         if (mic == TMicrophoneStatus::msNone || mic == TMicrophoneStatus::msForbidden)
@@ -290,6 +302,8 @@ void TParticipants::onMotion(const protocol::Message& m) {
     m_tdm.post(WM::MotionCounters, value, m.header.userId);
     if (value != 0 && m_tdm.settings().BeepOnUserMotions)
         beep(500, 30);
+    if ((value == int(TMotion::Hand) || value > kNumberedHandBase) && !isOwn(m.header.userId))
+        m_tdm.noticeActivity();
 }
 
 void TParticipants::onKicked(const protocol::Message& m) {

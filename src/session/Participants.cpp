@@ -296,6 +296,11 @@ void TParticipants::applyMicrophoneRights(bool takeAway, std::int32_t user) {
     emitSpeak();
 }
 
+void TParticipants::tellOwnChange(const QString& text) {
+    if (!m_tdm.settings().HideSystemMessagesInChat)
+        chatLine(QStringLiteral("System"), text, protocol::kColourBlue);
+}
+
 void TParticipants::applyRoleChange(std::int32_t user, std::int32_t roleValue) {
     if (TUserNode* e = m_model.findParticipant(user)) {
         const bool speaking = e->microphoneStatus() == TMicrophoneStatus::msSpeaking;
@@ -308,6 +313,9 @@ void TParticipants::applyRoleChange(std::int32_t user, std::int32_t roleValue) {
     if (!isOwn(user))
         return;
     const bool moderator = roleValue >= 1000;
+    if (moderator != m_tdm.moderator())
+        tellOwnChange(moderator ? QStringLiteral("A moderator has made you a moderator of this session.")
+                                : QStringLiteral("A moderator has made you a participant of this session."));
     auto& own = m_tdm.ownPermissions();
     m_tdm.ownUser().setAccountRole(roleValue);
     m_tdm.ownUser().setRoomRole(roleValue);
@@ -320,7 +328,7 @@ void TParticipants::applyRoleChange(std::int32_t user, std::int32_t roleValue) {
         emit micButtonStateChanged(moderator ? MicButtonState::Muted : MicButtonState::Disabled);
     emitSpeak();
     emit moderationActionsVisible(moderator);
-    emit ownRoleChanged(moderator);
+    m_tdm.applyOwnRole(moderator);
     if (m_tdm.hooks().boardPermissionChanged)
         m_tdm.hooks().boardPermissionChanged();
 }

@@ -69,8 +69,6 @@ signals:
     void speakActionChanged(bool enabled, bool checked);
     void moderationActionsVisible(bool visible);
     void participantsHeaderChanged(const QString& header);
-    /// The own role changed: moderator-only tools follow.
-    void ownRoleChanged(bool moderator);
     /// The own permission flags (OwnPermissions) may have changed: actions that depend on them follow.
     void ownPermissionsChanged();
 
@@ -98,6 +96,8 @@ private:
     void setOwnMicrophone(bool on);
     void emitSpeak();
     void chatLine(const QString& label, const QString& text, std::uint32_t colour);
+    /// A system line that tells the own user a moderator changed one of its rights.
+    void tellOwnChange(const QString& text);
     void beep(int frequencyHz, int durationMs);
     void sendUser(std::uint16_t code, std::int32_t user);
     bool isOwn(std::int32_t id) const { return id == m_tdm.ownUserId(); }

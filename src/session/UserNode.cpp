@@ -1,12 +1,19 @@
 #include "session/UserNode.h"
 
 #include "session/ParticipantModel.h"
+#include "wire/Text.h"
 
 #include <QLocale>
 
 #include <cmath>
 
 namespace session {
+
+ProfileTexts profileTexts(const wire::ParticipantRecord& record) {
+    const auto ansi = [](const std::string& bytes) { return QString::fromStdString(wire::cp1252ToUtf8(bytes)); };
+    return {ansi(record.location()), ansi(record.profession()), ansi(record.languages()), ansi(record.gender()),
+            ansi(record.email())};
+}
 namespace {
 
 constexpr qint64 kMsPerDay = 86400000;

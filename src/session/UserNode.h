@@ -52,6 +52,17 @@ QString loginLine(double oleLoginTime, int roomOffsetMinutes, int ownBiasMinutes
 /// "User Time is: <time> (GMT..)" for a participant whose clock is utcNow - bias.
 QString localTimeLine(const QDateTime& utcNow, int biasMinutes, const QString& timeFormat);
 
+/// The texts of a participant's profile. The record carries them in the 8-bit code page (only the display name is
+/// UTF-8); these are decoded.
+struct ProfileTexts {
+    QString location;
+    QString profession;
+    QString languages;
+    QString gender;
+    QString email;
+};
+ProfileTexts profileTexts(const wire::ParticipantRecord& record);
+
 class TUserNode {
 public:
     TUserNode(TParticipantModel& model, const wire::ParticipantRecord& record, const QString& userName);

@@ -34,8 +34,14 @@ TNavigationPane::TNavigationPane(QWidget* parent)
     connect(m_group, &QButtonGroup::idClicked, this, &TNavigationPane::setCurrentPage);
 }
 
+// Each page sits in a holder of its own: a page that leaves for a window of its own (the chat) and comes back
+// finds its holder where it was, so the pages never change places.
 int TNavigationPane::addPage(const QString& caption, const QIcon& icon, QWidget* page) {
-    const int index = m_stack->addWidget(page ? page : new QWidget);
+    auto* holder = new QWidget;
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(page ? page : new QWidget);
+    const int index = m_stack->addWidget(holder);
     auto* button = new QToolButton(this);
     button->setProperty("paneRole", QStringLiteral("navButton"));
     button->setText(caption);
@@ -52,19 +58,21 @@ int TNavigationPane::addPage(const QString& caption, const QIcon& icon, QWidget*
 }
 
 void TNavigationPane::setPageWidget(int index, QWidget* page) {
+    QWidget* holder = m_stack->widget(index);
     QWidget* old = pageWidget(index);
-    if (!old || !page || old == page)
+    if (!holder || !page || old == page)
         return;
-    const bool current = m_stack->currentIndex() == index;
-    m_stack->insertWidget(index, page);
-    m_stack->removeWidget(old);
-    old->deleteLater();
-    if (current)
-        m_stack->setCurrentIndex(index);
+    holder->layout()->addWidget(page);
+    if (old) {
+        holder->layout()->removeWidget(old);
+        old->deleteLater();
+    }
 }
 
 QWidget* TNavigationPane::pageWidget(int index) const {
-    return m_stack->widget(index);
+    const QWidget* holder = m_stack->widget(index);
+    const QLayoutItem* item = holder ? holder->layout()->itemAt(0) : nullptr;
+    return item ? item->widget() : nullptr;
 }
 
 int TNavigationPane::pageCount() const {

@@ -21,6 +21,7 @@ public:
     int addPage(const QString& caption, const QIcon& icon, QWidget* page = nullptr);
     /// Replaces a page's content; the old content is deleted.
     void setPageWidget(int index, QWidget* page);
+    /// The page's content; null while it is away (in a window of its own).
     QWidget* pageWidget(int index) const;
     int pageCount() const;
 

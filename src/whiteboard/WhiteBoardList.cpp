@@ -76,6 +76,7 @@ void TXAuloraWhiteBoards::SetCurrent(TBoardModel* board) {
         board->SetCurrent(true);
     if (m_view)
         m_view->currentChanged(board);
+    emit historyChanged();
 }
 
 void TXAuloraWhiteBoards::Remove(TBoardModel* board) {
@@ -92,6 +93,8 @@ void TXAuloraWhiteBoards::Remove(TBoardModel* board) {
     }
     // A removed board announces nothing, even while a view still holds it.
     disconnect(board, nullptr, this, nullptr);
+    m_history.forgetBoard(board->Index());
+    emit historyChanged();
     // The background file goes now: a board with the same index may arrive while a view still holds this one, and
     // the file name depends on the index only.
     board->SetBackgroundImage(QImage());

@@ -136,17 +136,30 @@ void TXAuloraWhiteBoards::objectPainted(TPaintObject* object, TMode mode) {
         return;
     if (mode != TMode::tmPaint) {
         SendObject(wire::ObjectRecord::Changed, object);
+        if (!m_replaying && object->UserId() == m_tdm.ownUserId() && maySend()) {
+            m_history.changed(object->BoardIndex(), object->UserId(), object->ObjectId(), streamOf(*object, false));
+            emit historyChanged();
+        }
         return;
     }
     // A board made by someone else draws with its creator's id; what this user draws is keyed by the own id,
     // which the server insists on for new objects.
     object->SetUserId(m_tdm.ownUserId());
     SendObject(wire::ObjectRecord::New, object);
+    if (!m_replaying && maySend()) {
+        m_history.added(object->BoardIndex(), object->UserId(), object->ObjectId(), streamOf(*object, true));
+        emit historyChanged();
+    }
 }
 
 void TXAuloraWhiteBoards::objectDeleting(TPaintObject* object) {
-    if (hasBoardPermission())
-        SendObject(wire::ObjectRecord::Deleted, object);
+    if (!hasBoardPermission())
+        return;
+    SendObject(wire::ObjectRecord::Deleted, object);
+    if (!m_replaying && object->UserId() == m_tdm.ownUserId() && maySend()) {
+        m_history.deleting(object->BoardIndex(), object->UserId(), object->ObjectId(), streamOf(*object, true));
+        emit historyChanged();
+    }
 }
 
 void TXAuloraWhiteBoards::itemReordered(quint32 userId, int boardIndex, int objectId, int moveTo) {
@@ -192,6 +205,8 @@ void TXAuloraWhiteBoards::UpdatePermission() {
 
 void TXAuloraWhiteBoards::Clear() {
     RemoveAll();
+    m_history.clear();
+    emit historyChanged();
     m_activeBoard = 0;
     // An answer to a request of the old connection never comes.
     m_waitingForNewBoard = false;

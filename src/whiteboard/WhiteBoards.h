@@ -12,6 +12,7 @@
 // with outlives its removal from the collection.
 
 #include "protocol/TDM.h"
+#include "whiteboard/BoardHistory.h"
 #include "whiteboard/BoardModel.h"
 #include "whiteboard/BoardView.h"
 
@@ -112,6 +113,15 @@ public:
     /// The sync panel: below moderator, go to the board the room shows.
     void SyncToActiveBoard();
 
+    // Undo and redo of the own last actions on the board shown (adding, changing and deleting own objects). A
+    // replayed step goes to the room as the ordinary board message; a step whose object went meanwhile is
+    // skipped. Nothing happens without the board permission.
+    /// True when a step was replayed.
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+
     /// Re-reads the board permission and playback mode (the hub's boardPermissionChanged hook).
     void UpdatePermission();
     /// Removes every board (room entry, reconnect).
@@ -120,6 +130,8 @@ public:
 signals:
     /// The tool bars show only while the own user may write.
     void permissionChanged(bool mayWrite);
+    /// What Undo and Redo can do changed.
+    void historyChanged();
 
 private:
     void registerHandlers();
@@ -144,6 +156,9 @@ private:
     void onBoardState(const protocol::Message& m);
     void onReorder(const protocol::Message& m);
     void applyBoardState(const wire::BoardState& state);
+    bool replay(bool undo);
+    bool replayStep(TBoardModel& board, const TBoardHistory::Step& step, bool undo);
+    wire::Bytes streamOf(const TPaintObject& object, bool withPicture) const;
     /// AddOrGetBoard with the own settings; false, with nothing done, for a size no board may have or a board
     /// beyond kMaxBoards.
     bool addBoard(TBoardInfo info, bool loaded, bool makeCurrent);
@@ -161,6 +176,9 @@ private:
     bool m_waitingForNewBoard = false;
     /// What the last saved state held, so the next one shares what did not change.
     std::shared_ptr<const TSavedBoards> m_lastSaved;
+    TBoardHistory m_history;
+    // While a step is replayed its own announcements are not recorded again.
+    bool m_replaying = false;
 };
 
 } // namespace whiteboard

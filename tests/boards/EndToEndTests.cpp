@@ -292,3 +292,56 @@ TEST_F(BoardsEndToEnd, OutgoingMessagesByteForByte) {
         EXPECT_EQ(boardFrames[i].payload, expected[i].second);
     }
 }
+
+// Ctrl+Z and Ctrl+Y in the whiteboard window walk back and forth through the own add, move and delete; the other board
+// follows every step, and someone else's object is never undone.
+TEST_F(BoardsEndToEnd, UndoAndRedoOfTheOwnActionsReachTheRoom) {
+    BoardClient& mod = join(0, Shown::InWindow);
+    BoardClient& ann = join(1);
+    whiteboard::ui::TfrmXBoard* area = mod.area();
+    area->show();
+    area->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(area));
+    EXPECT_FALSE(area->undoAction()->isEnabled());
+    TBoardModel* mine = mod.board(1);
+    TBoardModel* theirs = ann.board(1);
+    // Someone else's object (as if just received): it stays whatever the undo does.
+    deliver(mod.tdm(), code(Msg::PaintObjectUpdate),
+            objectUpdate(0, 1, 99, 1, objectStream(K::pkRectangle, TRect{400, 400, 450, 450})));
+    ASSERT_EQ(mine->ObjectsCount(), 1);
+
+    useTool(mod, TBoardTool::Pencil);
+    TActivePaintBox* myBox = mod.box(1);
+    drag(myBox, {{100, 100}, {120, 110}, {150, 140}, {200, 150}});
+    const auto drawnIds = idsOf(mine).back();
+    auto pointsOf = [](TBoardModel* b, std::pair<int, int> ids) {
+        const whiteboard::TPaintObject* o = b->FindObject(ids.first, ids.second);
+        return o ? o->Points() : std::vector<QPoint>{};
+    };
+    const auto drawnAt = pointsOf(mine, drawnIds);
+    useTool(mod, TBoardTool::Browse);
+    drag(myBox, {{150, 125}, {170, 145}});
+    const auto movedTo = pointsOf(mine, drawnIds);
+    ASSERT_NE(movedTo, drawnAt);
+    QTest::keyClick(myBox, Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return theirs->ObjectsCount() == 0; }));
+    ASSERT_TRUE(area->undoAction()->isEnabled());
+    EXPECT_FALSE(area->redoAction()->isEnabled());
+    myBox->setFocus();
+
+    // Each line: the key, then what both boards hold of the own object (empty: gone).
+    struct Case {
+        Qt::Key key;
+        std::vector<QPoint> points;
+    };
+    const Case steps[] = {{Qt::Key_Z, movedTo}, {Qt::Key_Z, drawnAt}, {Qt::Key_Z, {}}, {Qt::Key_Z, {}},
+                          {Qt::Key_Y, drawnAt}, {Qt::Key_Y, movedTo}, {Qt::Key_Y, {}}, {Qt::Key_Z, movedTo}};
+    for (const Case& c : steps) {
+        QTest::keyClick(myBox, c.key, Qt::ControlModifier);
+        EXPECT_EQ(pointsOf(mine, drawnIds), c.points) << int(&c - steps);
+        EXPECT_TRUE(waitUntil([&] { return pointsOf(theirs, drawnIds) == c.points; })) << int(&c - steps);
+    }
+    EXPECT_NE(mine->FindObject(99, 1), nullptr);
+    EXPECT_TRUE(area->redoAction()->isEnabled());
+    EXPECT_TRUE(area->objectMenu()->actions().contains(area->undoAction()));
+}

@@ -15,7 +15,14 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "hand\n"
                                                       "speak\n"
                                                       "draw 10,20 -5,300\n"
+                                                      "undo\n"
+                                                      "redo\n"
                                                       "check\n"
+                                                      "ask\n"
+                                                      "promote 12\n"
+                                                      "demote 12\n"
+                                                      "notes off\n"
+                                                      "notes on\n"
                                                       "share desktop\n"
                                                       "share area 10 20 300 200 2\n"
                                                       "control give 4\n"
@@ -46,7 +53,14 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
         {K::Hand},
         {K::Speak},
         {K::Draw, 0, {}, {QPoint(10, 20), QPoint(-5, 300)}},
+        {K::Undo},
+        {K::Redo},
         {K::Check},
+        {K::Ask},
+        {K::Promote, 12},
+        {K::Demote, 12},
+        {K::Notes, 0},
+        {K::Notes, 1},
         {K::Share, -1, QStringLiteral("desktop")},
         {K::Share, 2, QStringLiteral("area"), {QPoint(10, 20), QPoint(300, 200)}},
         {K::Control, 4, QStringLiteral("give")},
@@ -100,6 +114,10 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"draw 40000,1", "line 2: \"draw\" needs 1 to 10000 points written X,Y"},
         {"hand now", "line 2: \"hand\" takes nothing after it"},
         {"check 9910", "line 2: \"check\" takes nothing after it"},
+        {"promote", "line 2: \"promote\" needs a user id"},
+        {"demote 0", "line 2: \"demote\" needs a user id"},
+        {"notes maybe", "line 2: \"notes\" needs on or off"},
+        {"ask 3", "line 2: \"ask\" takes nothing after it"},
         {"share", "line 2: \"share\" needs \"desktop [QUALITY]\" or \"area X Y W H [QUALITY]\", quality 0 to 3"},
         {"share desktop 4",
          "line 2: \"share\" needs \"desktop [QUALITY]\" or \"area X Y W H [QUALITY]\", quality 0 to 3"},

@@ -276,5 +276,5 @@ TEST(ChatLabels, SendToMenuAndProposedNames) {
     EXPECT_EQ(entries[1].id, 50);
     const QDateTime t(QDate(2024, 3, 5), QTime(9, 7));
     EXPECT_EQ(proposedChatFileName(t), "Aulora Text Messages Mar-05-2024 0907.rtf");
-    EXPECT_EQ(proposedNotesFileName(t), "Aulora Session Notes Mar-05-2024 0907.rtf");
+    EXPECT_EQ(proposedNotesFileName(t), "Aulora Session Notes Mar-05-2024 0907.txt");
 }

@@ -103,6 +103,22 @@ TEST(Composer, DoubleClickSwapsEditorsCarryingTheText) {
     EXPECT_EQ(typing.count(), 1); // swapping is not typing
 }
 
+// In the multi-line editor Enter and Ctrl+Enter send; Shift+Enter breaks the line.
+TEST(Composer, EnterAndCtrlEnterSendFromTheMultiLineEditor) {
+    TChatComposer composer;
+    composer.toggleMultiLine();
+    QSignalSpy sent(&composer, &TChatComposer::sendRequested);
+    QPlainTextEdit* editor = composer.multiLineEditor();
+    QTest::keyClicks(editor, "first");
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(editor, "second");
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent[0][0].toString(), "first\nsecond");
+    QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(sent.count(), 2);
+}
+
 TEST(Composer, SmileyReplacesOneLineOrAppendsALine) {
     TChatComposer composer;
     QSignalSpy sent(&composer, &TChatComposer::sendRequested);
@@ -309,6 +325,27 @@ TEST(ChatPanel, SurvivesTheCoreGoingFirst) {
     panel.resize(400, 300);
     QCoreApplication::processEvents();
     EXPECT_TRUE(panel.currentView()->toPlainText().isEmpty());
+}
+
+// A private line brings its page forward; the public lines that come meanwhile are counted until the public page is
+// shown again.
+TEST_F(PanelFixture, PagesWithUnreadLinesAreMarkedUntilShown) {
+    chat.pages().addChatLine(42, QStringLiteral("Ana"), false, true, 0, QStringLiteral("psst"));
+    panel->showChatPage(1, 42);
+    chat.pages().addChatLine(kPublicPage, QStringLiteral("Bob"), false, true, 0, QStringLiteral("one"));
+    chat.pages().addChatLine(kPublicPage, QStringLiteral("Bob"), false, true, 0, QStringLiteral("two"));
+    chat.pages().addChatLine(42, QStringLiteral("Ana"), false, true, 0, QStringLiteral("seen at once"));
+    EXPECT_EQ(panel->unreadLines(kPublicPage), 2);
+    EXPECT_EQ(panel->unreadLines(42), 0);
+    EXPECT_EQ(panel->sendToButton()->text(), "2");
+    EXPECT_TRUE(panel->sendToButton()->font().bold());
+    panel->rebuildSendToMenu();
+    EXPECT_EQ(panel->sendToButton()->menu()->actions().front()->text(), "Public Messages (2)");
+
+    panel->sendToButton()->menu()->actions().front()->trigger();
+    EXPECT_EQ(panel->unreadLines(kPublicPage), 0);
+    EXPECT_EQ(panel->sendToButton()->text(), "");
+    EXPECT_FALSE(panel->sendToButton()->font().bold());
 }
 
 // Under the build's pseudo-translation every chat window shows translated texts with room for them, and every

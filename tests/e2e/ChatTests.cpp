@@ -2,6 +2,7 @@
 
 #include "chat/ChatSession.h"
 #include "session/Participants.h"
+#include "support/RecordingRelay.h"
 #include "support/RoomServerProcess.h"
 #include "support/SessionClient.h"
 
@@ -57,6 +58,35 @@ protected:
 };
 
 } // namespace
+
+// After a lost connection the room's history comes again; only the lines missed meanwhile are added to the page.
+TEST_F(ChatTest, AReconnectAddsOnlyTheLinesNotYetShown) {
+    Chatter& mod = join(0);
+    RecordingRelay relay(m_server.port());
+    const auto& account = m_server.accounts().at(1);
+    m_chatters.push_back(std::make_unique<Chatter>(
+        QStringLiteral("AUR7JOIN://127.0.0.1,%1,%2,%3,1001/").arg(relay.port()).arg(account.user, account.password)));
+    Chatter& ann = *m_chatters.back();
+    ASSERT_TRUE(ann.client.enterRoom());
+    allInRoom();
+    ASSERT_TRUE(mod.chat().sendChatText(QStringLiteral("before the loss")));
+    ASSERT_TRUE(ann.chat().sendChatText(QStringLiteral("my own line")));
+    ASSERT_TRUE(waitUntil([&] { return ann.page(0).contains("before the loss") && ann.page(0).contains("my own"); }));
+
+    relay.dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return ann.client.tdm().lossReason() != 0; }));
+    ASSERT_TRUE(waitUntil([&] { return mod.participants.model().participantCount() == 1; }));
+    ASSERT_TRUE(mod.chat().sendChatText(QStringLiteral("while you were away")));
+
+    ann.client.tdm().reconnect();
+    ASSERT_TRUE(
+        waitUntil([&] { return ann.client.tdm().lossReason() == 0 && !ann.client.prompt().progressVisible(); }));
+    ASSERT_TRUE(mod.chat().sendChatText(QStringLiteral("after the return")));
+    ASSERT_TRUE(waitUntil([&] { return ann.page(0).contains("after the return"); }));
+    const QString page = ann.page(0);
+    for (const char* line : {"before the loss", "my own line", "while you were away", "after the return"})
+        EXPECT_EQ(page.count(QString::fromLatin1(line)), 1) << line << "\n" << page.toStdString();
+}
 
 TEST_F(ChatTest, PublicAndPrivateLinesReachTheirReaders) {
     Chatter& mod = join(0);

@@ -11,8 +11,19 @@ namespace {
 struct Member {
     SessionClient client;
     session::TParticipants& participants;
+    QStringList systemLines;          ///< what went to the chat as system lines
+    std::vector<bool> ownRoles;       ///< the hub's own-role notices, in order
+    std::vector<int> micButtonStates; ///< the microphone button's states, in order
     explicit Member(const QString& link)
-        : client(link), participants(client.tdm().addSubsystem<session::TParticipants>(client.tdm())) {}
+        : client(link), participants(client.tdm().addSubsystem<session::TParticipants>(client.tdm())) {
+        client.tdm().hooks().addSystemChatLine = [this](const QString&, const QString& text, std::uint32_t) {
+            systemLines << text;
+        };
+        QObject::connect(&client.tdm(), &protocol::TDM::ownRoleChanged, &client.tdm(),
+                         [this](bool moderator) { ownRoles.push_back(moderator); });
+        QObject::connect(&participants, &session::TParticipants::micButtonStateChanged, &participants,
+                         [this](session::MicButtonState state) { micButtonStates.push_back(int(state)); });
+    }
     session::TParticipantModel& model() { return participants.model(); }
     session::TUserNode* entry(std::int32_t id) { return model().findParticipant(id); }
     std::int32_t id() { return client.tdm().ownUserId(); }
@@ -48,6 +59,26 @@ TEST_F(ParticipantsTest, HandsAreRaisedNumberedAndCleared) {
     EXPECT_EQ(moderator().entry(bob().id())->motionIndex(), 1);
     moderator().participants.clearMotions();
     ASSERT_TRUE(waitUntil([&] { return bob().model().handsCount() == 0 && moderator().model().handsCount() == 0; }));
+}
+
+// A hand raised first stays first when its owner also asks for the microphone and another hand goes up later.
+TEST_F(ParticipantsTest, AMicrophoneRequestKeepsTheRaisedHandsPlace) {
+    ann().participants.toggleMotion(session::TMotion::Hand);
+    ASSERT_TRUE(waitUntil([&] { return moderator().model().handsCount() == 1; }));
+    ann().participants.sendRequest(0, session::MicrophoneRequest);
+    ASSERT_TRUE(waitUntil(
+        [&] { return moderator().entry(ann().id())->microphoneStatus() == TMicrophoneStatus::msRequesting; }));
+    EXPECT_EQ(moderator().entry(ann().id())->motionIndex(), 1);
+    bob().participants.toggleMotion(session::TMotion::Hand);
+    // Each member hears of Bob's hand by its own message.
+    ASSERT_TRUE(waitUntil([&] {
+        return moderator().model().handsCount() == 2 && ann().model().handsCount() == 2 &&
+               bob().model().handsCount() == 2;
+    }));
+    for (Member* m : {&moderator(), &ann(), &bob()}) {
+        EXPECT_EQ(m->entry(ann().id())->motionIndex(), 1);
+        EXPECT_EQ(m->entry(bob().id())->motionIndex(), 2);
+    }
 }
 
 TEST_F(ParticipantsTest, MicrophonesFollowGrantsAndTheTalkerLimit) {
@@ -87,6 +118,33 @@ TEST_F(ParticipantsTest, PromoteAndDemote) {
         return !ann().client.tdm().moderator() &&
                bob().entry(ann().id())->microphoneStatus() == TMicrophoneStatus::msForbidden;
     }));
+    // Ann is told each time, her hub tells its subscribers; Bob hears nothing of it.
+    EXPECT_EQ(ann().systemLines.filter("has made you"),
+              (QStringList{"A moderator has made you a moderator of this session.",
+                           "A moderator has made you a participant of this session."}));
+    EXPECT_EQ(ann().ownRoles, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(bob().systemLines.filter("moderator of").isEmpty());
+
+    moderator().participants.setBoards(bob().id(), true);
+    ASSERT_TRUE(waitUntil([&] { return bob().participants.own().mayWriteBoards; }));
+    moderator().participants.setBoards(bob().id(), false);
+    ASSERT_TRUE(waitUntil([&] { return !bob().participants.own().mayWriteBoards; }));
+    EXPECT_TRUE(bob().systemLines.contains("A moderator has allowed you to write on the whiteboards."));
+    EXPECT_TRUE(bob().systemLines.contains("A moderator has taken away your permission to write on the whiteboards."));
+}
+
+// A microphone taken away while speaking: the button ends disabled (ask for it), never "click to activate".
+TEST_F(ParticipantsTest, AMicrophoneTakenAwayLeavesTheButtonDisabled) {
+    moderator().participants.setMicrophone(ann().id(), true);
+    ASSERT_TRUE(waitUntil([&] { return ann().participants.own().maySpeak; }));
+    ann().participants.toggleSpeak();
+    ASSERT_TRUE(waitUntil([&] { return !ann().micButtonStates.empty() && ann().micButtonStates.back() == 4; }));
+    const std::size_t before = ann().micButtonStates.size();
+    moderator().participants.setMicrophone(ann().id(), false);
+    // Two changes: the taking away (43), then the server's echo of the release Ann's client sent (7).
+    ASSERT_TRUE(waitUntil([&] { return ann().micButtonStates.size() >= before + 2; }));
+    EXPECT_FALSE(ann().participants.own().microphoneOn);
+    EXPECT_EQ(ann().micButtonStates.back(), int(session::MicButtonState::Disabled));
 }
 
 TEST_F(ParticipantsTest, AParticipantsModeratorCommandIsRefused) {

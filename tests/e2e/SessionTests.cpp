@@ -5,6 +5,7 @@
 #include "support/RoomServerProcess.h"
 #include "support/SessionClient.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,26 @@ TEST_F(SessionTest, ReconnectAfterTheServerDropsReentersTheSameRoom) {
     EXPECT_TRUE(client.tdm().connected());
 }
 
+// Reset Connection while the server is still away: the session stays open, says so, and keeps the way to try again.
+TEST_F(SessionTest, AFailedReconnectKeepsTheSessionOpenAndSaysWhatHappens) {
+    SessionClient client(m_server.joinLink(1));
+    ASSERT_TRUE(client.enterRoom());
+    m_server.stop();
+    ASSERT_TRUE(waitUntil([&] { return client.tdm().lossReason() != 0; }));
+    ASSERT_TRUE(client.tdm().killSessionPending());
+    const int closesBefore = client.closeRequests();
+
+    client.tdm().reconnect();
+    const QStringList texts = client.prompt().boxTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_FALSE(texts.join("\n").contains("will now close")) << texts.join("\n").toStdString();
+    EXPECT_TRUE(texts.last().startsWith("The connection to the server could not be restored. Aulora Live stays open"));
+    EXPECT_EQ(client.closeRequests(), closesBefore);
+    EXPECT_NE(client.tdm().lossReason(), 0);
+    EXPECT_TRUE(client.tdm().killSessionPending());
+    EXPECT_FALSE(client.prompt().progressVisible());
+}
+
 TEST(SessionPing, EachPingIsAnsweredWithOneKeepAlive) {
     RoomServerProcess server({QStringLiteral("ping_interval_seconds = 1")});
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
@@ -170,4 +191,17 @@ TEST(SessionStartup, TheServersStartupFileIsStoredUnderItsPlainName) {
     QFile stored(client.tdm().folders().program + QStringLiteral("welcome.txt"));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), "hello from the server");
+}
+
+// The temporary folder of a client is gone once the client is: emptied and not made anew.
+TEST(SessionFolders, TheTemporaryFolderIsRemovedAtExit) {
+    QString temp;
+    {
+        SessionClient client(QStringLiteral("AUR7JOIN://127.0.0.1,1,ann,pw,1001/"));
+        temp = client.tdm().folders().temp;
+        ASSERT_TRUE(QDir(temp).exists());
+        QFile leftOver(temp + QStringLiteral("page.html"));
+        ASSERT_TRUE(leftOver.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(QDir(temp).exists());
 }

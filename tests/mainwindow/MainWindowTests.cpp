@@ -3,6 +3,7 @@
 
 #include "WindowFixture.h"
 
+#include "app/Application.h"
 #include "app/Themes.h"
 #include "audio/ui/AudioPanel.h"
 #include "chat/FakeChatHost.h"
@@ -15,12 +16,14 @@
 #include "ui/LevelSlider.h"
 #include "ui/NavigationPane.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 
 using namespace mainwindow_testing;
@@ -34,6 +37,7 @@ TEST_F(WindowTest, MainViewsSwitchTheStackAndTheHeader) {
     QSignalSpy chosen(&window, &TfAuloraMain::mainViewChosen);
     auto* browser = new QLabel(QStringLiteral("browser page"));
     window.setViewWidget(kViewBrowser, browser);
+    window.setViewWidget(kViewSharing, new QLabel(QStringLiteral("shared desktop")));
     listen();
     show();
 
@@ -79,8 +83,10 @@ TEST_F(WindowTest, MicrophoneButtonStates) {
         {0, false, "Your microphone is not boradcasting.", "", "Audio Control "},
         {2, false, "Your microphone is muted. Click the button to activate the microphone.", "Microphone Muted",
          "Audio Control  - Microphone Muted"},
-        {3, false, "Your microphone is disabled. Only a moderator can give you access.", "Microphone Disabled",
-         "Audio Control "},
+        {3, false,
+         "Your microphone is disabled. Only a moderator can give you access: ask for the microphone with Session - "
+         "Request a microphone.",
+         "Microphone Disabled", "Audio Control "},
         {4, false, "Your microphone is active and broadcasting.", "Microphone Active",
          "Audio Control  - Microphone Active"},
         {4, true, "Your microphone failed to initialize. Run the Audio Setup to configure the microphone.",
@@ -187,14 +193,27 @@ TEST_F(WindowTest, CountersFollowTheParticipantModelOnMessage1060) {
     EXPECT_EQ(window.participantsHeaderText(), " Participants [2]");
 }
 
-TEST_F(WindowTest, ChatAndNotesMessagesReachTheirPages) {
+namespace {
+
+// The chat and notes pages on a chat core of their own, put into the window.
+struct ChatPages {
+    explicit ChatPages(TfAuloraMain& window) : chat(host, settings) {
+        window.setChatPanel(panel);
+        window.setNotesList(notes);
+    }
     chat::testing::FakeChatHost host;
     protocol::Settings settings;
-    chat::TChat chat(host, settings);
-    auto* panel = new chat::ui::TChatPanel(chat);
-    auto* notes = new chat::ui::TNotesList(chat);
-    window.setChatPanel(panel);
-    window.setNotesList(notes);
+    chat::TChat chat;
+    chat::ui::TChatPanel* panel = new chat::ui::TChatPanel(chat);
+    chat::ui::TNotesList* notes = new chat::ui::TNotesList(chat);
+};
+
+} // namespace
+
+TEST_F(WindowTest, ChatAndNotesMessagesReachTheirPages) {
+    ChatPages pages(window);
+    auto* panel = pages.panel;
+    auto* notes = pages.notes;
     listen();
     EXPECT_TRUE(window.chatPageVisible());
 
@@ -219,19 +238,55 @@ TEST_F(WindowTest, ChatAndNotesMessagesReachTheirPages) {
     EXPECT_EQ(window.navigationPane()->currentPage(), TfAuloraMain::kChatPage);
 }
 
-TEST_F(WindowTest, FlashesOnlyWhenNotMaximised) {
+// The chat goes to a window of its own and comes back: each page is where it was, under its own caption.
+TEST_F(WindowTest, TheChatComesBackToItsOwnPageFromItsSeparateWindow) {
+    ChatPages pages(window);
+    auto* panel = pages.panel;
+    auto* notes = pages.notes;
+    show();
+    ::ui::TNavigationPane* pane = window.navigationPane();
+
+    panel->openSeparateWindow();
+    ASSERT_TRUE(panel->inSeparateWindow());
+    QWidget* chatWindow = panel->window();
+    ASSERT_NE(chatWindow, &window);
+    chatWindow->close();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return panel->window() == &window; }, 2000));
+
+    EXPECT_EQ(pane->pageWidget(TfAuloraMain::kChatPage), panel);
+    EXPECT_EQ(pane->pageWidget(TfAuloraMain::kNotesPage), notes);
+    EXPECT_EQ(pane->currentPage(), TfAuloraMain::kChatPage);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(notes->isVisible());
+    pane->pageButton(TfAuloraMain::kNotesPage)->click();
+    EXPECT_EQ(pane->caption()->text(), "Notes and Questions");
+    EXPECT_TRUE(notes->isVisible());
+    EXPECT_FALSE(panel->isVisible());
+}
+
+// The window in front never flashes; behind another window it does, until it comes to the front again.
+TEST_F(WindowTest, FlashesOnlyWhenNotInFront) {
     listen();
     show();
+    window.activateWindow();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return window.isActiveWindow(); }, 5000));
+    post(WM::Flash, 1);
+    EXPECT_FALSE(window.isFlashing());
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !window.isActiveWindow(); }, 5000));
     post(WM::Flash, 1);
     EXPECT_TRUE(window.isFlashing());
     post(WM::Flash, 7);
     EXPECT_TRUE(window.isFlashing());
     post(WM::Flash, 0);
     EXPECT_FALSE(window.isFlashing());
-
-    window.showMaximized();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return window.isMaximized(); }, 5000));
     post(WM::Flash, 1);
+    EXPECT_TRUE(window.isFlashing());
+    window.activateWindow();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return window.isActiveWindow(); }, 5000));
     EXPECT_FALSE(window.isFlashing());
 }
 
@@ -241,7 +296,10 @@ TEST_F(WindowTest, FirstShowingCoversTheWorkAreaAndSelectsTheBoards) {
     window.attach(hub());
     window.setMainView(kViewSharing);
     show();
-    EXPECT_EQ(window.frameGeometry(), window.screen()->availableGeometry());
+    // Maximised by the window manager (its title bar stays on screen), not placed over the work area by hand.
+    EXPECT_TRUE(window.isMaximized());
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return window.frameGeometry() == window.screen()->availableGeometry(); }, 5000));
     EXPECT_EQ(window.mainView(), kViewWhiteboard);
     EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("recorderTool"))->isVisible());
     // A speed the menu does not offer checks the 1 mbps item.
@@ -256,18 +314,22 @@ TEST_F(WindowTest, FullScreenHidesTheFrameworkAndRestoresTheLayout) {
     const QRect normal = window.geometry();
     const QList<int> column = window.leftSplitter()->sizes();
     QAction* fullScreen = window.action(MainAction::FullScreen);
-    EXPECT_EQ(fullScreen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F1));
+    EXPECT_EQ(fullScreen->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_F1), Qt::Key_F11}));
 
     fullScreen->trigger();
     EXPECT_TRUE(window.isFullScreenMode());
     EXPECT_EQ(fullScreen->text(), "Normal View");
+    EXPECT_TRUE(window.fullScreenHint()->isVisible());
+    EXPECT_EQ(window.fullScreenHint()->text(), "Full screen: press Esc, F11 or Ctrl+F1 to leave");
     EXPECT_FALSE(window.leftColumn()->isVisible());
     EXPECT_FALSE(window.menuBar()->isVisible());
     EXPECT_FALSE(window.statusBar()->isVisible());
     ASSERT_TRUE(testing_support::waitUntil([&] { return window.geometry() == window.screen()->geometry(); }, 5000));
     EXPECT_FALSE(window.chatPageVisible());
 
-    fullScreen->trigger();
+    QTest::keyClick(&window, Qt::Key_Escape); // Esc leaves as well
+    EXPECT_FALSE(window.isFullScreenMode());
+    EXPECT_FALSE(window.fullScreenHint()->isVisible());
     EXPECT_EQ(fullScreen->text(), "Full Screen");
     EXPECT_TRUE(window.leftColumn()->isVisible());
     EXPECT_TRUE(window.menuBar()->isVisible());
@@ -376,4 +438,22 @@ TEST_F(WindowTest, BoardLoadingTextBesideTheViewHeader) {
     post(WM::BoardLoading, 2, 0);
     EXPECT_EQ(window.boardLoadingLabel(), "WhiteBoard # 2 Loaded. Displaying content.");
     EXPECT_EQ(boardLoadingText(3, -1), "WhiteBoard # 3 Loaded. Displaying content.");
+}
+
+// An exception that escapes an event handler is reported once (log and message box) and the loop goes on.
+TEST_F(WindowTest, AnExceptionEscapingAHandlerIsReportedAndTheSessionGoesOn) {
+    auto* application = qobject_cast<TAuloraApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    show();
+    const int before = application->escapedExceptions();
+    BoxAnswerer answers;
+    int handled = 0;
+    QTimer::singleShot(0, &window, [] { throw std::runtime_error("a handler broke"); });
+    QTimer::singleShot(0, &window, [] { throw 42; });
+    QTimer::singleShot(10, &window, [&] { ++handled; });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return handled == 1 && !answers.texts.isEmpty(); }, 5000));
+    EXPECT_EQ(application->escapedExceptions(), before + 2);
+    ASSERT_EQ(answers.texts.size(), 1); // the second failure came while the first box was pending
+    EXPECT_TRUE(answers.texts.front().contains("a handler broke"));
+    EXPECT_TRUE(window.isVisible());
 }

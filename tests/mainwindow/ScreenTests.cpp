@@ -1,5 +1,5 @@
-// The main window on a real X server: the first showing covers the work area, full screen covers the whole
-// screen and comes back. With AULORA_SCREENSHOT_DIR set, the populated window is saved there for a look.
+// The main window on a real X server: the first showing asks for the maximised state, full screen is asked for with
+// its hint and comes back. With AULORA_SCREENSHOT_DIR set, the populated window is saved there for a look.
 
 #include "WindowFixture.h"
 
@@ -14,9 +14,12 @@
 #include "session/ui/UserListWindow.h"
 #include "support/X11Rerun.h"
 #include "ui/LevelSlider.h"
+#include "ui/NavigationPane.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 
@@ -99,17 +102,32 @@ TEST_F(WindowTest, RealScreenCoverageAndFullScreen) {
     emit hub().roomPanelChanged(
         QStringLiteral(" Room 1001: Demo Classroom (You have been in this session for 12 min.)"));
     show();
-    const QScreen* screen = window.screen();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return window.frameGeometry() == screen->availableGeometry(); }));
+    // Xvfb has no window manager: the maximised state is asked for, and nothing else places the window.
+    ASSERT_TRUE(window.windowState().testFlag(Qt::WindowMaximized));
     saveShot(QStringLiteral("mainwindow-standard.png"));
+    // The menus of the list and the views, and the notes page with its buttons.
+    for (const auto& [which, name] :
+         {std::pair{MainMenu::Participants, "menu-participants.png"}, std::pair{MainMenu::View, "menu-view.png"},
+          std::pair{MainMenu::Session, "menu-session.png"}}) {
+        QMenu* menu = window.menu(which);
+        menu->popup(window.mapToGlobal(QPoint(120, 30)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        saveShot(QString::fromLatin1(name));
+        menu->hide();
+    }
+    window.navigationPane()->setCurrentPage(TfAuloraMain::kNotesPage);
+    saveShot(QStringLiteral("mainwindow-notes.png"));
+    window.navigationPane()->setCurrentPage(TfAuloraMain::kChatPage);
     window.themeAction(kThemeBlue)->trigger();
     saveShot(QStringLiteral("mainwindow-blue.png"));
 
     window.action(MainAction::FullScreen)->trigger();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return window.geometry() == screen->geometry(); }));
+    // Without a window manager only the state is asked for; the hint says how to leave.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return window.windowState().testFlag(Qt::WindowFullScreen); }));
+    EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("fullScreenHint"))->isVisible());
     EXPECT_FALSE(window.leftColumn()->isVisible());
     saveShot(QStringLiteral("mainwindow-fullscreen.png"));
     window.action(MainAction::FullScreen)->trigger();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return window.frameGeometry() == screen->availableGeometry(); }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return window.windowState() == Qt::WindowMaximized; }));
     EXPECT_TRUE(window.leftColumn()->isVisible());
 }

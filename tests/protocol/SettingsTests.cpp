@@ -109,6 +109,65 @@ TEST_F(SettingsTest, LimitsAreAppliedAndWrittenBack) {
     EXPECT_EQ(rawValue(locations().userFile, "MaxChatSize"), "102400");
 }
 
+// A stored value that is no number reads as missing: the value used (and saved back) is the fresh default, never
+// what a failed conversion happens to give (MaxChatSize 0, ProxyPort -1, SocksVersion 255 and so the HTTP tunnel).
+TEST_F(SettingsTest, ANumberOfTheWrongTypeGetsItsDefault) {
+    const std::pair<const char*, int Settings::*> numbers[] = {
+        {"ColorTheme", &Settings::ColorTheme},
+        {"PushToTalkKey", &Settings::PushToTalkKey},
+        {"ImageObjectCompression", &Settings::ImageObjectCompression},
+        {"MaxChatSize", &Settings::MaxChatSize},
+        {"AudioOutDeviceID", &Settings::AudioOutDeviceID},
+        {"AudioInDeviceID", &Settings::AudioInDeviceID},
+        {"DefaultVideoCaptureDriver", &Settings::DefaultVideoCaptureDriver},
+        {"VideoFrameRate", &Settings::VideoFrameRate},
+        {"VideoFrame_Width", &Settings::VideoFrame_Width},
+        {"VideoFrame_Height", &Settings::VideoFrame_Height},
+        {"VideoKeyFrameRate", &Settings::VideoKeyFrameRate},
+        {"VideoBPS", &Settings::VideoBPS},
+        {"SocksVersion", &Settings::SocksVersion},
+        {"ProxyPort", &Settings::ProxyPort},
+        {"TextBoxFontSize", &Settings::TextBoxFontSize},
+        {"AppShare_QualityLevel", &Settings::AppShare_QualityLevel},
+        {"DefPenWidth", &Settings::DefPenWidth},
+        {"DefBrushWidth", &Settings::DefBrushWidth},
+        {"Room_LeftSplitter", &Settings::Room_LeftSplitter},
+        {"Room_MidSplitter", &Settings::Room_MidSplitter},
+        {"SilenceSuppressionLevel", &Settings::SilenceSuppressionLevel},
+        {"StoredMicVolume", &Settings::StoredMicVolume},
+        {"StoredWavVolume", &Settings::StoredWavVolume},
+        {"WBScaleState", &Settings::WBScaleState},
+        {"ChatFontSize", &Settings::ChatFontSize},
+        {"ConnectionSpeedBytesPerSec", &Settings::ConnectionSpeedBytesPerSec},
+        {"ServerPort", &Settings::ServerPort},
+        {"UserID", &Settings::UserID},
+    };
+    const Settings fresh = [&] {
+        SettingsStore empty(locations());
+        return loadSettings(empty, m_dir.path());
+    }();
+    for (const QVariant& bad : {QVariant(QStringLiteral("abc")), QVariant(QStringLiteral("12abc")),
+                                QVariant(QStringList{QStringLiteral("1"), QStringLiteral("2")})}) {
+        QFile::remove(locations().userFile);
+        SettingsStore store(locations());
+        for (const auto& [name, field] : numbers)
+            store.writeSetting(kSettingsKey, name, bad);
+        store.writeSetting(kSettingsKey, "DefaultVideoCompressor", bad);
+        store.writeSetting(kSettingsKey, "ShowModeratorTips", bad);
+        const Settings s = loadSettings(store, m_dir.path());
+        for (const auto& [name, field] : numbers)
+            EXPECT_EQ(s.*field, fresh.*field) << name << " = " << bad.toString().toStdString();
+        EXPECT_EQ(s.DefaultVideoCompressor, fresh.DefaultVideoCompressor);
+        EXPECT_TRUE(s.ShowModeratorTips);
+        EXPECT_TRUE(s.connectionSpeedDefaulted);
+        EXPECT_FALSE(s.UseProxy);
+        saveSettings(store, s);
+        EXPECT_EQ(rawValue(locations().userFile, "MaxChatSize"), "20480");
+        EXPECT_EQ(rawValue(locations().userFile, "ProxyPort"), "1080");
+        EXPECT_EQ(rawValue(locations().userFile, "SocksVersion"), "0");
+    }
+}
+
 TEST_F(SettingsTest, ConnectionSpeedAndColours) {
     SettingsStore store(locations());
     store.writeSetting(kSettingsKey, "ConnectionSpeedBytesPerSec", 65536);

@@ -50,3 +50,26 @@ TEST(StartupArgs, JoinLinkFields) {
         EXPECT_EQ(l.fallback2, c.expected.fallback2) << c.arg.toStdString();
     }
 }
+
+// What the process list shows of an argument once it has been read: never a join link's password.
+TEST(StartupArgs, HidingTheJoinLinkPassword) {
+    struct Case {
+        std::string raw;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"AUR7JOIN://rooms.example,9910,ann,s3cret,12/", "AUR7JOIN://rooms.example,9910,ann,xxxxxxxxxx"},
+        {"aur7join:///10.0.0.1,9910,\"a,b\",\"p,w\",12", "aur7join:///10.0.0.1,9910,\"a,b\",xxxxxxxx"},
+        // Encoded separators: the fields cannot be found, so everything after the scheme goes.
+        {"AUR7JOIN://h%2C9910%2Cann%2Cpw%2C1", "AUR7JOIN://" + std::string(23, 'x')},
+        {"AUR7JOIN://rooms.example,9910,ann", "AUR7JOIN://rooms.example,9910,ann"}, // no password
+        {"lecture.al7", "lecture.al7"},
+        {"AUR7URL://rooms.example/rec.tm7", "AUR7URL://rooms.example/rec.tm7"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = protocol::hideJoinLinkPassword(c.raw);
+        EXPECT_EQ(shown, c.shown) << c.raw;
+        EXPECT_EQ(shown.size(), c.raw.size());
+    }
+}

@@ -69,6 +69,34 @@ TEST(ParticipantLines, GmtSuffixSignAndOffset) {
         EXPECT_EQ(gmtSuffix(c.bias, c.zeroSign), c.expected) << c.bias;
 }
 
+// The record's texts other than the display name travel in the 8-bit code page, not UTF-8.
+TEST(ParticipantLines, ProfileTextsAreDecodedFromTheCodePage) {
+    struct Case {
+        std::string bytes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Z\xFCrich", QStringLiteral("Zürich")},
+        {"Caf\xE9 \x80 5", QStringLiteral("Café € 5")},
+        {"na\xEFve \x93quoted\x94", QStringLiteral("naïve “quoted”")},
+        {"plain", QStringLiteral("plain")},
+    };
+    for (const Case& c : cases) {
+        wire::ParticipantRecord r;
+        r.setLocation(c.bytes);
+        r.setProfession(c.bytes);
+        r.setLanguages(c.bytes);
+        r.setGender(c.bytes.substr(0, 10));
+        r.setEmail(c.bytes);
+        const ProfileTexts p = profileTexts(r);
+        EXPECT_EQ(p.location, c.shown);
+        EXPECT_EQ(p.profession, c.shown);
+        EXPECT_EQ(p.languages, c.shown);
+        EXPECT_EQ(p.gender, c.shown.left(10));
+        EXPECT_EQ(p.email, c.shown);
+    }
+}
+
 TEST(ParticipantLines, LoginLineMovesTheTimeIntoTheOwnZone) {
     struct Case {
         double login;

@@ -25,9 +25,10 @@ protocol::Button ScriptedPrompt::captionedBox(const QString& caption, const QStr
 }
 
 std::optional<protocol::LoginFormResult>
-ScriptedPrompt::runLoginForm(const protocol::LoginFormResult&, bool, const std::function<void(bool)>&, const QString&,
-                             const std::function<QString(const QString&)>& checkConnection) {
+ScriptedPrompt::runLoginForm(const protocol::LoginFormResult& initial, bool, const std::function<void(bool)>&,
+                             const QString&, const std::function<QString(const QString&)>& checkConnection) {
     ++loginFormsShown;
+    loginInitials.push_back(initial);
     for (; !loginChecks.empty(); loginChecks.pop_front())
         serverTextsAfterChecks << checkConnection(loginChecks.front());
     std::optional<protocol::LoginFormResult> answer;

@@ -21,6 +21,8 @@ public:
     QStringList openedUrls;
     int settingsShown = 0;
     int loginFormsShown = 0;
+    /// What each login form showed when it opened.
+    std::vector<protocol::LoginFormResult> loginInitials;
     std::vector<protocol::RoomListContent> roomLists;
     std::vector<protocol::CheckTarget> connectionChecks;
 
@@ -52,6 +54,17 @@ public:
         m_progressVisible = true;
     }
     void hideProgress() override { m_progressVisible = false; }
+    void setProgressCancel(std::function<void()> cancel) override { m_progressCancel = std::move(cancel); }
+    /// True while the progress window offers Cancel.
+    bool progressCancellable() const { return static_cast<bool>(m_progressCancel); }
+    /// Presses Cancel when it is offered; false when it is not.
+    bool pressProgressCancel() {
+        auto cancel = std::exchange(m_progressCancel, {});
+        if (!cancel)
+            return false;
+        cancel();
+        return true;
+    }
     void openUrl(const QString& url) override { openedUrls << url; }
     void showConnectionSettings(bool) override { ++settingsShown; }
     std::optional<protocol::LoginFormResult>
@@ -67,6 +80,7 @@ public:
 
 private:
     bool m_progressVisible = false;
+    std::function<void()> m_progressCancel;
 };
 
 } // namespace testing_support

@@ -10,7 +10,9 @@
 
 namespace testing_support {
 
-inline int runWidgetTests(int argc, char** argv) {
+/// Application: the program's own application object where the tests need its guards, else QApplication.
+template <class Application = QApplication>
+int runWidgetTests(int argc, char** argv) {
     QTemporaryDir dir;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         const QString config = dir.filePath(QStringLiteral("screen.json"));
@@ -21,7 +23,7 @@ inline int runWidgetTests(int argc, char** argv) {
         file.close();
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
     }
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Aulora Live Virtual Room"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -30,7 +30,8 @@ std::optional<MicLook> micLook(int state, bool failed) {
                        TAudioPanel::tr("Microphone Muted"), true};
     case kMicDisabled:
         return MicLook{icons::kMicOff,
-                       TAudioPanel::tr("Your microphone is disabled. Only a moderator can give you access."),
+                       TAudioPanel::tr("Your microphone is disabled. Only a moderator can give you access: ask "
+                                       "for the microphone with Session - Request a microphone."),
                        TAudioPanel::tr("Microphone Disabled"), false};
     case kMicActive:
         return MicLook{icons::kMicActive, TAudioPanel::tr("Your microphone is active and broadcasting."),

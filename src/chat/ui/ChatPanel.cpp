@@ -6,6 +6,7 @@
 #include "chat/ui/ChatComposer.h"
 #include "chat/ui/ChatView.h"
 #include "chat/ui/ChatWindow.h"
+#include "ui/FileDialogs.h"
 
 #include <QActionGroup>
 #include <QFileDialog>
@@ -56,7 +57,7 @@ TChatPanel::TChatPanel(TChat& chat, QWidget* parent)
     m_sendTo->setPopupMode(QToolButton::InstantPopup);
     m_sendTo->setArrowType(Qt::DownArrow);
     m_sendTo->setToolTip(tr("Send To"));
-    m_sendTo->setAccessibleName(m_sendTo->toolTip());
+    m_sendTo->setAccessibleName(tr("Send To"));
     m_sendTo->setMenu(m_sendToMenu);
     m_close->setText(QStringLiteral("\u00D7"));
     m_close->setAutoRaise(true);
@@ -74,6 +75,8 @@ TChatPanel::TChatPanel(TChat& chat, QWidget* parent)
     for (std::int32_t key : m_chat.pages().pageKeys())
         addView(key, m_chat.pages().findPage(key));
     connect(&m_chat.pages(), &TChatPages::pageCreated, this, &TChatPanel::addView);
+    connect(&m_chat.pages(), &TChatPages::lineAdded, this, &TChatPanel::countUnread);
+    m_sendTo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(m_sendToMenu, &QMenu::aboutToShow, this, &TChatPanel::rebuildSendToMenu);
     connect(m_close, &QToolButton::clicked, this, &TChatPanel::openSeparateWindow);
     connect(m_composer, &TChatComposer::typingChanged, this, [this](bool on) { m_chat.editorTextChanged(on); });
@@ -106,8 +109,9 @@ void TChatPanel::buildActions() {
     m_smileyMenu->setObjectName(QStringLiteral("smileyMenu"));
     const QStringList& smileys = smileyMenuTexts();
     for (int i = 0; i < smileys.size(); ++i) {
-        QAction* a =
-            m_smileyMenu->addAction(QIcon(QPixmap::fromImage(emoticonPicture(i, devicePixelRatioF()))), smileys[i]);
+        // A menu reads "&" as the mark of a shortcut letter; the smiley's own "&" is doubled to be shown.
+        QAction* a = m_smileyMenu->addAction(QIcon(QPixmap::fromImage(emoticonPicture(i, devicePixelRatioF()))),
+                                             QString(smileys[i]).replace(u'&', QStringLiteral("&&")));
         connect(a, &QAction::triggered, this, [this, text = smileys[i]] { m_composer->insertSmileyAndSend(text); });
     }
 
@@ -154,14 +158,49 @@ void TChatPanel::fillChatMenu(QMenu& menu) {
 
 void TChatPanel::rebuildSendToMenu() {
     m_sendToMenu->clear();
-    connect(m_sendToMenu->addAction(tr("Public Messages")), &QAction::triggered, this,
+    // A page with unread lines shows their count, in bold.
+    auto add = [this](const QString& text, std::int32_t key) {
+        const int unread = unreadLines(key);
+        QAction* a = m_sendToMenu->addAction(unread > 0 ? QStringLiteral("%1 (%2)").arg(text).arg(unread) : text);
+        if (unread > 0) {
+            QFont bold = a->font();
+            bold.setBold(true);
+            a->setFont(bold);
+        }
+        return a;
+    };
+    connect(add(tr("Public Messages"), kPublicPage), &QAction::triggered, this,
             [this] { applySelection(m_chat.selectPublic()); });
     m_sendToMenu->addSeparator();
     for (const SendToEntry& entry : m_chat.sendToMenu())
-        connect(m_sendToMenu->addAction(entry.text), &QAction::triggered, this, [this, id = entry.id] {
+        connect(add(entry.text, entry.id), &QAction::triggered, this, [this, id = entry.id] {
             if (const auto selection = m_chat.selectPrivate(id))
                 applySelection(*selection);
         });
+}
+
+int TChatPanel::unreadLines(std::int32_t key) const {
+    const auto it = m_unread.find(key);
+    return it == m_unread.end() ? 0 : it->second;
+}
+
+void TChatPanel::countUnread(std::int32_t key) {
+    const TChatView* shown = currentView();
+    if (shown && shown == view(key))
+        return;
+    ++m_unread[key];
+    showUnreadMarks();
+}
+
+void TChatPanel::showUnreadMarks() {
+    int total = 0;
+    for (const auto& [key, count] : m_unread)
+        total += count;
+    m_sendTo->setText(total > 0 ? QString::number(total) : QString());
+    QFont font = m_sendTo->font();
+    font.setBold(total > 0);
+    m_sendTo->setFont(font);
+    m_sendTo->setToolTip(total > 0 ? tr("Send To (%1 unread on other pages)").arg(total) : tr("Send To"));
 }
 
 void TChatPanel::addView(std::int32_t key, QTextDocument* document) {
@@ -201,6 +240,8 @@ void TChatPanel::applySelection(const PageSelection& selection) {
     if (selection.bringForward) {
         m_stack->setCurrentWidget(v);
         setHeader(selection.header, false);
+        if (m_unread.erase(selection.key))
+            showUnreadMarks();
     }
     v->scrollToEnd();
 }
@@ -248,9 +289,9 @@ bool TChatPanel::inSeparateWindow() const {
 }
 
 void TChatPanel::saveChatDialog() {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save public text messages"),
-                                                      proposedChatFileName(QDateTime::currentDateTime()),
-                                                      tr("Rich Text Format (*.rtf)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save public text messages"), ::ui::inStartFolder(proposedChatFileName(QDateTime::currentDateTime())),
+        tr("Rich Text Format (*.rtf)"));
     if (!path.isEmpty())
         m_chat.saveChat(path);
 }

@@ -49,6 +49,8 @@ public:
     /// window puts it back.
     void openSeparateWindow();
     bool inSeparateWindow() const;
+    /// Lines on a page not seen yet (added while another page was shown).
+    int unreadLines(std::int32_t key) const;
 
     /// Fills a menu with the chat commands, then the extras; the views' context menus use it.
     void fillChatMenu(QMenu& menu);
@@ -77,6 +79,8 @@ private:
     void applySelection(const PageSelection& selection);
     void setHeader(const QString& text, bool red);
     void checkPermission(int mode);
+    void countUnread(std::int32_t key);
+    void showUnreadMarks();
     void saveChatDialog();
 
     TChat& m_chat;
@@ -89,6 +93,8 @@ private:
     QStackedWidget* m_stack;
     TChatComposer* m_composer;
     std::map<std::int32_t, TChatView*> m_views;
+    /// Lines added to each page while another page was shown; a page loses its count when it is shown.
+    std::map<std::int32_t, int> m_unread;
     QPointer<TfrmChatWindow> m_window;
     bool m_inSeparateWindow = false;
 

@@ -2,12 +2,15 @@
 
 #include "chat/Chat.h"
 #include "chat/ui/NoteEditor.h"
+#include "ui/FileDialogs.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -28,11 +31,33 @@ TNotesList::TNotesList(TChat& chat, QWidget* parent) : QWidget(parent), m_chat(c
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     header->resizeSection(TSessionNotes::ColSender, 110);
     header->setSectionResizeMode(TSessionNotes::ColText, QHeaderView::Stretch);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    // The author's id stays in the model (and in saved notes); a reader has the name.
+    m_view->setColumnHidden(TSessionNotes::ColAuthor, true);
 
     buildActions();
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("notesBar"));
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_notesButton = new QToolButton(bar);
+    m_notesButton->setObjectName(QStringLiteral("notesButton"));
+    m_notesButton->setDefaultAction(m_new);
+    m_notesButton->setText(tr("Notes"));
+    m_notesButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addWidget(m_notesButton);
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    m_switchButton = new QToolButton(bar);
+    m_switchButton->setObjectName(QStringLiteral("notesSwitchButton"));
+    m_switchButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addWidget(m_switchButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_view);
+
     connect(m_view, &QTreeView::doubleClicked, this, [this] { m_chat.displayNote(selectedRow()); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TNotesList::updateActions);
     connect(&m_chat.notes(), &QAbstractItemModel::modelReset, this, &TNotesList::updateActions);
@@ -42,14 +67,15 @@ TNotesList::TNotesList(TChat& chat, QWidget* parent) : QWidget(parent), m_chat(c
         menu.addActions({m_new, m_display, m_complete, m_delete, m_clearAll});
         menu.addSeparator();
         menu.addAction(m_save);
-        if (m_chat.isModerator()) {
+        if (m_moderator) {
             menu.addSeparator();
-            menu.addAction(m_toggle);
+            menu.addActions({m_enable, m_disable, m_toggle});
         }
         menu.exec(m_view->viewport()->mapToGlobal(pos));
     });
     updateActions();
     applyNotesSwitch(m_chat.notesSwitch());
+    setModerator(m_chat.isModerator());
 }
 
 void TNotesList::buildActions() {
@@ -72,6 +98,10 @@ void TNotesList::buildActions() {
     });
     m_save = action(tr("Save the Session Notes"), [this] { saveNotesDialog(); });
     m_toggle = action(tr("Enable/disable the session notes."), [this] { m_chat.toggleNotes(); });
+    m_enable = action(tr("Enable Notes"), [this] { m_chat.setNotesDisabled(false); });
+    m_disable = action(tr("Disable Notes"), [this] { m_chat.setNotesDisabled(true); });
+    m_new->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    m_new->setToolTip(tr("Post a note to everybody in the room"));
 }
 
 int TNotesList::selectedRow() const {
@@ -89,13 +119,27 @@ void TNotesList::updateActions() {
 void TNotesList::applyNotesSwitch(int flag) {
     const bool enabled = flag == 0;
     m_new->setEnabled(enabled);
+    m_notesButton->setToolTip(enabled ? tr("Post a note to everybody in the room")
+                                      : tr("A moderator has disabled session notes in this room."));
     m_toggle->setIcon(style()->standardIcon(enabled ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton));
+    m_enable->setEnabled(!enabled);
+    m_disable->setEnabled(enabled);
+    // The moderators' button offers the change the switch allows.
+    m_switchButton->setDefaultAction(enabled ? m_disable : m_enable);
+    m_switchButton->setIcon(m_toggle->icon());
+}
+
+void TNotesList::setModerator(bool moderator) {
+    m_moderator = moderator;
+    m_switchButton->setVisible(moderator);
 }
 
 void TNotesList::saveNotesDialog() {
     const QDateTime now = QDateTime::currentDateTime();
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save public text messages"), proposedNotesFileName(now),
-                                                      tr("Rich Text Format (*.rtf)"));
+    // The notes are written as plain text lines, so they are offered as a text file.
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Save public text messages"),
+                                     ::ui::inStartFolder(proposedNotesFileName(now)), tr("Text files (*.txt)"));
     if (!path.isEmpty())
         m_chat.notes().saveNotes(path, now);
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QAction;
+class QToolButton;
 class QTreeView;
 
 namespace chat {
@@ -23,8 +24,10 @@ public:
 
     /// The program's message box, for the questions of the commands.
     void setAsk(AskFn ask) { m_ask = std::move(ask); }
-    /// Window message 1081: "Post a note" is enabled exactly when notes are not disabled.
+    /// Window message 1081: "Post a note" and the "Notes" button are enabled exactly when notes are not disabled.
     void applyNotesSwitch(int flag);
+    /// The own role: the notes switch's controls are shown to moderators only.
+    void setModerator(bool moderator);
 
     QTreeView* view() const { return m_view; }
     int selectedRow() const;
@@ -35,8 +38,12 @@ public:
     QAction* acDelete() const { return m_delete; }
     QAction* acClearAll() const { return m_clearAll; }
     QAction* acSaveNotes() const { return m_save; }
-    /// Moderators' "Enable/disable the session notes." toggle.
+    /// Moderators' "Enable/disable the session notes." toggle, and its two halves.
     QAction* acToggleNotes() const { return m_toggle; }
+    QAction* acEnableNotes() const { return m_enable; }
+    QAction* acDisableNotes() const { return m_disable; }
+    /// The "Notes" tool button above the list (posts a note to everybody).
+    QToolButton* notesButton() const { return m_notesButton; }
 
 private:
     void buildActions();
@@ -53,6 +60,11 @@ private:
     QAction* m_clearAll;
     QAction* m_save;
     QAction* m_toggle;
+    QAction* m_enable;
+    QAction* m_disable;
+    QToolButton* m_notesButton;
+    QToolButton* m_switchButton;
+    bool m_moderator = false;
 };
 
 } // namespace chat::ui

@@ -1,6 +1,7 @@
 #include "protocol/ui/LoginForm.h"
 
 #include "protocol/StartupArgs.h"
+#include "ui/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,13 @@
 #include <QVBoxLayout>
 
 namespace protocol::ui {
+
+// Shown through the message box, which translates it.
+const QString kWhatIsTheServerText = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages",
+    "The room server is the computer that runs your organization's virtual rooms. Your host organization tells "
+    "you its name or address, for example rooms.example.org, with a port after a colon when it is not 9910.\r\n\r\n"
+    "\"Check Connection\" tells whether this computer can reach it, directly or through a proxy."));
 
 TfrmLogin::TfrmLogin(const LoginFormResult& initial, bool remember, QStringList serverHosts, QString helpUrl,
                      QWidget* parent)
@@ -35,8 +43,13 @@ TfrmLogin::TfrmLogin(const LoginFormResult& initial, bool remember, QStringList 
     connect(m_remember, &QCheckBox::toggled, this, &TfrmLogin::rememberChanged);
 
     auto* whatIsThis = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("What is this?")));
-    connect(whatIsThis, &QLabel::linkActivated, this,
-            [this] { emit openUrlRequested(m_helpUrl + QStringLiteral("?topic=whatserver")); });
+    whatIsThis->setObjectName(QStringLiteral("whatIsThis"));
+    connect(whatIsThis, &QLabel::linkActivated, this, [this] {
+        if (m_helpUrl.isEmpty())
+            ::ui::messageBox(kWhatIsTheServerText, BoxKind::Information, OK, this);
+        else
+            emit openUrlRequested(m_helpUrl + QStringLiteral("?topic=whatserver"));
+    });
 
     auto* form = new QFormLayout;
     form->addRow(tr("User name:"), m_user);

@@ -13,10 +13,14 @@ class QPushButton;
 
 namespace protocol::ui {
 
+/// What "What is this?" says while no help address is configured.
+extern const QString kWhatIsTheServerText;
+
 class TfrmLogin : public QDialog {
     Q_OBJECT
 public:
-    /// serverHosts: the built-in list of room servers for the drop-down. helpUrl: "What is this?".
+    /// serverHosts: the built-in list of room servers for the drop-down. helpUrl: the page behind "What is this?";
+    /// empty: the link explains the field in a message box.
     TfrmLogin(const LoginFormResult& initial, bool remember, QStringList serverHosts, QString helpUrl,
               QWidget* parent = nullptr);
 

@@ -1,92 +1,70 @@
 #include "protocol/ui/RoomListWindow.h"
 
-#include <QGridLayout>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace protocol::ui {
-namespace {
 
-// One clickable row: number, name and access word. Tab reaches it and Enter or Space enters the room.
-class RoomRow : public QWidget {
-public:
-    RoomRow(const wire::RoomListEntry& e, std::function<void(int)> onClick)
-        : m_room(e.room()), m_onClick(std::move(onClick)) {
-        setFixedHeight(TfrmRoomList::kRowStep);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        auto* l = new QHBoxLayout(this);
-        l->setContentsMargins(6, 0, 6, 0);
-        auto* number = new QLabel(QString::number(e.room()));
-        number->setFixedWidth(60);
-        l->addWidget(number);
-        l->addWidget(new QLabel(QString::fromUtf8(e.name().c_str())), 1);
-        l->addWidget(new QLabel(roomAccessWord(e)));
-        setToolTip(TfrmRoomList::tr("Enter room %1").arg(e.room()));
-        setAccessibleName(toolTip() + QStringLiteral(": ") + QString::fromUtf8(e.name().c_str()));
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton)
-            m_onClick(m_room);
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
-            m_onClick(m_room);
-        else
-            QWidget::keyPressEvent(e);
-    }
-    void focusInEvent(QFocusEvent*) override { update(); }
-    void focusOutEvent(QFocusEvent*) override { update(); }
-    void paintEvent(QPaintEvent*) override {
-        if (underMouse() || hasFocus()) {
-            QPainter p(this);
-            p.fillRect(rect(), palette().highlight().color().lighter(170));
-        }
-    }
-
-private:
-    int m_room;
-    std::function<void(int)> m_onClick;
-};
-
-} // namespace
-
-TfrmRoomList::TfrmRoomList(const RoomListContent& content, QWidget* parent, int selfCloseMs) : QDialog(parent) {
+TfrmRoomList::TfrmRoomList(const RoomListContent& content, QWidget* parent, int selfCloseMs)
+    : QDialog(parent), m_rooms(new QTreeWidget(this)) {
     setWindowTitle(tr("Virtual Rooms - ") + content.serverHost);
     auto* layout = new QVBoxLayout(this);
     auto* server = new QLabel(content.serverHost);
     server->setObjectName(QStringLiteral("server"));
     layout->addWidget(server);
+    // The account's lines; a field the account does not have leaves no empty line.
     for (const QString& line : content.headerLines)
-        layout->addWidget(new QLabel(line));
+        if (!line.trimmed().isEmpty() && line.trimmed() != u"Welcome ,")
+            layout->addWidget(new QLabel(line));
 
-    auto* rows = new QWidget;
-    auto* rowLayout = new QVBoxLayout(rows);
-    rowLayout->setSpacing(0);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    for (const auto& e : content.rooms)
-        rowLayout->addWidget(new RoomRow(e, [this](int room) { choose(room); }));
-    rowLayout->addStretch();
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(rows);
-    scroll->setWidgetResizable(true);
-    scroll->setMinimumSize(420, 220);
-    layout->addWidget(scroll, 1);
+    m_rooms->setObjectName(QStringLiteral("rooms"));
+    m_rooms->setHeaderLabels({tr("Room"), tr("Name"), tr("Access")});
+    m_rooms->setRootIsDecorated(false);
+    m_rooms->setUniformRowHeights(true);
+    m_rooms->setAllColumnsShowFocus(true);
+    m_rooms->header()->setStretchLastSection(false);
+    m_rooms->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_rooms->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_rooms->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    for (const auto& e : content.rooms) {
+        auto* row = new QTreeWidgetItem(
+            m_rooms, {QString::number(e.room()), QString::fromUtf8(e.name().c_str()), roomAccessWord(e)});
+        row->setData(0, Qt::UserRole, e.room());
+        row->setToolTip(1, tr("Double-click or Join to enter room %1").arg(e.room()));
+    }
+    m_rooms->setMinimumSize(420, 220);
+    layout->addWidget(m_rooms, 1);
 
-    auto* signOut = new QPushButton(tr("Sign Out"));
+    auto* buttons = new QDialogButtonBox;
+    m_join = buttons->addButton(tr("Join"), QDialogButtonBox::AcceptRole);
+    m_join->setObjectName(QStringLiteral("join"));
+    m_join->setDefault(true);
+    auto* signOut = buttons->addButton(tr("Sign Out"), QDialogButtonBox::RejectRole);
+    signOut->setAutoDefault(false);
+    layout->addWidget(buttons);
+    connect(m_join, &QPushButton::clicked, this, &TfrmRoomList::joinSelected);
     connect(signOut, &QPushButton::clicked, this, &QDialog::reject);
-    layout->addWidget(signOut, 0, Qt::AlignRight);
+    connect(m_rooms, &QTreeWidget::itemActivated, this, [this] { joinSelected(); });
+    connect(m_rooms, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { m_join->setEnabled(current != nullptr); });
+    if (m_rooms->topLevelItemCount() > 0)
+        m_rooms->setCurrentItem(m_rooms->topLevelItem(0));
+    m_join->setEnabled(m_rooms->currentItem() != nullptr);
+    m_rooms->setFocus();
 
     m_selfClose.setSingleShot(true);
     connect(&m_selfClose, &QTimer::timeout, this, &QDialog::reject);
     m_selfClose.start(selfCloseMs);
+}
+
+void TfrmRoomList::joinSelected() {
+    if (const QTreeWidgetItem* row = m_rooms->currentItem())
+        choose(row->data(0, Qt::UserRole).toInt());
 }
 
 void TfrmRoomList::choose(int room) {

@@ -1,11 +1,14 @@
 #pragma once
-// The room list: one row per room; a click on any part of a row chooses it. Closes itself without a choice
-// after two minutes.
+// The room list: a table of the rooms (number, name, access) under the account's lines. "Join", a double click
+// or Enter on a row chooses it; "Sign Out" closes without a choice, and so does the list itself after two minutes.
 
 #include "protocol/UserPrompt.h"
 
 #include <QDialog>
 #include <QTimer>
+
+class QPushButton;
+class QTreeWidget;
 
 namespace protocol::ui {
 
@@ -13,15 +16,21 @@ class TfrmRoomList : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kSelfCloseMs = 120000;
-    static constexpr int kRowStep = 20;
 
     explicit TfrmRoomList(const RoomListContent& content, QWidget* parent = nullptr, int selfCloseMs = kSelfCloseMs);
     /// The chosen room, 0 when none was chosen.
     int chosenRoom() const { return m_chosen; }
-    /// Chooses as a click on the row would.
+    /// Chooses as "Join" on the room's row would.
     void choose(int room);
 
+    QTreeWidget* rooms() const { return m_rooms; }
+    QPushButton* joinButton() const { return m_join; }
+
 private:
+    void joinSelected();
+
+    QTreeWidget* m_rooms;
+    QPushButton* m_join;
     QTimer m_selfClose;
     int m_chosen = 0;
 };

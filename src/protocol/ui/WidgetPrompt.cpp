@@ -19,10 +19,11 @@ const QStringList kServerHosts = {QStringLiteral("127.0.0.1:9910"), QStringLiter
 
 } // namespace
 
-WidgetPrompt::WidgetPrompt(QWidget* parent) : m_parent(parent), m_progress(new TfrmProgress) {}
+// The progress window belongs to the main window, so it always stays above it.
+WidgetPrompt::WidgetPrompt(QWidget* parent) : m_parent(parent), m_progress(new TfrmProgress(parent)) {}
 
 WidgetPrompt::~WidgetPrompt() {
-    delete m_progress;
+    delete m_progress.data();
 }
 
 Button WidgetPrompt::messageBox(const QString& text, BoxKind kind, unsigned buttons) {
@@ -34,15 +35,24 @@ Button WidgetPrompt::captionedBox(const QString& caption, const QString& text, B
 }
 
 void WidgetPrompt::showProgress(const QString& text) {
-    m_progress->showStep(text);
+    if (m_progress)
+        m_progress->showStep(text);
 }
 
 void WidgetPrompt::hideProgress() {
-    m_progress->hide();
+    if (m_progress)
+        m_progress->hide();
+}
+
+void WidgetPrompt::setProgressCancel(std::function<void()> cancel) {
+    if (m_progress)
+        m_progress->setCancel(std::move(cancel));
 }
 
 void WidgetPrompt::openUrl(const QString& url) {
-    QDesktopServices::openUrl(QUrl(url));
+    if (!QDesktopServices::openUrl(QUrl(url)))
+        messageBox(QStringLiteral("No web browser could be opened for this address:\r\n%1").arg(url),
+                   BoxKind::Information, OK);
 }
 
 void WidgetPrompt::showConnectionSettings(bool lockedToPage) {

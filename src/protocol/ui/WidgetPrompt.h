@@ -3,6 +3,7 @@
 // room list and the connection settings.
 
 #include "protocol/UserPrompt.h"
+#include "protocol/ui/ProgressWindow.h"
 
 #include <QPointer>
 
@@ -17,8 +18,6 @@ class TDemoServer;
 
 namespace protocol::ui {
 
-class TfrmProgress;
-
 class WidgetPrompt : public UserPrompt {
 public:
     /// parent: the main window (boxes are centred on the screen regardless).
@@ -32,6 +31,7 @@ public:
     Button captionedBox(const QString& caption, const QString& text, BoxKind kind, unsigned buttons) override;
     void showProgress(const QString& text) override;
     void hideProgress() override;
+    void setProgressCancel(std::function<void()> cancel) override;
     void openUrl(const QString& url) override;
     void showConnectionSettings(bool lockedToPage) override;
     std::optional<LoginFormResult> runLoginForm(const LoginFormResult& initial, bool remember,
@@ -43,7 +43,8 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
-    TfrmProgress* m_progress = nullptr;
+    // Owned here, parented to the main window: it goes with whichever of the two goes first.
+    QPointer<TfrmProgress> m_progress;
     std::function<void(bool)> m_showSettings;
     /// The demo classroom's server, once the user asked for it; it runs until the program ends.
     std::unique_ptr<TDemoServer> m_demo;

@@ -76,13 +76,11 @@ QString TfrmUserControl::roleText(int roleLevel) {
 
 void TfrmUserControl::showProfile(const TUserNode& entry, const QPoint& topLeft) {
     m_userId = entry.uid();
-    const auto& r = entry.record();
-    auto text = [](const std::string& s) { return QString::fromUtf8(s.c_str()); };
+    const ProfileTexts p = profileTexts(entry.record());
     m_title->setText(entry.userName());
     setWindowTitle(entry.userName());
     const QString values[] = {
-        text(r.location()), text(r.profession()),           text(r.languages()), entry.infoText(), text(r.gender()),
-        text(r.email()),    roleText(int(entry.userType()))};
+        p.location, p.profession, p.languages, entry.infoText(), p.gender, p.email, roleText(int(entry.userType()))};
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i].second->setText(values[i]);
     m_picture->clear();

@@ -63,6 +63,8 @@ TfrmUserList::TfrmUserList(TParticipantModel& model, const TImageList& imageList
         if (item.separatorAfter)
             m_pmUsers->addSeparator();
     }
+    // Entries that wait for a feature say why in their tooltip.
+    m_pmUsers->setToolTipsVisible(true);
     connect(m_pmUsers, &QMenu::aboutToShow, this, &TfrmUserList::updatePromoteCaption);
     connect(&m_model, &TParticipantModel::itemExpanded, this, &TfrmUserList::onItemExpand);
 }

@@ -1,5 +1,7 @@
 #include "whiteboard/ui/ActivePaintBox.h"
 
+#include "ui/FileDialogs.h"
+
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMap>
@@ -23,7 +25,7 @@ TActivePaintBox::TActivePaintBox(std::shared_ptr<TBoardModel> board, QWidget* pa
     : QWidget(parent), m_board(std::move(board)) {
     m_chooseImageFile = [this] {
         return QFileDialog::getOpenFileName(
-            this, QString(), QString(),
+            this, QString(), ::ui::startFolder(),
             QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png *.gif *.ico);;All files (*)"));
     };
     QWidget::setVisible(false);

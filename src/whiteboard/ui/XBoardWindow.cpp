@@ -157,6 +157,9 @@ void TfrmXBoard::buildObjectMenu() {
             b->Paste(std::max(at.x(), 5), std::max(at.y(), 5));
         }
     });
+    buildHistoryActions();
+    m_objectMenu->addSeparator();
+    m_objectMenu->addActions({m_undo, m_redo});
     connect(m_objectMenu, &QMenu::aboutToShow, this, [this, remove, front, back] {
         const TActivePaintBox* b = current();
         const bool enabled = m_boards && m_boards->mayWrite() && b && b->SelectedObject();
@@ -165,7 +168,38 @@ void TfrmXBoard::buildObjectMenu() {
     });
 }
 
+void TfrmXBoard::buildHistoryActions() {
+    m_undo = new QAction(QStringLiteral("Undo"), this);
+    m_undo->setShortcut(QKeySequence::Undo);
+    m_redo = new QAction(QStringLiteral("Redo"), this);
+    // Ctrl+Y first, so the menu shows it, then the desktop's own redo keys (one of them may be Ctrl+Y as well).
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    redoKeys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redoKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    m_redo->setShortcuts(redoKeys);
+    for (QAction* a : {m_undo, m_redo}) {
+        // The chat composer keeps its own Ctrl+Z: the keys belong to the board only while it has the focus.
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setEnabled(false);
+        addAction(a);
+    }
+    connect(m_undo, &QAction::triggered, this, [this] {
+        if (m_boards)
+            m_boards->Undo();
+    });
+    connect(m_redo, &QAction::triggered, this, [this] {
+        if (m_boards)
+            m_boards->Redo();
+    });
+}
+
+void TfrmXBoard::updateHistoryActions() {
+    m_undo->setEnabled(m_boards && m_boards->CanUndo());
+    m_redo->setEnabled(m_boards && m_boards->CanRedo());
+}
+
 void TfrmXBoard::connectCollection() {
+    connect(m_boards, &TXAuloraWhiteBoards::historyChanged, this, &TfrmXBoard::updateHistoryActions);
     connect(m_boxes, &TWhiteBoardBoxes::boxAdded, this, &TfrmXBoard::onBoardAdded);
     connect(m_boxes, &TWhiteBoardBoxes::boxRemoved, this, &TfrmXBoard::onBoardRemoved);
     connect(m_boxes, &TWhiteBoardBoxes::currentBoxChanged, this, &TfrmXBoard::onCurrentChanged);
@@ -278,6 +312,7 @@ void TfrmXBoard::onCurrentChanged(TActivePaintBox* board) {
 }
 
 void TfrmXBoard::onPermissionChanged(bool mayWrite) {
+    updateHistoryActions();
     m_strip->setVisible(mayWrite);
     m_properties->setVisible(mayWrite);
     m_strip->setToolsEnabled(mayWrite);

@@ -61,6 +61,10 @@ public:
     QToolButton* scaleButton(TBoardScaling scaling) const { return m_scaleButtons[static_cast<int>(scaling)]; }
     QPushButton* syncPanel() const { return m_sync; }
     QMenu* objectMenu() const { return m_objectMenu; }
+    /// Undo (Ctrl+Z) and redo (Ctrl+Y) of the own last board actions; in the board's menu, and their keys work
+    /// while the focus is in the window.
+    QAction* undoAction() const { return m_undo; }
+    QAction* redoAction() const { return m_redo; }
     QScrollArea* scrollBox() const { return m_scroll; }
     QWidget* drawer() const { return m_drawer; }
     /// The clip-art library, once it was shown.
@@ -115,6 +119,8 @@ private:
     // XBoardWindow.cpp
     void buildTopStrip();
     void buildObjectMenu();
+    void buildHistoryActions();
+    void updateHistoryActions();
     void connectCollection();
     void connectCommands();
     void layoutBoard();
@@ -153,6 +159,8 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_drawer = nullptr;
     QMenu* m_objectMenu = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
     QPointer<TfrmClipArt> m_clipArt;
     std::unique_ptr<TScreenSource> m_screen;
     bool m_capturing = false;
