@@ -80,7 +80,7 @@ void TfAuloraMain::setFullScreen(bool on) {
     menuBar()->setVisible(!on);
     statusBar()->setVisible(!on);
     m_leaveFullScreen->setEnabled(on);
-    action(MainAction::FullScreen)->setText(on ? QStringLiteral("Normal View") : QStringLiteral("Full Screen"));
+    action(MainAction::FullScreen)->setText(on ? tr("Normal View") : tr("Full Screen"));
     if (on) {
         m_wasMaximized = isMaximized();
         showFullScreen();
@@ -141,12 +141,12 @@ void TfAuloraMain::warnAboutScreen() {
     if (!screen)
         return;
     if (screen->geometry().height() < 768)
-        ::ui::messageBox(QStringLiteral("Your screen resolution is less than 1024x768. Some of the text labels and "
-                                        "graphics may not appear in full."),
+        ::ui::messageBox(tr("Your screen resolution is less than 1024x768. Some of the text labels and "
+                            "graphics may not appear in full."),
                          protocol::BoxKind::Warning, protocol::OK, this);
     else if (qRound(screen->logicalDotsPerInch()) != 96)
-        ::ui::messageBox(QStringLiteral("Your screen DPI setting is not 96 dots per inch. Some of the text labels "
-                                        "and graphics may not appear correctly."),
+        ::ui::messageBox(tr("Your screen DPI setting is not 96 dots per inch. Some of the text labels "
+                            "and graphics may not appear correctly."),
                          protocol::BoxKind::Warning, protocol::OK, this);
 }
 
