@@ -26,9 +26,12 @@ struct MainViewInfo {
     MainAction action;
 };
 constexpr MainViewInfo kMainViews[kMainViewCount] = {
-    {"Whiteboard", "The whiteboard", MainAction::WhiteboardView},
-    {"Guided Web Browser", "The synchronized web browser", MainAction::BrowserView},
-    {"Desktop Sharing", "Desktop sharing", MainAction::SharingView},
+    {QT_TRANSLATE_NOOP("app::TfAuloraMain", "Whiteboard"), QT_TRANSLATE_NOOP("app::TfAuloraMain", "The whiteboard"),
+     MainAction::WhiteboardView},
+    {QT_TRANSLATE_NOOP("app::TfAuloraMain", "Guided Web Browser"),
+     QT_TRANSLATE_NOOP("app::TfAuloraMain", "The synchronized web browser"), MainAction::BrowserView},
+    {QT_TRANSLATE_NOOP("app::TfAuloraMain", "Desktop Sharing"),
+     QT_TRANSLATE_NOOP("app::TfAuloraMain", "Desktop sharing"), MainAction::SharingView},
 };
 
 const MainViewInfo* mainViewInfo(int view) {
@@ -39,12 +42,12 @@ const MainViewInfo* mainViewInfo(int view) {
 
 QString mainViewCaption(int view) {
     const MainViewInfo* info = mainViewInfo(view);
-    return info ? QString::fromLatin1(info->caption) : QString();
+    return info ? TfAuloraMain::tr(info->caption) : QString();
 }
 
 QString mainViewFeature(int view) {
     const MainViewInfo* info = mainViewInfo(view);
-    return info ? QString::fromLatin1(info->feature) : QString();
+    return info ? TfAuloraMain::tr(info->feature) : QString();
 }
 
 QAction* TfAuloraMain::viewAction(int view) const {

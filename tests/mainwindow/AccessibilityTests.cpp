@@ -34,5 +34,5 @@ TEST_F(WindowTest, TheMenusAreTranslated) {
     EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(u'\n').toStdString();
     translated.resize(1024, 768);
     translated.show();
-    saveShot(translated, QStringLiteral("main-window-pseudo.png"));
+    testing_support::saveShot(translated, QStringLiteral("main-window-pseudo.png"));
 }
