@@ -48,24 +48,25 @@ QString pseudo(const QString& source) {
     return out;
 }
 
-// Linguist keeps control characters (the "\r" of "\r\n") as <byte value="xd"/> inside a text.
-QString readText(QXmlStreamReader& reader) {
+// lupdate writes what XML cannot carry (a carriage return) as <byte value="xd"/>: read those back as characters.
+QString readSource(QXmlStreamReader& reader) {
     QString text;
-    while (reader.readNext() != QXmlStreamReader::EndElement && !reader.atEnd()) {
+    while (!reader.atEnd() && !(reader.readNext() == QXmlStreamReader::EndElement && reader.name() == u"source")) {
         if (reader.isCharacters()) {
             text += reader.text();
         } else if (reader.isStartElement() && reader.name() == u"byte") {
-            text += QChar(reader.attributes().value(QStringLiteral("value")).mid(1).toUShort(nullptr, 16));
-            reader.skipCurrentElement();
-        } else if (reader.isStartElement()) {
-            reader.skipCurrentElement();
+            bool ok = false;
+            const uint code = reader.attributes().value(QStringLiteral("value")).mid(1).toUInt(&ok, 16);
+            if (ok)
+                text += QChar(code);
         }
     }
     return text;
 }
 
-void writeText(QXmlStreamWriter& writer, const QString& name, const QString& text) {
-    writer.writeStartElement(name);
+// The other way round: control characters other than tab and line feed go out as <byte> elements.
+void writeText(QXmlStreamWriter& writer, const QString& element, const QString& text) {
+    writer.writeStartElement(element);
     qsizetype from = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && (text[i].unicode() >= 0x20 || text[i] == u'\n' || text[i] == u'\t'))
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
             writer.writeAttribute(QStringLiteral("version"), QStringLiteral("2.1"));
             writer.writeAttribute(QStringLiteral("language"), QStringLiteral("en_XA"));
         } else if (reader.isStartElement() && reader.name() == u"source") {
-            source = readText(reader);
+            source = readSource(reader);
             writeText(writer, QStringLiteral("source"), source);
         } else if (reader.isStartElement() && reader.name() == u"translation") {
             reader.skipCurrentElement();

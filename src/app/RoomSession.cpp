@@ -1,6 +1,7 @@
 #include "app/RoomSession.h"
 
 #include "app/MainWindow.h"
+#include "app/SettingsWiring.h"
 #include "app/SharingWiring.h"
 #include "app/VideoWiring.h"
 #include "audio/AudioSession.h"
@@ -70,6 +71,7 @@ TRoomSession::TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window)
     createPolls();
     createRecording();
     createVideo();
+    createSettings();
     connectActions();
     createWelcome();
 }
@@ -90,6 +92,30 @@ void TRoomSession::createWelcome() {
         if (m_welcome->isVisible())
             m_welcome->raise();
     });
+}
+
+void TRoomSession::createSettings() {
+    app::TSettingsWiring::Session parts;
+    parts.audio = m_audio;
+    parts.boards = [this] { return m_boardWindow ? m_boardWindow->collection() : nullptr; };
+    parts.runAudioTest = [this] { runAudioWizard(); };
+    parts.testWebcam = [this](const QString& camera) { m_video->testWebcam(camera); };
+    parts.webcamSending = [this] { return m_video->webcamSending(); };
+    m_settings = std::make_unique<app::TSettingsWiring>(m_tdm, m_window, std::move(parts));
+    auto open = [this](session::SettingsPage page) { return [this, page] { m_settings->show(page, false); }; };
+    connect(m_video.get(), &TVideoWiring::settingsWanted, this, open(session::SettingsPage::Video));
+    if (m_recordingPanel) {
+        m_recordingPanel->setSettingsAvailable(true);
+        connect(m_recordingPanel.get(), &recording::ui::TRecordingPanel::settingsRequested, this,
+                open(session::SettingsPage::Recorder));
+    }
+    QAction* pushToTalk = m_audioControls->action(audio::ui::AudioAction::PushToTalkMode);
+    pushToTalk->setEnabled(true);
+    connect(pushToTalk, &QAction::triggered, this, open(session::SettingsPage::Audio));
+}
+
+bool TRoomSession::showSettings(session::SettingsPage page, bool locked) {
+    return m_settings->show(page, locked);
 }
 
 void TRoomSession::createSharing() {
@@ -262,6 +288,10 @@ void TRoomSession::runAudioWizard() {
         m_audio->StopVoiceChannel();
         {
             audio::ui::TfrmAudioTest wizard(m_tdm, m_audio->levels(), &m_window);
+            // Not while the settings dialog is the one that opened the wizard.
+            wizard.setSensitivityAvailable(m_settings && !m_settings->dialogOpen());
+            connect(&wizard, &audio::ui::TfrmAudioTest::sensitivityRequested, this,
+                    [this] { m_settings->show(session::SettingsPage::Silence, true); });
             wizard.exec();
         }
         m_audio->finishAudioSetup();

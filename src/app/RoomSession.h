@@ -14,8 +14,12 @@ class TDM;
 }
 namespace app {
 class TfAuloraMain;
+class TSettingsWiring;
 class TSharingWiring;
 } // namespace app
+namespace session {
+enum class SettingsPage : int;
+}
 namespace session {
 class TParticipants;
 class TPictureFetcher;
@@ -75,6 +79,9 @@ public:
     TRoomSession(protocol::TDM& tdm, app::TfAuloraMain& window);
     ~TRoomSession() override;
 
+    /// The "Settings" dialog on a page (locked: no other page may be chosen); whether OK was pressed.
+    bool showSettings(session::SettingsPage page, bool locked);
+
 private:
     void createParticipants();
     void createChat();
@@ -91,6 +98,8 @@ private:
     /// The recorder panel in a live session; the playback engine and the player window in playback.
     void createRecording();
     void createVideo();
+    /// The settings dialog's openings and side effects, once every part it reaches exists.
+    void createSettings();
     void connectActions();
     void connectListMenu();
     void createWelcome();
@@ -127,4 +136,5 @@ private:
     std::unique_ptr<app::TSharingWiring> m_sharing;
     // Destroyed with the session, before the hub whose video subsystem its windows use.
     std::unique_ptr<TVideoWiring> m_video;
+    std::unique_ptr<app::TSettingsWiring> m_settings;
 };

@@ -1,6 +1,7 @@
 #include "app/VideoWiring.h"
 
 #include "app/MainWindow.h"
+#include "platform/camera/Camera.h"
 #include "protocol/TDM.h"
 #include "session/Participants.h"
 #include "session/ui/AuloraUserList.h"
@@ -9,10 +10,11 @@
 #include "ui/NavigationPane.h"
 #include "ui/NoticePanel.h"
 #include "video/VideoSession.h"
-#include "video/ui/VideoSettingsPage.h"
 #include "video/ui/VideoWindows.h"
+#include "video/ui/WebCamPreview.h"
 
 #include <QAction>
+#include <QApplication>
 
 using app::MainAction;
 
@@ -32,7 +34,7 @@ TVideoWiring::TVideoWiring(protocol::TDM& tdm, app::TfAuloraMain& window, sessio
             &TVideoWiring::refreshActions);
     connect(&m_participants, &session::TParticipants::ownPermissionsChanged, this, &TVideoWiring::refreshActions);
     connect(m_session, &video::TVideoSession::videoRunningChanged, this, &TVideoWiring::refreshActions);
-    connect(m_windows.get(), &video::ui::TVideoWindows::settingsRequested, this, &TVideoWiring::showSettings);
+    connect(m_windows.get(), &video::ui::TVideoWindows::settingsRequested, this, &TVideoWiring::settingsWanted);
     connect(&tdm.bridge(), &protocol::EventBridge::windowMessage, this, [this](protocol::WM m, qintptr w, qintptr l) {
         if (m == protocol::WM::Webcam)
             onWebcamNotice(std::int32_t(w), l == 1);
@@ -52,7 +54,7 @@ void TVideoWiring::connectActions() {
     });
     connect(m_window.action(MainAction::ViewWebCam), &QAction::triggered, this,
             [this] { viewWebcam(m_participants.model().selected()); });
-    connect(m_window.action(MainAction::VideoSettings), &QAction::triggered, this, &TVideoWiring::showSettings);
+    connect(m_window.action(MainAction::VideoSettings), &QAction::triggered, this, &TVideoWiring::settingsWanted);
 }
 
 void TVideoWiring::refreshActions() {
@@ -66,8 +68,16 @@ void TVideoWiring::viewWebcam(const session::TUserNode* entry) {
         m_windows->viewWebcam(entry->uid(), entry->userName());
 }
 
-void TVideoWiring::showSettings() {
-    video::ui::showVideoSettings(m_tdm, m_session->videoRunning(), &m_window);
+bool TVideoWiring::webcamSending() const {
+    return m_session->videoRunning();
+}
+
+// A child of the modal settings dialog, so the dialog does not block it.
+void TVideoWiring::testWebcam(const QString& camera) {
+    QWidget* over = QApplication::activeModalWidget();
+    auto* preview = new video::ui::TfrmWebCamPreview(platform::cameraBackend(), over ? over : &m_window);
+    preview->show();
+    preview->preview(camera);
 }
 
 void TVideoWiring::onWebcamNotice(std::int32_t userId, bool started) {

@@ -1,8 +1,9 @@
 #pragma once
 // TVideoWiring: webcam video in the main window. Creates the video subsystem and the list of video windows,
-// runs the "Webcam", "View Participant's Web Cam" and "Video Settings" actions and keeps them enabled only when
-// they can work, opens a participant's video from the participant list, and turns window message 1063 into the
-// camera mark, the chat line and the notice. Wiring only; main thread only.
+// runs the "Webcam" and "View Participant's Web Cam" actions and keeps them enabled only when they can work, asks
+// for the settings' video page ("Video Settings", a video window's settings), opens a participant's video from the
+// participant list, and turns window message 1063 into the camera mark, the chat line and the notice. Wiring only; main
+// thread only.
 
 #include <QObject>
 
@@ -39,12 +40,19 @@ public:
     video::ui::TVideoWindows& windows() { return *m_windows; }
     /// Opens (or brings up) the video of a participant other than the own user.
     void viewWebcam(const session::TUserNode* entry);
+    /// The own camera is broadcasting.
+    bool webcamSending() const;
+    /// The camera test window for a camera, over whichever window is modal now.
+    void testWebcam(const QString& camera);
+
+signals:
+    /// The settings should open on their video page.
+    void settingsWanted();
 
 private:
     void connectActions();
     void refreshActions();
     void onWebcamNotice(std::int32_t userId, bool started);
-    void showSettings();
 
     protocol::TDM& m_tdm;
     app::TfAuloraMain& m_window;

@@ -12,6 +12,7 @@
 #include "protocol/StartupArgs.h"
 #include "protocol/TDM.h"
 #include "protocol/ui/WidgetPrompt.h"
+#include "session/SettingsEditor.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -101,12 +102,12 @@ int main(int argc, char** argv) {
     app::TAuloraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Aulora Live Virtual Room"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QIcon icon;
+    for (int size : platform::kProgramIconSizes)
+        icon.addPixmap(QPixmap::fromImage(QImage::fromData(platform::programIconPng(size))));
+    QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("aulora-live"));
     installTranslations(app);
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128})
-        icon.addPixmap(QPixmap::fromImage(protocol::programIcon(size)));
-    QApplication::setWindowIcon(icon);
     QApplication::setQuitOnLastWindowClosed(true);
 
     app::TfAuloraMain mainWindow;
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
     protocol::TDM tdm(options, prompt, bridge);
     mainWindow.attach(tdm);
     TRoomSession roomSession(tdm, mainWindow);
+    prompt.setConnectionSettingsDialog(
+        [&roomSession](bool locked) { roomSession.showSettings(session::SettingsPage::Connection, locked); });
     int exitCode = 0;
     QObject::connect(&mainWindow, &app::TfAuloraMain::firstShown, &tdm, [&] {
         tdm.ownPermissions() = {};

@@ -116,6 +116,9 @@ public:
     void SetSuppressSilence(bool on) { m_suppressSilence = on; }
     void SetSilenceThreshold(std::int32_t peak) { m_silenceThreshold = peak; }
     void SetAutoAdjust(bool on) { m_autoAdjust = on; }
+    bool suppressSilence() const { return m_suppressSilence; }
+    std::int32_t silenceThreshold() const { return m_silenceThreshold; }
+    bool autoAdjust() const { return m_autoAdjust; }
 
     /// One filled capture buffer (a private copy, changed in place by the gain step): level, automatic
     /// reduction, silence test, compression and one packet. Main thread; never throws.

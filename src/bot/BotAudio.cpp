@@ -1,9 +1,11 @@
 // The bot's audio part: the voice channel (its microphone is the WAV file; "speak" switches it through the
-// participants), the levels, and the answers to a moderator's remote audio control.
+// participants), the levels, the room's voice quality and talker limit (moderators), and the answers to a
+// moderator's remote audio control.
 
 #include "bot/BotParts.h"
 
 #include "audio/AudioSession.h"
+#include "audio/SoundUtils.h"
 #include "protocol/TDM.h"
 
 namespace bot {
@@ -22,6 +24,17 @@ public:
     }
 
     bool run(const BotAction& action) override {
+        if (action.kind == BotActionKind::Quality) {
+            m_audio.SetCodecIndex(audio::QualityLevelToCodecIndex(action.number));
+            static const char* const kLevels[] = {"low", "normal", "high"};
+            m_log << "quality " << kLevels[std::clamp(action.number, 0, 2)] << " asked" << Qt::endl;
+            return true;
+        }
+        if (action.kind == BotActionKind::Talkers) {
+            m_audio.SetTalkerLimit(action.number + 1);
+            m_log << "talkers " << action.number + 1 << " asked" << Qt::endl;
+            return true;
+        }
         if (action.kind != BotActionKind::Volume)
             return false;
         audio::TAudioLevels& levels = m_audio.levels();

@@ -72,6 +72,8 @@ constexpr BotVerb kVerbs[] = {
     {"volume", BotActionKind::Volume, BotArgs::DeviceAndLevel},
     {"board", BotActionKind::BoardNew, BotArgs::Board},
     {"record", BotActionKind::Record, BotArgs::Word, "start|pause|stop"},
+    {"quality", BotActionKind::Quality, BotArgs::Word, "low|normal|high"},
+    {"talkers", BotActionKind::Talkers, BotArgs::Word, "1|2|3|4|5"},
 };
 
 struct ToolName {

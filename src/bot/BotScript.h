@@ -77,6 +77,8 @@ enum class BotActionKind {
     BoardNew,
     BoardShow,
     Record,
+    Quality,
+    Talkers,
     Quit
 };
 
@@ -91,7 +93,7 @@ struct BotAction {
     /// Milliseconds for wait; the user id for tell, note, control, move, watch, promote and demote; the quality for
     /// share (-1: the stored one); the answer mask for poll, the answer for answer (0: none); 1 on / 0 off for
     /// webcam and notes; the board for "board show", the pen width or font size for draw; the level for volume;
-    /// the word's place for record.
+    /// the word's place for record, quality (0 low, 1 normal, 2 high) and talkers (the limit - 1).
     int number = 0;
     /// The chat text, the poll's question, the board's title, the text of "draw text", the file of "draw image";
     /// also "desktop" or "area" for share, "give" or "take" for control, "mic" or "speaker" for volume.

@@ -5,6 +5,7 @@
 // push-to-talk follows the main window's keys.
 
 #include "platform/KeyboardHook.h"
+#include "platform/PortalRequest.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -19,10 +20,9 @@ namespace platform {
 
 namespace {
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using portal::kPath;
+using portal::kService;
 const QString kShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString kShortcutId = QStringLiteral("push-to-talk");
 
 /// One entry of BindShortcuts' a(sa{sv}).
@@ -76,9 +76,9 @@ public:
         qDBusRegisterMetaType<QList<PortalShortcut>>();
         // The signal hooks find their slots' parameter types by name.
         qRegisterMetaType<QDBusObjectPath>("QDBusObjectPath");
-        m_bus.connect(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("Activated"), this,
+        m_bus.connect(kService, kPath, kShortcutsInterface, QStringLiteral("Activated"), this,
                       SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-        m_bus.connect(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("Deactivated"), this,
+        m_bus.connect(kService, kPath, kShortcutsInterface, QStringLiteral("Deactivated"), this,
                       SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
         createSession();
     }
@@ -106,19 +106,16 @@ private slots:
     }
 
 private:
-    // The portal answers on a request object whose path it derives from the caller's bus name and a token; the
-    // answer is awaited there before the call goes out, so it cannot be missed.
+    // The answer is awaited on its request object before the call goes out, so it cannot be missed.
     QString newRequest(const char* slot) {
         const QString token = QStringLiteral("aulora%1").arg(QRandomGenerator::global()->generate());
-        QString sender = m_bus.baseService().mid(1);
-        sender.replace(u'.', u'_');
-        const QString path = kPortalPath + QStringLiteral("/request/") + sender + u'/' + token;
-        m_bus.connect(kPortalService, path, kRequestInterface, QStringLiteral("Response"), this, slot);
+        m_bus.connect(kService, portal::requestPath(m_bus, token), portal::kRequestInterface,
+                      QStringLiteral("Response"), this, slot);
         return token;
     }
 
     void call(const QString& method, const QVariantList& arguments) {
-        QDBusMessage m = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcutsInterface, method);
+        QDBusMessage m = QDBusMessage::createMethodCall(kService, kPath, kShortcutsInterface, method);
         m.setArguments(arguments);
         // A portal that is missing or refuses leaves the hook inactive; nothing to report.
         m_bus.asyncCall(m);

@@ -6,15 +6,18 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+// The package's desktop files, built into the program.
+static QByteArray packagedDesktopFile(const QString& name) {
+    Q_INIT_RESOURCE(DesktopFiles);
+    QFile f(QStringLiteral(":/platform/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 namespace platform {
 namespace {
 
-const QString kDesktopFile = kShellName + QStringLiteral(".desktop");
-const QStringList kSchemes = {QStringLiteral("aur7join"), QStringLiteral("aur7url"), QStringLiteral("al7")};
-
-QString sessionMimeType(const ShellRegistration& reg) {
-    return QStringLiteral("application/x-") + reg.extension.mid(1) + QStringLiteral("session");
-}
+const QString kDesktopFile = QStringLiteral("aulora-live.desktop");
+const QString kMimeFile = QStringLiteral("aulora-live.xml");
 
 bool writeFile(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).path());
@@ -28,30 +31,24 @@ bool writeFile(const QString& path, const QByteArray& content) {
     return f.commit();
 }
 
-QByteArray desktopEntry(const ShellRegistration& reg) {
-    QStringList mimeTypes{sessionMimeType(reg)};
-    for (const QString& s : kSchemes)
-        mimeTypes << QStringLiteral("x-scheme-handler/") + s;
-    QString verb = reg.openVerb;
-    verb.remove(u'&');
-    // %u passes the link or file as one argument, quoted by the launcher.
-    const QString exec = QStringLiteral("\"%1\" %u").arg(reg.executablePath);
-    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Aulora Live\nGenericName=%1\n"
-                                         "Comment=%2\nIcon=%3\nExec=%4\nTerminal=false\n"
-                                         "Categories=Education;Network;\nMimeType=%5;\nActions=PlaySession;\n")
-                              .arg(reg.genericName, reg.comment, kShellName, exec, mimeTypes.join(u';'));
-    const QString play =
-        QStringLiteral("\n[Desktop Action PlaySession]\nName=%1\nExec=\"%2\" %f\n").arg(verb, reg.executablePath);
-    return (entry + play).toUtf8();
+// The package's entry, started by its full path: a build folder is not on the path.
+QStringList desktopEntryLines(const ShellRegistration& reg) {
+    QStringList lines = QString::fromUtf8(packagedDesktopFile(kDesktopFile)).split(u'\n');
+    for (QString& line : lines) {
+        // The program's name becomes its quoted path; the launcher's argument (%u, %f) stays.
+        if (line.startsWith(QStringLiteral("Exec=")))
+            line = QStringLiteral("Exec=\"%1\"").arg(reg.executablePath) + line.mid(line.indexOf(u' '));
+        else if (line.startsWith(QStringLiteral("TryExec=")))
+            line = QStringLiteral("TryExec=") + reg.executablePath;
+    }
+    return lines;
 }
 
-QByteArray mimePackage(const ShellRegistration& reg) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                          "  <mime-type type=\"%1\">\n    <comment>%2</comment>\n"
-                          "    <glob pattern=\"*%3\"/>\n  </mime-type>\n</mime-info>\n")
-        .arg(sessionMimeType(reg), reg.typeName, reg.extension)
-        .toUtf8();
+QStringList handledTypes(const QStringList& entryLines) {
+    for (const QString& line : entryLines)
+        if (line.startsWith(QStringLiteral("MimeType=")))
+            return line.mid(9).split(u';', Qt::SkipEmptyParts);
+    return {};
 }
 
 // Sets key=value lines in one section of a desktop-style list file, keeping every other line as it is.
@@ -85,35 +82,36 @@ QByteArray withDefaults(const QByteArray& existing, const QString& section, cons
 
 } // namespace
 
+bool isInstalledProgram(const QString& executablePath) {
+    const QString program = QFileInfo(executablePath).absolutePath();
+    return QFileInfo::exists(program + QStringLiteral("/../share/applications/") + kDesktopFile);
+}
+
 bool registerShellTypes(const ShellRegistration& reg, const QString& dataHome, const QString& configHome) {
-    bool ok = writeFile(dataHome + QStringLiteral("/applications/") + kDesktopFile, desktopEntry(reg));
-    ok = writeFile(dataHome + QStringLiteral("/mime/packages/aulora-live.xml"), mimePackage(reg)) && ok;
-    for (const auto& [size, png] : reg.iconPngs)
-        ok = writeFile(QStringLiteral("%1/icons/hicolor/%2x%2/apps/%3.png").arg(dataHome).arg(size).arg(kShellName),
-                       png) &&
+    const QString entryPath = dataHome + QStringLiteral("/applications/") + kDesktopFile;
+    if (isInstalledProgram(reg.executablePath)) {
+        QFile::remove(entryPath);
+        return true;
+    }
+    const QStringList entry = desktopEntryLines(reg);
+    bool ok = writeFile(entryPath, entry.join(u'\n').toUtf8());
+    ok = writeFile(dataHome + QStringLiteral("/mime/packages/") + kMimeFile, packagedDesktopFile(kMimeFile)) && ok;
+    for (int size : kProgramIconSizes)
+        ok = writeFile(QStringLiteral("%1/icons/hicolor/%2x%2/apps/aulora-live.png").arg(dataHome).arg(size),
+                       programIconPng(size)) &&
              ok;
 
-    QStringList keys{sessionMimeType(reg)};
-    for (const QString& s : kSchemes)
-        keys << QStringLiteral("x-scheme-handler/") + s;
     const QString listPath = configHome + QStringLiteral("/mimeapps.list");
     QFile list(listPath);
     const QByteArray existing = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
     list.close();
-    return writeFile(listPath, withDefaults(existing, QStringLiteral("Default Applications"), keys, kDesktopFile)) &&
+    return writeFile(listPath, withDefaults(existing, QStringLiteral("Default Applications"), handledTypes(entry),
+                                            kDesktopFile)) &&
            ok;
 }
 
-bool isInstalledProgram(const QString& executablePath) {
-    const QString path = QFileInfo(executablePath).canonicalFilePath();
-    if (path.isEmpty())
-        return false;
-    const QString localBin = QDir::homePath() + QStringLiteral("/.local/bin/");
-    for (const QString& prefix : {QStringLiteral("/usr/bin/"), QStringLiteral("/usr/local/bin/"),
-                                  QStringLiteral("/usr/games/"), QStringLiteral("/opt/"), localBin})
-        if (path.startsWith(prefix))
-            return true;
-    return false;
+QByteArray programIconPng(int size) {
+    return packagedDesktopFile(QStringLiteral("icons/%1.png").arg(size));
 }
 
 QString userDataHome() {

@@ -59,4 +59,9 @@ std::optional<PollContent> readFavourite(const protocol::SettingsStore& store, c
     return poll;
 }
 
+void deleteFavourite(protocol::SettingsStore& store, const QString& question) {
+    store.removeSetting(kStoredPolls, keyName(question));
+    store.sync();
+}
+
 } // namespace polls

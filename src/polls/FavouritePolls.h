@@ -21,5 +21,7 @@ QStringList favouriteQuestions(const protocol::SettingsStore& store);
 void storeFavourite(protocol::SettingsStore& store, const PollContent& poll);
 /// The favourite of that question; nothing when it is not stored.
 std::optional<PollContent> readFavourite(const protocol::SettingsStore& store, const QString& question);
+/// Removes the favourite of that question with all its values; nothing when it is not stored.
+void deleteFavourite(protocol::SettingsStore& store, const QString& question);
 
 } // namespace polls

@@ -12,17 +12,7 @@ namespace {
 struct TSavedEntry {
     wire::ParticipantRecord record;
     QString userName;
-    TMicrophoneStatus microphone = TMicrophoneStatus::msNone;
-    TCameraStatus camera = TCameraStatus::csNone;
-    TUserType type = TUserType::utParticipant;
-    TUserOnlineStatus online = TUserOnlineStatus::usOnline;
-    int motionMask = 0;
-    int motionIndex = 0;
-    int activityImageIndex = -1;
-    int appShareStatus = 0;
-    bool maySpeak = false;
-    bool mayUseWebcam = false;
-    bool mayWriteOnBoards = false;
+    TUserNodeState state;
 };
 
 using TSavedList = std::vector<TSavedEntry>;
@@ -38,10 +28,7 @@ void TParticipants::registerPlaybackSupport() {
                               const TParticipantModel& model = self->m_model;
                               for (int i = 0; i < model.participantCount(); ++i) {
                                   const TUserNode& e = *model.entryAt(i);
-                                  list->push_back({e.record(), e.userName(), e.microphoneStatus(), e.cameraStatus(),
-                                                   e.userType(), e.onlineStatus(), e.motionMask(), e.motionIndex(),
-                                                   e.activityImageIndex(), e.appShareStatus(), e.maySpeak(),
-                                                   e.mayUseWebcam(), e.mayWriteOnBoards()});
+                                  list->push_back({e.record(), e.userName(), e.state()});
                               }
                               return std::shared_ptr<const TSavedList>(list);
                           },
@@ -54,17 +41,7 @@ void TParticipants::registerPlaybackSupport() {
                               for (const TSavedEntry& s : **list) {
                                   TUserNode* e = model.addParticipant(s.record);
                                   e->setUserName(s.userName);
-                                  e->setMicrophoneStatus(s.microphone);
-                                  e->setCameraStatus(s.camera);
-                                  e->setUserType(s.type);
-                                  e->setOnlineStatus(s.online);
-                                  e->setMotionMask(s.motionMask);
-                                  e->setMotionIndex(s.motionIndex);
-                                  e->setActivityImageIndex(s.activityImageIndex);
-                                  e->setAppShareStatus(s.appShareStatus);
-                                  e->setMaySpeak(s.maySpeak);
-                                  e->setMayUseWebcam(s.mayUseWebcam);
-                                  e->setMayWriteOnBoards(s.mayWriteOnBoards);
+                                  e->restore(s.state);
                               }
                               emit self->participantsHeaderChanged(model.participantsHeader());
                               self->m_tdm.post(protocol::WM::MotionCounters);

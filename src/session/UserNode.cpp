@@ -213,4 +213,23 @@ void TUserNode::moveToTop() {
     m_model.moveToTop(this);
 }
 
+TUserNodeState TUserNode::state() const {
+    return {m_microphoneStatus,   m_cameraStatus,   m_userType, m_onlineStatus, m_motionMask,      m_motionIndex,
+            m_activityImageIndex, m_appShareStatus, m_maySpeak, m_mayUseWebcam, m_mayWriteOnBoards};
+}
+
+void TUserNode::restore(const TUserNodeState& s) {
+    setMicrophoneStatus(s.microphone);
+    setCameraStatus(s.camera);
+    setUserType(s.type);
+    setOnlineStatus(s.online);
+    setMotionMask(s.motionMask);
+    setMotionIndex(s.motionIndex);
+    setActivityImageIndex(s.activityImageIndex);
+    setAppShareStatus(s.appShareStatus);
+    setMaySpeak(s.maySpeak);
+    setMayUseWebcam(s.mayUseWebcam);
+    setMayWriteOnBoards(s.mayWriteOnBoards);
+}
+
 } // namespace session

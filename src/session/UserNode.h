@@ -63,6 +63,21 @@ struct ProfileTexts {
 };
 ProfileTexts profileTexts(const wire::ParticipantRecord& record);
 
+/// What a saved room keeps of an entry besides its record and name (playback's jumps restore it).
+struct TUserNodeState {
+    TMicrophoneStatus microphone = TMicrophoneStatus::msNone;
+    TCameraStatus camera = TCameraStatus::csNone;
+    TUserType type = TUserType::utParticipant;
+    TUserOnlineStatus online = TUserOnlineStatus::usOnline;
+    int motionMask = 0;
+    int motionIndex = 0;
+    int activityImageIndex = -1;
+    int appShareStatus = 0;
+    bool maySpeak = false;
+    bool mayUseWebcam = false;
+    bool mayWriteOnBoards = false;
+};
+
 class TUserNode {
 public:
     TUserNode(TParticipantModel& model, const wire::ParticipantRecord& record, const QString& userName);
@@ -148,6 +163,10 @@ public:
     void setSelected(bool on);
     /// Makes the entry the first row of the list.
     void moveToTop();
+
+    TUserNodeState state() const;
+    /// Applies a saved state through the setters, so the model's counters follow.
+    void restore(const TUserNodeState& state);
 
 private:
     friend class TParticipantModel;

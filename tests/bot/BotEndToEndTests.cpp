@@ -1,6 +1,6 @@
 // aulora-bot as its own process in a real room: what it says, draws, speaks and shares reaches another client; it
 // polls, answers polls and moves people between breakout rooms, and follows a move itself; it broadcasts the test
-// pattern and watches another bot's webcam.
+// pattern and watches another bot's webcam; as a moderator it sets the room's voice quality and talker limit.
 
 #include "boards/BoardTestKit.h"
 
@@ -343,4 +343,22 @@ TEST(BotEndToEnd, AnswersRemoteAudioControl) {
     bot.process.terminate();
     ASSERT_TRUE(waitUntil([&] { return bot.finished(); }, 15000));
     EXPECT_EQ(bot.process.exitCode(), 0);
+}
+
+// A moderator bot sets the room's voice: the talker limit (125) and the quality (124) reach a participant.
+TEST(BotEndToEnd, AModeratorBotSetsTheRoomsVoice) {
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    QTemporaryDir dir;
+    Listener participant(server.joinLink(1), dir.path());
+    ASSERT_TRUE(participant.boards.client().enterRoom());
+    const wire::RoomRecord& room = participant.boards.tdm().room();
+
+    Bot bot;
+    bot.start(server.joinLink(0), QStringLiteral("talkers 4\nquality low\nquit\n"));
+    EXPECT_TRUE(waitUntil([&] { return room.talkerLimit() == 4 && room.codecIndex() == 1; }, 30000))
+        << "talkers " << room.talkerLimit() << ", codec " << room.codecIndex();
+    ASSERT_TRUE(waitUntil([&] { return bot.finished(); }, 15000));
+    EXPECT_TRUE(bot.output.contains(QStringLiteral("talkers 4 asked"))) << bot.output.toStdString();
+    EXPECT_TRUE(bot.output.contains(QStringLiteral("quality low asked"))) << bot.output.toStdString();
 }

@@ -43,6 +43,8 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
                                                       "record start\n"
                                                       "record pause\n"
                                                       "record stop\n"
+                                                      "quality high\n"
+                                                      "talkers 3\n"
                                                       "quit"));
     ASSERT_EQ(s.error, "");
     const std::vector<BotAction> expected{
@@ -81,6 +83,8 @@ TEST(BotScript, ReadsEveryActionAndSkipsBlanksAndComments) {
         {K::Record, 0},
         {K::Record, 1},
         {K::Record, 2},
+        {K::Quality, 2},
+        {K::Talkers, 2},
         {K::Quit}};
     EXPECT_EQ(s.actions, expected);
 }
@@ -146,6 +150,7 @@ TEST(BotScript, NamesTheFirstBadLineAndRunsNothing) {
         {"move 5", "line 2: \"move\" needs a user id and a room number"},
         {"move 5 x", "line 2: \"move\" needs a user id and a room number"},
         {"record", "line 2: \"record\" needs \"start\" or \"pause\" or \"stop\" after it"},
+        {"talkers 6", "line 2: \"talkers\" needs \"1\" or \"2\" or \"3\" or \"4\" or \"5\" after it"},
         {"record start now", "line 2: \"record\" needs \"start\" or \"pause\" or \"stop\" after it"},
     };
     for (const auto& [line, error] : cases) {

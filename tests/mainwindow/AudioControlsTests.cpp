@@ -98,7 +98,7 @@ TEST(AudioControls, TheAudioMenuInItsOrder) {
     EXPECT_EQ(items, (QStringList{"Speakers", "Microphone", "Microphone Boost", "-", "Reconnect Audio",
                                   "Remote Audio Control", "Audio Setup Wizard", "-", "Push to Talk"}));
     EXPECT_FALSE(rig.action(AudioAction::RemoteAudioControl)->isEnabled()) << "nobody is selected";
-    EXPECT_FALSE(rig.action(AudioAction::PushToTalkMode)->isEnabled()) << "it only tells";
+    EXPECT_TRUE(rig.action(AudioAction::PushToTalkMode)->isEnabled()) << "it opens the settings' audio page";
     // A look at the menu as a user opens it, with the devices read.
     rig.window.show();
     QMenu* menu = rig.window.menu(MainMenu::Audio);

@@ -11,7 +11,6 @@
 #include "video/VideoSession.h"
 #include "video/VideoTexts.h"
 #include "video/ui/VideoPicture.h"
-#include "video/ui/VideoSettingsPage.h"
 #include "video/ui/VideoWindow.h"
 #include "video/ui/VideoWindows.h"
 #include "video/ui/WebCamPreview.h"
@@ -214,31 +213,6 @@ TEST(WebCamPreview, ShowsTheNamedCameraOrSaysItDidNotRespond) {
     EXPECT_TRUE(waitUntil([&] { return preview.isNull(); }));
 }
 
-TEST(VideoSettingsPage, CameraAndSizeComeFromAndGoToTheSettings) {
-    protocol::Settings s;
-    s.DefaultVideoCamera = QStringLiteral("Gone Camera");
-    s.VideoFrame_Width = 176;
-    TVideoSettingsPage page(platform::makeTestPatternCameraBackend());
-    page.load(s, true);
-    page.show();
-    EXPECT_EQ(s.DefaultVideoCamera, platform::kTestPatternCamera); // the absent camera gave way
-    EXPECT_EQ(page.sizeBox()->currentIndex(), 1);
-    EXPECT_TRUE(page.broadcastNoteShown());
-    EXPECT_FALSE(page.testButton()->isEnabled());
-    EXPECT_FALSE(page.missingCodecShown());
-    EXPECT_FALSE(page.noCameraShown());
-    saveShot(page, "video-settings.png");
-    page.sizeBox()->setCurrentIndex(2);
-    page.apply(s);
-    EXPECT_EQ(s.VideoFrame_Width, 320);
-    EXPECT_EQ(s.VideoFrame_Height, 240);
-
-    s.DefaultVideoCompressor = wire::fourcc("WMV3");
-    page.load(s, false);
-    EXPECT_TRUE(page.missingCodecShown());
-    EXPECT_TRUE(page.testButton()->isEnabled());
-}
-
 TEST(NoticePanel, ShowsItsTextsAndClosesItselfWhenClicked) {
     QPixmap icon(16, 16);
     icon.fill(Qt::red);
@@ -267,14 +241,6 @@ TEST(VideoWindows, ReadyForTranslationAndScreenReaders) {
     for (QMenu* menu : {viewer.sizeMenu(), viewer.cameraMenu()})
         EXPECT_TRUE(testing_support::untranslatedTexts(*menu).isEmpty())
             << testing_support::untranslatedTexts(*menu).join(u'\n').toStdString();
-
-    TVideoSettingsPage page(platform::makeTestPatternCameraBackend());
-    protocol::Settings s;
-    s.DefaultVideoCompressor = wire::fourcc("WMV3");
-    page.load(s, true);
-    expectReadyForTranslation(
-        page, QStringLiteral("video-settings-pseudo.png"),
-        testing_support::widgetsShowing(page, {QString::fromLatin1(platform::kTestPatternCamera)}));
 
     TfrmWebCamPreview preview(platform::makeSystemCameraBackend());
     preview.preview(QStringLiteral("No Such Camera"));

@@ -57,7 +57,6 @@ void TAudioControls::buildActions(QMenu& audioMenu, QAction* reconnectAudio) {
         m_actions[std::size_t(t.action)] = new QAction(tr(t.caption), this);
     action(AudioAction::MicBoost)->setCheckable(true);
     action(AudioAction::RemoteAudioControl)->setEnabled(false);
-    action(AudioAction::PushToTalkMode)->setEnabled(false);
 
     m_speakers = new QMenu(tr("Speakers"), &audioMenu);
     m_speakers->addActions({action(AudioAction::SpeakerUp), action(AudioAction::SpeakerDown)});

@@ -30,7 +30,7 @@ enum class AudioAction : int {
     RemoteAudioControl, ///< moderators, with another participant selected; the program connects it
     AudioSetupWizard,   ///< the program connects it; disabled in playback
     AudioSetup,         ///< asks first, then runs the wizard; the program places it
-    PushToTalkMode,     ///< disabled: says which push-to-talk is active
+    PushToTalkMode,     ///< says which push-to-talk is active; the program opens the settings with it
 };
 inline constexpr int kAudioActionCount = int(AudioAction::PushToTalkMode) + 1;
 

@@ -1,5 +1,7 @@
 #include "platform/screen/PortalSession.h"
 
+#include "platform/PortalRequest.h"
+
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -13,11 +15,11 @@
 namespace platform {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using portal::kPath;
+using portal::kRequestInterface;
+using portal::kService;
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
 const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
 // Source and device types, cursor modes, as the portal numbers them.
 constexpr uint kMonitor = 1;
@@ -95,10 +97,8 @@ void PortalSession::request(Step step, const QString& interface, const QString& 
     const QString token = nextToken();
     options.insert(QStringLiteral("handle_token"), token);
     // The answer may come before the call returns: listen where it will come first.
-    QString sender = m_bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    m_requestPath = QStringLiteral("%1/request/%2/%3").arg(kPath, sender, token);
-    m_bus.connect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this,
+    m_requestPath = portal::requestPath(m_bus, token);
+    m_bus.connect(kService, m_requestPath, kRequestInterface, QStringLiteral("Response"), this,
                   SLOT(onResponse(uint, QVariantMap)));
     m_step = step;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, interface, method);
@@ -116,17 +116,17 @@ void PortalSession::request(Step step, const QString& interface, const QString& 
         // Portals older than the predictable paths answer on the path they return. The answer may also have come
         // already, and the next request be waiting on a path of its own: then this reply changes nothing.
         if (predicted == m_requestPath && reply.value().path() != predicted && m_step != Step::None) {
-            m_bus.disconnect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this,
+            m_bus.disconnect(kService, m_requestPath, kRequestInterface, QStringLiteral("Response"), this,
                              SLOT(onResponse(uint, QVariantMap)));
             m_requestPath = reply.value().path();
-            m_bus.connect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this,
+            m_bus.connect(kService, m_requestPath, kRequestInterface, QStringLiteral("Response"), this,
                           SLOT(onResponse(uint, QVariantMap)));
         }
     });
 }
 
 void PortalSession::onResponse(uint response, const QVariantMap& results) {
-    m_bus.disconnect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this,
+    m_bus.disconnect(kService, m_requestPath, kRequestInterface, QStringLiteral("Response"), this,
                      SLOT(onResponse(uint, QVariantMap)));
     const Step step = std::exchange(m_step, Step::None);
     if (response != 0) {

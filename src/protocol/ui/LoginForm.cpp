@@ -14,12 +14,11 @@
 
 namespace protocol::ui {
 
-// Shown through the message box, which translates it.
-const QString kWhatIsTheServerText = QStringLiteral(QT_TRANSLATE_NOOP(
-    "Messages",
+const char* const kWhatIsTheServerText = QT_TRANSLATE_NOOP(
+    "protocol::ui::TfrmLogin",
     "The room server is the computer that runs your organization's virtual rooms. Your host organization tells "
     "you its name or address, for example rooms.example.org, with a port after a colon when it is not 9910.\r\n\r\n"
-    "\"Check Connection\" tells whether this computer can reach it, directly or through a proxy."));
+    "\"Check Connection\" tells whether this computer can reach it, directly or through a proxy.");
 
 TfrmLogin::TfrmLogin(const LoginFormResult& initial, bool remember, QStringList serverHosts, QString helpUrl,
                      QWidget* parent)
@@ -46,7 +45,7 @@ TfrmLogin::TfrmLogin(const LoginFormResult& initial, bool remember, QStringList 
     whatIsThis->setObjectName(QStringLiteral("whatIsThis"));
     connect(whatIsThis, &QLabel::linkActivated, this, [this] {
         if (m_helpUrl.isEmpty())
-            ::ui::messageBox(kWhatIsTheServerText, BoxKind::Information, OK, this);
+            ::ui::messageBox(tr(kWhatIsTheServerText), BoxKind::Information, OK, this);
         else
             emit openUrlRequested(m_helpUrl + QStringLiteral("?topic=whatserver"));
     });

@@ -14,7 +14,7 @@ class QPushButton;
 namespace protocol::ui {
 
 /// What "What is this?" says while no help address is configured.
-extern const QString kWhatIsTheServerText;
+extern const char* const kWhatIsTheServerText;
 
 class TfrmLogin : public QDialog {
     Q_OBJECT

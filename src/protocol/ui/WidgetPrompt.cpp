@@ -56,13 +56,8 @@ void WidgetPrompt::openUrl(const QString& url) {
 }
 
 void WidgetPrompt::showConnectionSettings(bool lockedToPage) {
-    if (m_showSettings) {
+    if (m_showSettings)
         m_showSettings(lockedToPage);
-        return;
-    }
-    messageBox(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Connection settings are kept in the settings file. The "
-                                                            "settings dialog will let you change them here.")),
-               BoxKind::Information, OK);
 }
 
 std::optional<LoginFormResult>

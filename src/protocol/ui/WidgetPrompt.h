@@ -24,7 +24,7 @@ public:
     explicit WidgetPrompt(QWidget* parent);
     ~WidgetPrompt() override;
 
-    /// The settings dialog; until it exists, a placeholder notice.
+    /// The settings dialog on its Connection page, which the program provides.
     void setConnectionSettingsDialog(std::function<void(bool locked)> show) { m_showSettings = std::move(show); }
 
     Button messageBox(const QString& text, BoxKind kind, unsigned buttons) override;

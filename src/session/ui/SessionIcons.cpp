@@ -9,12 +9,9 @@
 #include <QPolygonF>
 
 namespace session::ui {
-namespace {
 
-using namespace ::ui::palette;
-using ::ui::roundPen;
-
-void microphone(QPainter& p, const QColor& fill, const QColor& line) {
+void paintMicrophone(QPainter& p, const QColor& fill, const QColor& line) {
+    using ::ui::roundPen;
     p.setPen(roundPen(line));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(5.5, 1.5, 5, 8.5), 2.5, 2.5);
@@ -24,6 +21,11 @@ void microphone(QPainter& p, const QColor& fill, const QColor& line) {
     p.drawLine(QPointF(8, 12), QPointF(8, 14.3));
     p.drawLine(QPointF(5.5, 14.5), QPointF(10.5, 14.5));
 }
+
+namespace {
+
+using namespace ::ui::palette;
+using ::ui::roundPen;
 
 // A small blue "?" in the top-right corner: the state waits for a moderator.
 void questionBadge(QPainter& p) {
@@ -192,19 +194,19 @@ void addSessionIcons(TImageList& list) {
     list.add(images::kTypingSecond, typingBubble);
     list.add(images::kSharing, monitor);
     list.add(images::kRemoteControl, remoteControl);
-    list.add(icons::kMikeGranted, [](QPainter& p) { microphone(p, kSteel, kSteelDark); });
+    list.add(icons::kMikeGranted, [](QPainter& p) { paintMicrophone(p, kSteel, kSteelDark); });
     list.add(icons::kMikeSpeak, [](QPainter& p) {
-        microphone(p, kGreen, kGreenDark);
+        paintMicrophone(p, kGreen, kGreenDark);
         p.setPen(roundPen(kGreen, 1.1));
         p.drawArc(QRectF(0.6, 2.5, 4, 6), 120 * 16, 120 * 16);
         p.drawArc(QRectF(11.4, 2.5, 4, 6), -60 * 16, 120 * 16);
     });
     list.add(icons::kMikeRequest, [](QPainter& p) {
-        microphone(p, kAmber, kAmberDark);
+        paintMicrophone(p, kAmber, kAmberDark);
         questionBadge(p);
     });
     list.add(icons::kMikeForbidden, [](QPainter& p) {
-        microphone(p, kGrey, kGreyDark);
+        paintMicrophone(p, kGrey, kGreyDark);
         slash(p);
     });
     list.add(icons::kCamRequest, [](QPainter& p) {

@@ -3,6 +3,9 @@
 
 #include "session/ui/ImageList.h"
 
+class QColor;
+class QPainter;
+
 namespace session::ui {
 
 /// Image indexes used by the participant list window for the microphone and webcam states.
@@ -14,6 +17,9 @@ inline constexpr int kCamBroadcast = 49;
 inline constexpr int kMikeForbidden = 50;
 inline constexpr int kMikeGranted = 58;
 } // namespace icons
+
+/// A microphone in a 16-unit box: the participant list's marks and the settings' voice page.
+void paintMicrophone(QPainter& p, const QColor& fill, const QColor& line);
 
 /// Adds the motion, microphone, webcam, typing, sharing and content-received icons.
 void addSessionIcons(TImageList& list);

@@ -1,0 +1,5 @@
+#include "support/WidgetTestMain.h"
+
+int main(int argc, char** argv) {
+    return testing_support::runWidgetTests(argc, argv);
+}
