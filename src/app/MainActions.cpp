@@ -20,44 +20,49 @@ struct ActionText {
 };
 
 constexpr ActionText kActionTexts[] = {
-    {MainAction::Speak, "Speak", "Toggle Microphone On / Off"},
-    {MainAction::RaiseHand, "Raise Hand", nullptr},
-    {MainAction::Applause, "Applause", nullptr},
-    {MainAction::Smile, "Smile", nullptr},
-    {MainAction::PositiveAnswer, "Positive Answer (Yes)", nullptr},
-    {MainAction::NegativeAnswer, "Negative Answer (No)", nullptr},
-    {MainAction::RequestMicrophone, "Request a microphone", nullptr},
-    {MainAction::RequestWebCam, "Request a web camera", nullptr},
-    {MainAction::ClearMotions, "Clear Motions", nullptr},
-    {MainAction::StepOut, "Step Out", nullptr},
-    {MainAction::Reconnect, "Reconnect", nullptr},
-    {MainAction::ReconnectAudio, "Reconnect Audio", nullptr},
-    {MainAction::FullScreen, "Full Screen", nullptr},
-    {MainAction::WhiteboardView, "White Board View", nullptr},
-    {MainAction::BrowserView, "Synchronized Web Browser", nullptr},
-    {MainAction::SharingView, "Application Sharing View", nullptr},
-    {MainAction::ShareScreen, "Screen", "Share your screen with the room"},
-    {MainAction::Exit, "Exit", nullptr},
-    {MainAction::CheckConnectivity, "Check Users' Connectivity", nullptr},
-    {MainAction::BeepUsers, "Beep Users", nullptr},
-    {MainAction::Polling, "Polling", nullptr},
-    {MainAction::PollResults, "Show the latest poll results", nullptr},
-    {MainAction::BreakoutRooms, "Breakout Rooms...", nullptr},
-    {MainAction::ViewMyProfile, "View My Profile", nullptr},
-    {MainAction::SortModeratorsOnTop, "Moderators on Top", nullptr},
-    {MainAction::SortByName, "Sort by Name", nullptr},
-    {MainAction::SortByHandNumber, "Sort by Raised Hand Number", nullptr},
-    {MainAction::ExpandAll, "Expand All Entries", nullptr},
-    {MainAction::CollapseAll, "Collapse All Entries", nullptr},
-    {MainAction::ShowChat, "Text Chat", nullptr},
-    {MainAction::ShowNotes, "Notes and Questions", nullptr},
-    {MainAction::Webcam, "Webcam", "Broadcast your web camera to the session"},
-    {MainAction::ViewWebCam, "View Participant's Web Cam", nullptr},
-    {MainAction::VideoSettings, "Video Settings", nullptr},
-    {MainAction::FileTransfer, "File Transfer", nullptr},
-    {MainAction::ShareDocs, "Share Docs", "Share Documents and Presentations"},
-    {MainAction::WebLinks, "Web Links", nullptr},
-    {MainAction::WebTour, "Web Tour", "Guided web tour with a synchronized web browser."},
+    {MainAction::Speak, QT_TRANSLATE_NOOP("app::TMainActions", "Speak"),
+     QT_TRANSLATE_NOOP("app::TMainActions", "Toggle Microphone On / Off")},
+    {MainAction::RaiseHand, QT_TRANSLATE_NOOP("app::TMainActions", "Raise Hand"), nullptr},
+    {MainAction::Applause, QT_TRANSLATE_NOOP("app::TMainActions", "Applause"), nullptr},
+    {MainAction::Smile, QT_TRANSLATE_NOOP("app::TMainActions", "Smile"), nullptr},
+    {MainAction::PositiveAnswer, QT_TRANSLATE_NOOP("app::TMainActions", "Positive Answer (Yes)"), nullptr},
+    {MainAction::NegativeAnswer, QT_TRANSLATE_NOOP("app::TMainActions", "Negative Answer (No)"), nullptr},
+    {MainAction::RequestMicrophone, QT_TRANSLATE_NOOP("app::TMainActions", "Request a microphone"), nullptr},
+    {MainAction::RequestWebCam, QT_TRANSLATE_NOOP("app::TMainActions", "Request a web camera"), nullptr},
+    {MainAction::ClearMotions, QT_TRANSLATE_NOOP("app::TMainActions", "Clear Motions"), nullptr},
+    {MainAction::StepOut, QT_TRANSLATE_NOOP("app::TMainActions", "Step Out"), nullptr},
+    {MainAction::Reconnect, QT_TRANSLATE_NOOP("app::TMainActions", "Reconnect"), nullptr},
+    {MainAction::ReconnectAudio, QT_TRANSLATE_NOOP("app::TMainActions", "Reconnect Audio"), nullptr},
+    {MainAction::FullScreen, QT_TRANSLATE_NOOP("app::TMainActions", "Full Screen"), nullptr},
+    {MainAction::WhiteboardView, QT_TRANSLATE_NOOP("app::TMainActions", "White Board View"), nullptr},
+    {MainAction::BrowserView, QT_TRANSLATE_NOOP("app::TMainActions", "Synchronized Web Browser"), nullptr},
+    {MainAction::SharingView, QT_TRANSLATE_NOOP("app::TMainActions", "Application Sharing View"), nullptr},
+    {MainAction::ShareScreen, QT_TRANSLATE_NOOP("app::TMainActions", "Screen"),
+     QT_TRANSLATE_NOOP("app::TMainActions", "Share your screen with the room")},
+    {MainAction::Exit, QT_TRANSLATE_NOOP("app::TMainActions", "Exit"), nullptr},
+    {MainAction::CheckConnectivity, QT_TRANSLATE_NOOP("app::TMainActions", "Check Users' Connectivity"), nullptr},
+    {MainAction::BeepUsers, QT_TRANSLATE_NOOP("app::TMainActions", "Beep Users"), nullptr},
+    {MainAction::Polling, QT_TRANSLATE_NOOP("app::TMainActions", "Polling"), nullptr},
+    {MainAction::PollResults, QT_TRANSLATE_NOOP("app::TMainActions", "Show the latest poll results"), nullptr},
+    {MainAction::BreakoutRooms, QT_TRANSLATE_NOOP("app::TMainActions", "Breakout Rooms..."), nullptr},
+    {MainAction::ViewMyProfile, QT_TRANSLATE_NOOP("app::TMainActions", "View My Profile"), nullptr},
+    {MainAction::SortModeratorsOnTop, QT_TRANSLATE_NOOP("app::TMainActions", "Moderators on Top"), nullptr},
+    {MainAction::SortByName, QT_TRANSLATE_NOOP("app::TMainActions", "Sort by Name"), nullptr},
+    {MainAction::SortByHandNumber, QT_TRANSLATE_NOOP("app::TMainActions", "Sort by Raised Hand Number"), nullptr},
+    {MainAction::ExpandAll, QT_TRANSLATE_NOOP("app::TMainActions", "Expand All Entries"), nullptr},
+    {MainAction::CollapseAll, QT_TRANSLATE_NOOP("app::TMainActions", "Collapse All Entries"), nullptr},
+    {MainAction::ShowChat, QT_TRANSLATE_NOOP("app::TMainActions", "Text Chat"), nullptr},
+    {MainAction::ShowNotes, QT_TRANSLATE_NOOP("app::TMainActions", "Notes and Questions"), nullptr},
+    {MainAction::Webcam, QT_TRANSLATE_NOOP("app::TMainActions", "Webcam"),
+     QT_TRANSLATE_NOOP("app::TMainActions", "Broadcast your web camera to the session")},
+    {MainAction::ViewWebCam, QT_TRANSLATE_NOOP("app::TMainActions", "View Participant's Web Cam"), nullptr},
+    {MainAction::VideoSettings, QT_TRANSLATE_NOOP("app::TMainActions", "Video Settings"), nullptr},
+    {MainAction::FileTransfer, QT_TRANSLATE_NOOP("app::TMainActions", "File Transfer"), nullptr},
+    {MainAction::ShareDocs, QT_TRANSLATE_NOOP("app::TMainActions", "Share Docs"),
+     QT_TRANSLATE_NOOP("app::TMainActions", "Share Documents and Presentations")},
+    {MainAction::WebLinks, QT_TRANSLATE_NOOP("app::TMainActions", "Web Links"), nullptr},
+    {MainAction::WebTour, QT_TRANSLATE_NOOP("app::TMainActions", "Web Tour"),
+     QT_TRANSLATE_NOOP("app::TMainActions", "Guided web tour with a synchronized web browser.")},
 };
 static_assert(std::size(kActionTexts) == kMainActionCount);
 
@@ -79,10 +84,10 @@ TMainActions::TMainActions(QMainWindow& window)
 
 void TMainActions::buildActions(QMainWindow& window) {
     for (const ActionText& t : kActionTexts) {
-        auto* a = new QAction(QString::fromLatin1(t.caption), &window);
+        auto* a = new QAction(tr(t.caption), &window);
         if (t.hint) {
-            a->setToolTip(QString::fromLatin1(t.hint));
-            a->setStatusTip(QString::fromLatin1(t.hint));
+            a->setToolTip(tr(t.hint));
+            a->setStatusTip(tr(t.hint));
         }
         m_actions[std::size_t(t.action)] = a;
         window.addAction(a);
@@ -97,7 +102,8 @@ void TMainActions::buildActions(QMainWindow& window) {
     QAction* stepOut = action(MainAction::StepOut);
     stepOut->setCheckable(true);
     connect(stepOut, &QAction::toggled, stepOut, [stepOut](bool pressed) {
-        stepOut->setText(pressed ? QStringLiteral("Step In") : QStringLiteral("Step Out"));
+        stepOut->setText(pressed ? QStringLiteral(QT_TRANSLATE_NOOP("app::TMainActions", "Step In"))
+                                 : QStringLiteral(QT_TRANSLATE_NOOP("app::TMainActions", "Step Out")));
     });
 
     // Moderators' commands appear with the rights (and breakout rooms where the room has them).
@@ -133,7 +139,7 @@ void TMainActions::buildActions(QMainWindow& window) {
 
     m_speeds->setExclusive(true);
     for (const ConnectionSpeed& s : kConnectionSpeeds) {
-        QAction* a = m_speeds->addAction(QString::fromLatin1(s.caption));
+        QAction* a = m_speeds->addAction(tr(s.caption));
         a->setCheckable(true);
         a->setData(s.bytesPerSec);
     }
@@ -150,15 +156,15 @@ void TMainActions::buildActions(QMainWindow& window) {
 
 void TMainActions::buildMenus(QMainWindow& window) {
     QMenuBar* bar = window.menuBar();
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->addMenu(QStringLiteral("Connection Speed"))->addActions(m_speeds->actions());
-    file->addMenu(QStringLiteral("Change Theme"))->addActions(m_themes->actions());
+    QMenu* file = bar->addMenu(tr("&File"));
+    file->addMenu(tr("Connection Speed"))->addActions(m_speeds->actions());
+    file->addMenu(tr("Change Theme"))->addActions(m_themes->actions());
     file->addSeparator();
     file->addAction(action(MainAction::Reconnect));
     file->addSeparator();
     file->addAction(action(MainAction::Exit));
 
-    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    QMenu* view = bar->addMenu(tr("&View"));
     view->addActions(
         {action(MainAction::WhiteboardView), action(MainAction::BrowserView), action(MainAction::SharingView)});
     view->addSeparator();
@@ -166,7 +172,7 @@ void TMainActions::buildMenus(QMainWindow& window) {
     view->addSeparator();
     view->addAction(action(MainAction::FullScreen));
 
-    QMenu* session = bar->addMenu(QStringLiteral("&Session"));
+    QMenu* session = bar->addMenu(tr("&Session"));
     session->addAction(action(MainAction::Speak));
     session->addSeparator();
     session->addActions({action(MainAction::RaiseHand), action(MainAction::Applause), action(MainAction::Smile),
@@ -184,7 +190,7 @@ void TMainActions::buildMenus(QMainWindow& window) {
     session->addActions({action(MainAction::CheckConnectivity), action(MainAction::BeepUsers),
                          action(MainAction::Polling), action(MainAction::PollResults)});
 
-    QMenu* participants = bar->addMenu(QStringLiteral("&Participants"));
+    QMenu* participants = bar->addMenu(tr("&Participants"));
     participants->addAction(action(MainAction::ViewMyProfile));
     participants->addSeparator();
     participants->addActions({action(MainAction::SortModeratorsOnTop), action(MainAction::SortByName),
@@ -194,10 +200,10 @@ void TMainActions::buildMenus(QMainWindow& window) {
     participants->addSeparator();
     participants->addAction(action(MainAction::BreakoutRooms));
 
-    QMenu* audio = bar->addMenu(QStringLiteral("&Audio"));
+    QMenu* audio = bar->addMenu(tr("&Audio"));
     audio->addAction(action(MainAction::ReconnectAudio));
 
-    QMenu* video = bar->addMenu(QStringLiteral("V&ideo"));
+    QMenu* video = bar->addMenu(tr("V&ideo"));
     video->addActions({action(MainAction::Webcam), action(MainAction::ViewWebCam)});
     video->addSeparator();
     video->addAction(action(MainAction::VideoSettings));

@@ -63,16 +63,16 @@ struct ConnectionSpeed {
     int bytesPerSec;
     const char* caption;
 };
-/// The "Connection Speed" items, in menu order.
+/// The "Connection Speed" items, in menu order (their captions translated where shown).
 inline constexpr std::array<ConnectionSpeed, 8> kConnectionSpeeds = {{
-    {7168, "Dial up (56 kbps)"},
-    {16384, "ISDN (128 kbps)"},
-    {32768, "CABLE / DSL (256 kbps)"},
-    {65536, "CABLE / DSL (512 kbps)"},
-    {131072, "CABLE / DSL (1 mbps)"},
-    {196600, "CABLE / DSL (1.5 mbps)"},
-    {262144, "CABLE / DSL (2 mbps)"},
-    {524288, "Faster"},
+    {7168, QT_TRANSLATE_NOOP("app::TMainActions", "Dial up (56 kbps)")},
+    {16384, QT_TRANSLATE_NOOP("app::TMainActions", "ISDN (128 kbps)")},
+    {32768, QT_TRANSLATE_NOOP("app::TMainActions", "CABLE / DSL (256 kbps)")},
+    {65536, QT_TRANSLATE_NOOP("app::TMainActions", "CABLE / DSL (512 kbps)")},
+    {131072, QT_TRANSLATE_NOOP("app::TMainActions", "CABLE / DSL (1 mbps)")},
+    {196600, QT_TRANSLATE_NOOP("app::TMainActions", "CABLE / DSL (1.5 mbps)")},
+    {262144, QT_TRANSLATE_NOOP("app::TMainActions", "CABLE / DSL (2 mbps)")},
+    {524288, QT_TRANSLATE_NOOP("app::TMainActions", "Faster")},
 }};
 /// The item a stored speed checks: its own, or the 131072 item for a speed the menu does not offer.
 int connectionSpeedItem(int bytesPerSec);

@@ -80,7 +80,7 @@ void TfAuloraMain::buildFullScreenControls() {
     m_leaveFullScreen->setEnabled(false);
     addAction(m_leaveFullScreen);
     connect(m_leaveFullScreen, &QAction::triggered, this, [this] { setFullScreen(false); });
-    m_fullScreenHint = new QLabel(QStringLiteral("Full screen: press Esc, F11 or Ctrl+F1 to leave"), this);
+    m_fullScreenHint = new QLabel(tr("Full screen: press Esc, F11 or Ctrl+F1 to leave"), this);
     m_fullScreenHint->setObjectName(QStringLiteral("fullScreenHint"));
     m_fullScreenHint->setStyleSheet(QStringLiteral("QLabel#fullScreenHint { background: rgba(0, 0, 0, 170); color: "
                                                    "white; padding: 8px 14px; border-radius: 6px; }"));
@@ -289,7 +289,7 @@ void TfAuloraMain::changeEvent(QEvent* event) {
 
 void TfAuloraMain::closeEvent(QCloseEvent* event) {
     if (!m_closeWithoutAsking && m_tdm && m_tdm->roomEntered() &&
-        ::ui::messageBox(QStringLiteral("Do you want to exit current live session?"), protocol::BoxKind::Confirmation,
+        ::ui::messageBox(tr("Do you want to exit current live session?"), protocol::BoxKind::Confirmation,
                          protocol::Yes | protocol::No, this) != protocol::Yes) {
         event->ignore();
         return;

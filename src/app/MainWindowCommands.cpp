@@ -50,15 +50,15 @@ void TfAuloraMain::chooseTheme(int theme) {
 void TfAuloraMain::askToReconnect() {
     if (!m_tdm || m_tdm->playback())
         return;
-    if (::ui::messageBox(QStringLiteral("Do you want to reconnect to the session?"), protocol::BoxKind::Confirmation,
+    if (::ui::messageBox(tr("Do you want to reconnect to the session?"), protocol::BoxKind::Confirmation,
                          protocol::Yes | protocol::No, this) == protocol::Yes)
         m_tdm->reconnect();
 }
 
 void TfAuloraMain::askToRecord() {
-    if (::ui::messageBox(QStringLiteral("This is a reminder to record the live session \r\nif you have not already "
-                                        "started a recorder.\r\n\r\nDo you want to start recording the live "
-                                        "session now?"),
+    if (::ui::messageBox(tr("This is a reminder to record the live session \r\nif you have not already "
+                            "started a recorder.\r\n\r\nDo you want to start recording the live "
+                            "session now?"),
                          protocol::BoxKind::Confirmation, protocol::Yes | protocol::No, this) == protocol::Yes)
         emit recordingRequested();
 }

@@ -77,8 +77,8 @@ QWidget* TfAuloraMain::buildLeftColumn() {
     m_navigation = new ::ui::TNavigationPane;
     m_navigation->setObjectName(QStringLiteral("navigationPane"));
     m_navigation->setAttribute(Qt::WA_StyledBackground);
-    m_navigation->addPage(QStringLiteral("Text Chat"), mainicons::chatPage());
-    m_navigation->addPage(QStringLiteral("Notes and Questions"), mainicons::notesPage());
+    m_navigation->addPage(tr("Text Chat"), mainicons::chatPage());
+    m_navigation->addPage(tr("Notes and Questions"), mainicons::notesPage());
     m_leftSplitter->addWidget(m_navigation);
     // The participants keep their height; the chat takes what the column gains.
     m_leftSplitter->setStretchFactor(0, 0);
@@ -96,7 +96,7 @@ QWidget* TfAuloraMain::buildLeftColumn() {
 QWidget* TfAuloraMain::buildParticipantsPanel() {
     QWidget* panel = pane("pane");
     panel->setObjectName(QStringLiteral("participantsPanel"));
-    m_participantsHeader = headerLabel(QStringLiteral(" Participants [0]"), "participantsHeader", panel);
+    m_participantsHeader = headerLabel(tr(" Participants [0]"), "participantsHeader", panel);
 
     TImageList images;
     session::ui::addSessionIcons(images);
@@ -199,7 +199,7 @@ void TfAuloraMain::buildStatusBar() {
     m_serverPanel->setObjectName(QStringLiteral("serverPanel"));
     m_roomPanel = new QLabel;
     m_roomPanel->setObjectName(QStringLiteral("roomPanel"));
-    m_resetConnection = new QPushButton(QStringLiteral("Reset Connection"));
+    m_resetConnection = new QPushButton(tr("Reset Connection"));
     m_resetConnection->setObjectName(QStringLiteral("resetConnection"));
     m_resetConnection->setVisible(false);
     statusBar()->addWidget(m_serverPanel, 1);

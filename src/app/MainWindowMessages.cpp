@@ -49,7 +49,7 @@ using protocol::WM;
 QString sessionTimeText(int room, const QString& name, qint64 elapsedMs) {
     const qint64 minutes = std::max<qint64>(elapsedMs, 0) / 60000;
     // One pass, so a room name holding "%1" stays as it is.
-    return QStringLiteral(" Room %1: %2 (You have been in this session for %3 min.)")
+    return TfAuloraMain::tr(" Room %1: %2 (You have been in this session for %3 min.)")
         .arg(QString::number(room), name, QString::number(minutes));
 }
 
@@ -59,8 +59,8 @@ int levelPercent(qint64 peak) {
 
 QString boardLoadingText(qintptr board, qintptr itemCount) {
     if (itemCount > 0)
-        return QStringLiteral("Loading WhiteBoard # %1 Items %2").arg(board).arg(itemCount);
-    return QStringLiteral("WhiteBoard # %1 Loaded. Displaying content.").arg(board);
+        return TfAuloraMain::tr("Loading WhiteBoard # %1 Items %2").arg(board).arg(itemCount);
+    return TfAuloraMain::tr("WhiteBoard # %1 Loaded. Displaying content.").arg(board);
 }
 
 void TfAuloraMain::handleWindowMessage(WM message, qintptr wParam, qintptr lParam) {

@@ -26,9 +26,12 @@ struct MainViewInfo {
     MainAction action;
 };
 constexpr MainViewInfo kMainViews[kMainViewCount] = {
-    {"Whiteboard", "The whiteboard", MainAction::WhiteboardView},
-    {"Guided Web Browser", "The synchronized web browser", MainAction::BrowserView},
-    {"Desktop Sharing", "Desktop sharing", MainAction::SharingView},
+    {QT_TRANSLATE_NOOP("app::TfAuloraMain", "Whiteboard"), QT_TRANSLATE_NOOP("app::TfAuloraMain", "The whiteboard"),
+     MainAction::WhiteboardView},
+    {QT_TRANSLATE_NOOP("app::TfAuloraMain", "Guided Web Browser"),
+     QT_TRANSLATE_NOOP("app::TfAuloraMain", "The synchronized web browser"), MainAction::BrowserView},
+    {QT_TRANSLATE_NOOP("app::TfAuloraMain", "Desktop Sharing"),
+     QT_TRANSLATE_NOOP("app::TfAuloraMain", "Desktop sharing"), MainAction::SharingView},
 };
 
 const MainViewInfo* mainViewInfo(int view) {
@@ -39,12 +42,12 @@ const MainViewInfo* mainViewInfo(int view) {
 
 QString mainViewCaption(int view) {
     const MainViewInfo* info = mainViewInfo(view);
-    return info ? QString::fromLatin1(info->caption) : QString();
+    return info ? TfAuloraMain::tr(info->caption) : QString();
 }
 
 QString mainViewFeature(int view) {
     const MainViewInfo* info = mainViewInfo(view);
-    return info ? QString::fromLatin1(info->feature) : QString();
+    return info ? TfAuloraMain::tr(info->feature) : QString();
 }
 
 QAction* TfAuloraMain::viewAction(int view) const {
@@ -80,7 +83,7 @@ void TfAuloraMain::setFullScreen(bool on) {
     menuBar()->setVisible(!on);
     statusBar()->setVisible(!on);
     m_leaveFullScreen->setEnabled(on);
-    action(MainAction::FullScreen)->setText(on ? QStringLiteral("Normal View") : QStringLiteral("Full Screen"));
+    action(MainAction::FullScreen)->setText(on ? tr("Normal View") : tr("Full Screen"));
     if (on) {
         m_wasMaximized = isMaximized();
         showFullScreen();
@@ -141,12 +144,12 @@ void TfAuloraMain::warnAboutScreen() {
     if (!screen)
         return;
     if (screen->geometry().height() < 768)
-        ::ui::messageBox(QStringLiteral("Your screen resolution is less than 1024x768. Some of the text labels and "
-                                        "graphics may not appear in full."),
+        ::ui::messageBox(tr("Your screen resolution is less than 1024x768. Some of the text labels and "
+                            "graphics may not appear in full."),
                          protocol::BoxKind::Warning, protocol::OK, this);
     else if (qRound(screen->logicalDotsPerInch()) != 96)
-        ::ui::messageBox(QStringLiteral("Your screen DPI setting is not 96 dots per inch. Some of the text labels "
-                                        "and graphics may not appear correctly."),
+        ::ui::messageBox(tr("Your screen DPI setting is not 96 dots per inch. Some of the text labels "
+                            "and graphics may not appear correctly."),
                          protocol::BoxKind::Warning, protocol::OK, this);
 }
 

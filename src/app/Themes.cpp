@@ -1,5 +1,6 @@
 #include "app/Themes.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <array>
@@ -22,14 +23,14 @@ struct ThemeColours {
 };
 
 constexpr std::array<ThemeColours, kThemeCount> kThemes = {{
-    {"Standard", "#f7f8fa", "#ffffff", "#eceef1", "#1f2933", "#cfd4da", "#fbfbfc", "#f0f2f4", "#e6ebf2", "#dbe6f7",
-     "#2f6fd0"},
-    {"Silver", "#f3f3f6", "#f6f6f8", "#d2d4db", "#2b2e36", "#b3b6c0", "#f7f7f9", "#e5e6eb", "#e1e3ea", "#cdd1dc",
-     "#6b7385"},
-    {"Blue", "#eef4fc", "#dbe8fb", "#b3cdf2", "#143a6e", "#8fb0de", "#eaf2fd", "#d3e3f8", "#dae7fa", "#bcd5f5",
-     "#2c62b9"},
-    {"Olive", "#f5f7ec", "#eef2dc", "#cdd8a6", "#3a4619", "#aab884", "#f6f8ee", "#e4ead0", "#e6ecd3", "#d5dfb2",
-     "#6f8a2f"},
+    {QT_TRANSLATE_NOOP("app::TMainActions", "Standard"), "#f7f8fa", "#ffffff", "#eceef1", "#1f2933", "#cfd4da",
+     "#fbfbfc", "#f0f2f4", "#e6ebf2", "#dbe6f7", "#2f6fd0"},
+    {QT_TRANSLATE_NOOP("app::TMainActions", "Silver"), "#f3f3f6", "#f6f6f8", "#d2d4db", "#2b2e36", "#b3b6c0", "#f7f7f9",
+     "#e5e6eb", "#e1e3ea", "#cdd1dc", "#6b7385"},
+    {QT_TRANSLATE_NOOP("app::TMainActions", "Blue"), "#eef4fc", "#dbe8fb", "#b3cdf2", "#143a6e", "#8fb0de", "#eaf2fd",
+     "#d3e3f8", "#dae7fa", "#bcd5f5", "#2c62b9"},
+    {QT_TRANSLATE_NOOP("app::TMainActions", "Olive"), "#f5f7ec", "#eef2dc", "#cdd8a6", "#3a4619", "#aab884", "#f6f8ee",
+     "#e4ead0", "#e6ecd3", "#d5dfb2", "#6f8a2f"},
 }};
 
 // Fonts stay out of the sheet: the pane fonts are set on the widgets after every change.
@@ -65,7 +66,9 @@ QToolButton#audioReconnectButton:hover { background: #fadad7; }
 } // namespace
 
 QString themeCaption(int theme) {
-    return theme >= 0 && theme < kThemeCount ? QString::fromLatin1(kThemes[std::size_t(theme)].caption) : QString();
+    return theme >= 0 && theme < kThemeCount
+               ? QCoreApplication::translate("app::TMainActions", kThemes[std::size_t(theme)].caption)
+               : QString();
 }
 
 int effectiveTheme(int stored) {

@@ -18,12 +18,13 @@ struct TQualityLevel {
     double scaleDivisor;
 };
 
-/// The dialog's list, by the value stored as "AppShare_QualityLevel".
+/// The dialog's list, by the value stored as "AppShare_QualityLevel". Captions are shown through
+/// ui::translatedMessage.
 inline constexpr std::array<TQualityLevel, 4> kQualityLevels = {{
-    {"Low Quality", wire::kPixels24, 2.5},
-    {"Average Quality (Default)", wire::kPixels8, 1.0},
-    {"Higher Quality", wire::kPixels16, 1.0},
-    {"Highest Quality", wire::kPixels24, 1.0},
+    {QT_TRANSLATE_NOOP("Messages", "Low Quality"), wire::kPixels24, 2.5},
+    {QT_TRANSLATE_NOOP("Messages", "Average Quality (Default)"), wire::kPixels8, 1.0},
+    {QT_TRANSLATE_NOOP("Messages", "Higher Quality"), wire::kPixels16, 1.0},
+    {QT_TRANSLATE_NOOP("Messages", "Highest Quality"), wire::kPixels24, 1.0},
 }};
 inline constexpr int kDefaultQuality = 1;
 
@@ -32,8 +33,8 @@ inline constexpr QSize kPreviewSize(320, 240);
 /// Narrower or lower selections are discarded (preview pixels) or refused (screen pixels).
 inline constexpr int kMinimumArea = 20;
 
-inline constexpr const char* kAreaTooSmall =
-    "Area too small! Please click and drag over the preview image \r\nto select a part of your desktop.";
+inline constexpr const char* kAreaTooSmall = QT_TRANSLATE_NOOP(
+    "Messages", "Area too small! Please click and drag over the preview image \r\nto select a part of your desktop.");
 
 /// The dialog's choices when Start is pressed.
 struct TShareChoice {

@@ -1,14 +1,40 @@
 #include "polls/AnswerTable.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace polls {
 
 namespace {
 
-constexpr std::array<const char*, kAnswerCount> kAnswers = {
-    "Yes", "No", "True", "False", "Not sure", "May be", "1", "2", "3", "4",    "5",   "6",       "7",
-    "8",   "9",  "10",   "A",     "B",        "C",      "D", "E", "F", "Good", "Bad", "Correct", "Wrong"};
+// The texts of the wire and the exam files; their translations are only shown.
+constexpr std::array<const char*, kAnswerCount> kAnswers = {QT_TRANSLATE_NOOP("polls::Answers", "Yes"),
+                                                            QT_TRANSLATE_NOOP("polls::Answers", "No"),
+                                                            QT_TRANSLATE_NOOP("polls::Answers", "True"),
+                                                            QT_TRANSLATE_NOOP("polls::Answers", "False"),
+                                                            QT_TRANSLATE_NOOP("polls::Answers", "Not sure"),
+                                                            QT_TRANSLATE_NOOP("polls::Answers", "May be"),
+                                                            "1",
+                                                            "2",
+                                                            "3",
+                                                            "4",
+                                                            "5",
+                                                            "6",
+                                                            "7",
+                                                            "8",
+                                                            "9",
+                                                            "10",
+                                                            "A",
+                                                            "B",
+                                                            "C",
+                                                            "D",
+                                                            "E",
+                                                            "F",
+                                                            QT_TRANSLATE_NOOP("polls::Answers", "Good"),
+                                                            QT_TRANSLATE_NOOP("polls::Answers", "Bad"),
+                                                            QT_TRANSLATE_NOOP("polls::Answers", "Correct"),
+                                                            QT_TRANSLATE_NOOP("polls::Answers", "Wrong")};
 
 std::uint32_t bitOf(int index) {
     return std::uint32_t(1) << (kAnswerCount - index);
@@ -18,6 +44,12 @@ std::uint32_t bitOf(int index) {
 
 QString answerText(int index) {
     return index >= 1 && index <= kAnswerCount ? QString::fromLatin1(kAnswers[std::size_t(index - 1)]) : QString();
+}
+
+QString answerCaption(int index) {
+    return index >= 1 && index <= kAnswerCount
+               ? QCoreApplication::translate("polls::Answers", kAnswers[std::size_t(index - 1)])
+               : QString();
 }
 
 int answerIndex(const QString& text) {

@@ -14,6 +14,8 @@ inline constexpr int kAnswerCount = 26;
 
 /// The answer text of an index 1..26: "Yes", "No", "True", ... "Wrong"; empty for any other index.
 QString answerText(int index);
+/// The answer text of an index as the user's language shows it; the wire and files keep answerText's.
+QString answerCaption(int index);
 /// The index of an answer text (upper-cased, trimmed comparison); 0 when the text is not an answer.
 int answerIndex(const QString& text);
 /// The mask offering these indices; indices outside 1..26 are left out.

@@ -7,8 +7,6 @@
 
 namespace polls {
 
-inline constexpr const char* kExamFileFilter = "Aulora Exam Files (*.exm)";
-
 /// The poll of an exam file; nothing when the file cannot be read or is shorter than a record. Only the
 /// record's bytes are read, whatever the file's size.
 std::optional<PollContent> readExamFile(const QString& path);

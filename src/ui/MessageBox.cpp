@@ -45,13 +45,17 @@ Button firstOf(unsigned buttons, std::initializer_list<Button> choices) {
 
 } // namespace
 
+QString translatedMessage(const QString& text) {
+    return QCoreApplication::translate("Messages", text.toUtf8().constData());
+}
+
 TMessageBox::TMessageBox(const QString& text, protocol::BoxKind kind, unsigned buttons, QWidget* parent)
     : QDialog(parent), m_escape(escapeButton(buttons)) {
     setWindowTitle(QApplication::applicationName());
     setModal(true);
     setMinimumSize(kMinimumClient);
 
-    auto* label = new QLabel(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    auto* label = new QLabel(translatedMessage(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const QScreen* screen = parent ? parent->screen() : QApplication::primaryScreen();
@@ -74,7 +78,8 @@ TMessageBox::TMessageBox(const QString& text, protocol::BoxKind kind, unsigned b
     for (Button b : kOrder) {
         if (!(buttons & b))
             continue;
-        auto* push = new QPushButton(caption(b));
+        // The English caption names the button whatever the language shows.
+        auto* push = new QPushButton(tr(caption(b).toLatin1().constData()));
         push->setObjectName(caption(b));
         push->setDefault(b == def);
         push->setAutoDefault(b == def);
@@ -109,29 +114,29 @@ Button TMessageBox::escapeButton(unsigned buttons) {
 QString TMessageBox::caption(Button button) {
     switch (button) {
     case protocol::Yes:
-        return QStringLiteral("&Yes");
+        return QStringLiteral(QT_TR_NOOP("&Yes"));
     case protocol::No:
-        return QStringLiteral("&No");
+        return QStringLiteral(QT_TR_NOOP("&No"));
     case protocol::OK:
-        return QStringLiteral("OK");
+        return QStringLiteral(QT_TR_NOOP("OK"));
     case protocol::Cancel:
-        return QStringLiteral("Cancel");
+        return QStringLiteral(QT_TR_NOOP("Cancel"));
     case protocol::Abort:
-        return QStringLiteral("&Abort");
+        return QStringLiteral(QT_TR_NOOP("&Abort"));
     case protocol::Retry:
-        return QStringLiteral("&Retry");
+        return QStringLiteral(QT_TR_NOOP("&Retry"));
     case protocol::Ignore:
-        return QStringLiteral("&Ignore");
+        return QStringLiteral(QT_TR_NOOP("&Ignore"));
     case protocol::All:
-        return QStringLiteral("&All");
+        return QStringLiteral(QT_TR_NOOP("&All"));
     case protocol::NoToAll:
-        return QStringLiteral("N&o to All");
+        return QStringLiteral(QT_TR_NOOP("N&o to All"));
     case protocol::YesToAll:
-        return QStringLiteral("Yes to &All");
+        return QStringLiteral(QT_TR_NOOP("Yes to &All"));
     case protocol::Help:
-        return QStringLiteral("&Help");
+        return QStringLiteral(QT_TR_NOOP("&Help"));
     case protocol::CheckConnection:
-        return QStringLiteral("&Check Connection");
+        return QStringLiteral(QT_TR_NOOP("&Check Connection"));
     default:
         return {};
     }
@@ -157,7 +162,7 @@ Button messageBox(const QString& text, protocol::BoxKind kind, unsigned buttons,
                   const QString& caption) {
     TMessageBox box(text, kind, buttons, parent);
     if (!caption.isEmpty())
-        box.setWindowTitle(caption);
+        box.setWindowTitle(translatedMessage(caption));
     return box.run();
 }
 

@@ -31,6 +31,10 @@ private:
     protocol::Button m_escape = protocol::NoButton;
 };
 
+/// A core's text in the user's language. Cores mark the texts they hand to windows with
+/// QT_TRANSLATE_NOOP("Messages", ...); a text put together from pieces, or one not marked, shows as it is.
+QString translatedMessage(const QString& text);
+
 /// Convenience for windows: shows a box and returns the button. A caption replaces the application title.
 protocol::Button messageBox(const QString& text, protocol::BoxKind kind, unsigned buttons, QWidget* parent = nullptr,
                             const QString& caption = {});

@@ -1,11 +1,13 @@
 #include "ui/PendingFeature.h"
 
 #include <QAction>
+#include <QCoreApplication>
 
 namespace ui {
 
 QString unavailableReason(const QString& feature) {
-    return feature + QStringLiteral(" is not available in this version of Aulora Live.");
+    return QCoreApplication::translate("ui::PendingFeature", "%1 is not available in this version of Aulora Live.")
+        .arg(feature);
 }
 
 void markUnavailable(QAction* action, const QString& feature) {

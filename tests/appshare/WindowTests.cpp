@@ -13,6 +13,7 @@
 #include "appshare/ui/ShareScreenDialog.h"
 #include "protocol/MessageCatalogue.h"
 #include "support/Screenshot.h"
+#include "support/WindowChecks.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -255,4 +256,29 @@ TEST(ShareWindows, TheDialogBuildsTheRecordFromADragOnThePreview) {
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Area too small!")));
     EXPECT_FALSE(started);
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// Under the build's pseudo-translation every sharing window shows translated texts with room for them, and every
+// control has a name a screen reader reads out.
+TEST(ShareWindows, ReadyForTranslationAndScreenReaders) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    using testing_support::expectReadyForTranslation;
+    TfrmAppShare_Control bar;
+    expectReadyForTranslation(bar, QStringLiteral("control-bar-pseudo.png"));
+    TfrmAttendeeSelect select;
+    select.setControlButtonsVisible(true);
+    expectReadyForTranslation(select, QStringLiteral("participants-window-pseudo.png"));
+    TControlBanner banner;
+    banner.showController(QStringLiteral("Ana Lima"));
+    expectReadyForTranslation(banner, QStringLiteral("control-banner-pseudo.png"));
+    TfrmNewAppShareSettings dialog(std::make_shared<platform::PictureScreenGrabber>(testScreen(QSize(1280, 1024), 6)),
+                                   1);
+    expectReadyForTranslation(dialog, QStringLiteral("share-screen-dialog-pseudo.png"));
+
+    ViewerRig rig;
+    rig.startShare();
+    // The viewer may be made smaller than its tool strip; at a main window's width the strip fits.
+    rig.view->setMinimumSize(1100, 700);
+    expectReadyForTranslation(*rig.view, QStringLiteral("share-viewer-pseudo.png"));
 }

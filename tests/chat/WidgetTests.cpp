@@ -6,6 +6,7 @@
 #include "chat/ui/NoteEditor.h"
 #include "chat/ui/NotesList.h"
 #include "chat/ui/PostIt.h"
+#include "support/WindowChecks.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -345,4 +346,32 @@ TEST_F(PanelFixture, PagesWithUnreadLinesAreMarkedUntilShown) {
     EXPECT_EQ(panel->unreadLines(kPublicPage), 0);
     EXPECT_EQ(panel->sendToButton()->text(), "");
     EXPECT_FALSE(panel->sendToButton()->font().bold());
+}
+
+// Under the build's pseudo-translation every chat window shows translated texts with room for them, and every
+// control has a name a screen reader reads out.
+TEST(ChatWindows, ReadyForTranslationAndScreenReaders) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    FakeChatHost host;
+    protocol::Settings settings;
+    TChat chat(host, settings);
+
+    TChatPanel panel(chat);
+    panel.resize(320, 400);
+    const QSet<const QWidget*> smileys{panel.findChild<QMenu*>(QStringLiteral("smileyMenu"))};
+    testing_support::expectReadyForTranslation(panel, QStringLiteral("chat-panel-pseudo.png"), smileys);
+    QMenu menu;
+    panel.fillChatMenu(menu);
+    EXPECT_TRUE(testing_support::untranslatedTexts(menu, smileys).isEmpty())
+        << testing_support::untranslatedTexts(menu, smileys).join(u'\n').toStdString();
+
+    TfrmNoteEditor editor("All Attendees in the room", ScriptedAsk().fn());
+    testing_support::expectReadyForTranslation(editor, QStringLiteral("note-editor-pseudo.png"),
+                                               {editor.sendToField()});
+    TNotesList notes(chat);
+    testing_support::expectReadyForTranslation(notes, QStringLiteral("notes-list-pseudo.png"));
+    TfrmPostIt postIt(TfrmPostIt::Kind::SessionNote, "Ann", "a note", QTime(10, 30), false);
+    const auto own = testing_support::widgetsShowing(postIt, {"Ann", "10:30"});
+    testing_support::expectReadyForTranslation(postIt, QStringLiteral("post-it-pseudo.png"), own);
 }

@@ -3,34 +3,15 @@
 
 #include "WindowFixture.h"
 
-#include <QAbstractButton>
-#include <QAccessible>
-#include <QButtonGroup>
-#include <QTest>
+#include "support/WindowChecks.h"
+
+#include <QMenuBar>
 
 using mainwindow_testing::WindowTest;
 
-namespace {
-
-QString accessibleName(QWidget* w) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-    return a ? a->text(QAccessible::Name).trimmed() : QString();
-}
-
-QString describe(QWidget* w) {
-    return QStringLiteral("%1 '%2' in %3")
-        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
-             w->parentWidget() ? QString::fromLatin1(w->parentWidget()->metaObject()->className()) : QString());
-}
-
-} // namespace
-
 TEST_F(WindowTest, EveryFocusableControlHasAnAccessibleName) {
     attachAndShow();
-    QStringList unnamed;
-    for (QWidget* w : window.findChildren<QWidget*>())
-        if (w->focusPolicy() != Qt::NoFocus && accessibleName(w).isEmpty())
-            unnamed << describe(w);
+    const QStringList unnamed = testing_support::unnamedControls(window);
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
 }
 
@@ -38,25 +19,20 @@ TEST_F(WindowTest, TabReachesEveryShownControl) {
     attachAndShow();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QSet<QWidget*> shown;
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        // Of an exclusive group (the navigation buttons) Tab reaches the checked one; the arrows move on.
-        const auto* button = qobject_cast<QAbstractButton*>(w);
-        if (button && button->group() && button->group()->exclusive() && !button->isChecked())
-            continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy())
-            shown.insert(w);
-    }
-    ASSERT_FALSE(shown.isEmpty());
-    QSet<QWidget*> reached;
-    for (int i = 0; i < 4 * shown.size() && reached.size() < shown.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
-        if (QWidget* f = QApplication::focusWidget(); shown.contains(f))
-            reached.insert(f);
-    }
-    QStringList missed;
-    for (QWidget* w : shown)
-        if (!reached.contains(w))
-            missed << describe(w);
+    const QStringList missed = testing_support::unreachedByTab(window);
     EXPECT_TRUE(missed.isEmpty()) << missed.join(u'\n').toStdString();
+}
+
+// Under the build's pseudo-translation the menus of the main window are all translated.
+TEST_F(WindowTest, TheMenusAreTranslated) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    app::TfAuloraMain translated;
+    QStringList untranslated;
+    for (QMenu* menu : translated.menuBar()->findChildren<QMenu*>())
+        untranslated << testing_support::untranslatedTexts(*menu);
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(u'\n').toStdString();
+    translated.resize(1024, 768);
+    translated.show();
+    testing_support::saveShot(translated, QStringLiteral("main-window-pseudo.png"));
 }

@@ -13,6 +13,7 @@
 #include "audio/ui/AudioTest.h"
 #include "platform/audio/FileAudio.h"
 #include "support/RoomServerProcess.h"
+#include "support/WindowChecks.h"
 #include "ui/LevelSlider.h"
 
 #include <QCheckBox>
@@ -254,4 +255,19 @@ TEST(AudioWizard, TheWizardActionStopsAndRestoresTheVoiceChannel) {
     ASSERT_TRUE(waitUntil([&] { return voice.size() == 3; }));
     EXPECT_EQ(voice, (std::vector<qintptr>{0, 3, 0})) << "stopped, then restored";
     EXPECT_EQ(window.audioPanel()->micState(), audio::ui::kMicMuted) << "the moderator may speak";
+}
+
+// Under the build's pseudo-translation both pages of the wizard show translated texts with room for them, and
+// every control has a name a screen reader reads out.
+TEST(AudioWizard, ReadyForTranslationAndScreenReaders) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    Wizard w(devices({"Speakers"}, {}));
+    TfrmAudioTest& wizard = w.open();
+    const auto devicesShown = testing_support::widgetsShowing(wizard, {"Speakers"});
+    testing_support::expectReadyForTranslation(wizard, QStringLiteral("audio-wizard-playback-pseudo.png"),
+                                               devicesShown);
+    wizard.showPage(TfrmAudioTest::MicrophonePage);
+    testing_support::expectReadyForTranslation(wizard, QStringLiteral("audio-wizard-microphone-pseudo.png"),
+                                               devicesShown);
 }

@@ -5,10 +5,12 @@
 #include "WindowFixture.h"
 
 #include "audio/AudioSession.h"
+#include "audio/ui/AudioPanel.h"
 #include "audio/ui/RemoteAudioControl.h"
 #include "platform/audio/FileAudio.h"
 #include "session/Participants.h"
 #include "support/RoomServerProcess.h"
+#include "support/WindowChecks.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -108,4 +110,23 @@ TEST(RemoteAudioWindow, ShowsTheParticipantsAudioAndChangesIt) {
 
     window.findChild<QToolButton*>(QStringLiteral("panelClose"))->click();
     EXPECT_FALSE(window.isVisible());
+}
+
+// Under the build's pseudo-translation the audio panel and the remote control show translated texts with room for
+// them, and every control has a name a screen reader reads out.
+TEST(RemoteAudioWindow, ReadyForTranslationAndScreenReaders) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    Client moderator(QString(), platform::makeFileAudioBackend({.paceFactor = 0.1}));
+    TfrmRemoteAudioControl window(moderator.audio.remote());
+    window.open(7, QStringLiteral("Ann"));
+    testing_support::expectReadyForTranslation(window, QStringLiteral("remote-audio-pseudo.png"),
+                                               testing_support::widgetsShowing(window, {"Ann"}));
+
+    // The main window's actions, translated there.
+    QAction speak(QStringLiteral("[Spéák ~]"));
+    QAction reconnect(QStringLiteral("[Réçöññéçt Áüdîö ~~~]"));
+    audio::ui::TAudioPanel panel(&speak, &reconnect);
+    panel.setMicState(audio::ui::kMicMuted);
+    testing_support::expectReadyForTranslation(panel, QStringLiteral("audio-panel-pseudo.png"));
 }

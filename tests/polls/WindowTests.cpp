@@ -11,6 +11,7 @@
 #include "polls/ui/ReplyWindow.h"
 #include "polls/ui/ResultsWindow.h"
 #include "support/Screenshot.h"
+#include "support/WindowChecks.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -211,4 +212,32 @@ TEST(BreakoutWindow, TheTreeShowsTheRoomsAndOnlyParticipantsMoveOntoRooms) {
     c.deliver(135, kOwnId, roomMembers(6, {userRecord(60, "Omar Haddad")}));
     EXPECT_EQ(tree->currentItem()->text(0), "#5: Group B");
     saveShot(window, QStringLiteral("breakout-rooms.png"));
+}
+
+// Under the build's pseudo-translation every poll window shows translated texts with room for them, and every
+// control has a name a screen reader reads out. Questions, names and rooms are the users' own.
+TEST(PollWindows, ReadyForTranslationAndScreenReaders) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    using testing_support::expectReadyForTranslation;
+    testing_support::ScriptedPrompt prompt;
+    TfrmPing dialog(prompt);
+    expectReadyForTranslation(dialog, QStringLiteral("poll-dialog-pseudo.png"));
+
+    PollClient c;
+    TfrmExam reply(pollRecord(polls::answerMask({1, 2, 5, 23}), true), c.polls(), c.client().prompt());
+    expectReadyForTranslation(reply, QStringLiteral("poll-reply-pseudo.png"),
+                              testing_support::widgetsShowing(reply, {"Ready?"}));
+
+    polls::TPollResults results;
+    TfrmPollresults window(results);
+    results.reset(QStringLiteral("Ready?"));
+    results.addAnswer(2, 1, {{1, QStringLiteral("Ann"), 1000}, {2, QStringLiteral("Ben"), 0}}, 1);
+    window.showResults();
+    expectReadyForTranslation(window, QStringLiteral("poll-results-pseudo.png"),
+                              testing_support::widgetsShowing(window, {"Ready?"}));
+
+    c.enter(kMainRoom, true);
+    TfrmBreakOutRooms rooms(c.breakout());
+    expectReadyForTranslation(rooms, QStringLiteral("breakout-rooms-pseudo.png"));
 }

@@ -1,8 +1,10 @@
 // The login form's "Check Connection": offered only with a server to check, asked for the server as typed, and
 // the field then shows what the check applied. The failed-connection message offers the same button.
 
+#include "protocol/StatusTexts.h"
 #include "protocol/ui/LoginForm.h"
 #include "support/Screenshot.h"
+#include "support/WindowChecks.h"
 #include "ui/MessageBox.h"
 
 #include <QAbstractButton>
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -94,34 +95,14 @@ TEST(LoginForm, OffersTheDemoOnTheFirstRunAndToLocalServers) {
 }
 
 // Under the build's pseudo-translation (accented, about 30 % longer) the first-run texts are translated and the
-// form grows to fit them: nothing is cut.
+// form grows to fit them: nothing is cut, every field is named.
 TEST(LoginForm, FitsThePseudoTranslation) {
-    QTranslator pseudo;
-    ASSERT_TRUE(pseudo.load(QStringLiteral("aulora_en_XA"), qEnvironmentVariable("AULORA_BIN") + "/translations"));
-    QCoreApplication::installTranslator(&pseudo);
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
     TfrmLogin form({}, false, {}, QStringLiteral("https://help.example"));
     form.offerDemo();
-    form.adjustSize();
-    form.show();
-    QList<QWidget*> texts;
-    for (QLabel* label : form.findChildren<QLabel*>())
-        texts << label;
-    for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
-        texts << button;
-    ASSERT_GE(texts.size(), 11);
-    for (QWidget* w : texts) {
-        const QString text = w->property("text").toString();
-        SCOPED_TRACE(text.toStdString());
-        if (!w->isVisibleTo(&form) || text.isEmpty())
-            continue;
-        EXPECT_TRUE(text.contains(u'[') && text.contains(u'~')) << "not translated";
-        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << "cut";
-        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
-            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut";
-    }
+    testing_support::expectReadyForTranslation(form, QStringLiteral("login-first-run-pseudo.png"));
     EXPECT_TRUE(form.windowTitle().contains(u'~'));
-    testing_support::saveShot(form, QStringLiteral("login-first-run-pseudo.png"));
-    QCoreApplication::removeTranslator(&pseudo);
 }
 
 TEST(MessageBox, OffersCheckConnectionAfterTheOtherButtons) {
@@ -136,4 +117,15 @@ TEST(MessageBox, OffersCheckConnectionAfterTheOtherButtons) {
         box.adjustSize();
         box.grab().save(QDir(folder).filePath(QStringLiteral("connection-failed.png")));
     }
+}
+
+// A core's marked text and the buttons show in the user's language; the buttons keep their English names.
+TEST(MessageBox, ShowsMarkedCoreTextsTranslated) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    ui::TMessageBox box(QString::fromStdString(protocol::statusText(13)), protocol::BoxKind::Error,
+                        protocol::OK | protocol::CheckConnection);
+    testing_support::expectReadyForTranslation(box, QStringLiteral("connection-failed-pseudo.png"));
+    EXPECT_TRUE(box.findChild<QPushButton*>(QStringLiteral("&Check Connection")));
+    EXPECT_EQ(ui::translatedMessage(QStringLiteral("Made of %1 pieces")), "Made of %1 pieces");
 }

@@ -6,6 +6,7 @@
 
 #include "support/Screenshot.h"
 #include "support/SessionClient.h"
+#include "support/WindowChecks.h"
 #include "ui/NoticePanel.h"
 #include "video/VideoSession.h"
 #include "video/VideoTexts.h"
@@ -224,4 +225,25 @@ TEST(NoticePanel, ShowsItsTextsAndClosesItselfWhenClicked) {
     saveShot(*panel, "notice-panel.png");
     QTest::mouseClick(panel, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return panel.isNull(); }));
+}
+
+// Under the build's pseudo-translation every video window shows translated texts with room for them, and every
+// control has a name a screen reader reads out.
+TEST(VideoWindows, ReadyForTranslationAndScreenReaders) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    using testing_support::expectReadyForTranslation;
+    TfrmVideo viewer;
+    viewer.setNameLabel(QStringLiteral("Ann"));
+    viewer.ShowVideoMessage(int(TVideoMessageKind::Alert), QString::fromLatin1(texts::kVideoNotAvailable));
+    expectReadyForTranslation(viewer, QStringLiteral("video-window-pseudo.png"),
+                              testing_support::widgetsShowing(viewer, {"Ann"}));
+    for (QMenu* menu : {viewer.sizeMenu(), viewer.cameraMenu()})
+        EXPECT_TRUE(testing_support::untranslatedTexts(*menu).isEmpty())
+            << testing_support::untranslatedTexts(*menu).join(u'\n').toStdString();
+
+    TfrmWebCamPreview preview(platform::makeSystemCameraBackend());
+    preview.preview(QStringLiteral("No Such Camera"));
+    expectReadyForTranslation(preview, QStringLiteral("webcam-preview-pseudo.png"),
+                              testing_support::widgetsShowing(preview, {"No Such Camera"}));
 }

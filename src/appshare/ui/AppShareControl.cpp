@@ -29,7 +29,7 @@ QRect workArea() {
 
 TfrmAppShare_Control::TfrmAppShare_Control(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setWindowTitle(QStringLiteral("Application Sharing"));
+    setWindowTitle(tr("Application Sharing"));
     setWindowOpacity(kAlpha / 255.0);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -38,14 +38,13 @@ TfrmAppShare_Control::TfrmAppShare_Control(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 2, 0);
     row->setSpacing(0);
-    m_grip = barButton(QStringLiteral("\u2261"), QStringLiteral("Brings up the text messages"), this);
+    m_grip = barButton(QStringLiteral("\u2261"), tr("Brings up the text messages"), this);
     m_grip->setStyleSheet(QStringLiteral("QToolButton { background: #2E9E44; color: white; padding: 4px 6px; "
                                          "font-weight: bold; } QToolButton:hover { background: #37B852; }"));
-    QToolButton* stop = barButton(QStringLiteral("Stop"),
-                                  QStringLiteral("Stop the application Sharing and returns to normal mode"), this);
-    QToolButton* users = barButton(QStringLiteral("Users"), QStringLiteral("Show the attendees list"), this);
-    QToolButton* chat = barButton(QStringLiteral("Chat"), QStringLiteral("Show the text messages"), this);
-    QToolButton* aulora = barButton(QStringLiteral("Aulora"), QStringLiteral("Show the Aulora Live window"), this);
+    QToolButton* stop = barButton(tr("Stop"), tr("Stop the application Sharing and returns to normal mode"), this);
+    QToolButton* users = barButton(tr("Users"), tr("Show the attendees list"), this);
+    QToolButton* chat = barButton(tr("Chat"), tr("Show the text messages"), this);
+    QToolButton* aulora = barButton(tr("Aulora"), tr("Show the Aulora Live window"), this);
     for (QToolButton* b : {m_grip, stop, users, chat, aulora})
         row->addWidget(b);
     connect(m_grip, &QToolButton::clicked, this, &TfrmAppShare_Control::toggleSlide);

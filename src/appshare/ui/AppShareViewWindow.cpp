@@ -20,8 +20,15 @@ namespace {
 constexpr int kToolStripHeight = 25;
 const QColor kHolderColour(0xE8, 0xE8, 0xE8);
 
-QLabel* link(const QString& caption, const QString& colour, QWidget* parent) {
-    auto* label = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>").arg(colour, caption), parent);
+constexpr char kLinkColour[] = "#0645AD";
+
+QString linkText(const QString& caption, const char* colour = kLinkColour) {
+    return QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>")
+        .arg(QLatin1String(colour), caption.toHtmlEscaped());
+}
+
+QLabel* link(const QString& caption, QWidget* parent, const char* colour = kLinkColour) {
+    auto* label = new QLabel(linkText(caption, colour), parent);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     label->setFocusPolicy(Qt::NoFocus);
     return label;
@@ -38,9 +45,10 @@ void paintBackground(QWidget* w, const QColor& colour) {
 
 TfrmAppShareViewWindow::TfrmAppShareViewWindow(TAppShareSession& session, TSharingView& view)
     : m_session(session), m_view(view) {
-    setWindowTitle(QStringLiteral("Application Sharing"));
+    setWindowTitle(tr("Application Sharing"));
     setMinimumSize(kMinimumSize);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Shared Screen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -53,6 +61,7 @@ TfrmAppShareViewWindow::TfrmAppShareViewWindow(TAppShareSession& session, TShari
     holderLayout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(m_holder);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setAccessibleName(tr("Shared Screen"));
     m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     paintBackground(m_scroll->viewport(), kHolderColour);
     m_scroll->hide();
@@ -89,15 +98,15 @@ QWidget* TfrmAppShareViewWindow::buildToolStrip() {
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(14);
-    auto* caption = new QLabel(QStringLiteral("Scaling Options"), strip);
+    auto* caption = new QLabel(tr("Scaling Options"), strip);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);
     row->addWidget(caption);
-    QLabel* original = link(QStringLiteral("Show Original Size"), QStringLiteral("#0645AD"), strip);
-    QLabel* fit = link(QStringLiteral("Fit to Window"), QStringLiteral("#0645AD"), strip);
-    m_floatLink = link(QStringLiteral("Float"), QStringLiteral("#0645AD"), strip);
-    QLabel* hide = link(QStringLiteral("Hide This Toolbox"), QStringLiteral("#CC0000"), strip);
+    QLabel* original = link(tr("Show Original Size"), strip);
+    QLabel* fit = link(tr("Fit to Window"), strip);
+    m_floatLink = link(tr("Float"), strip);
+    QLabel* hide = link(tr("Hide This Toolbox"), strip, "#CC0000");
     for (QLabel* l : {original, fit, m_floatLink})
         row->addWidget(l);
     row->addStretch(1);
@@ -159,7 +168,7 @@ void TfrmAppShareViewWindow::DockViewer() {
         return;
     m_floating = false;
     m_view.dock(this);
-    m_floatLink->setText(m_floatLink->text().replace(QStringLiteral(">Dock<"), QStringLiteral(">Float<")));
+    m_floatLink->setText(linkText(tr("Float")));
     m_view.setFloating(false);
     emit floatingChanged(false);
 }
@@ -172,7 +181,7 @@ void TfrmAppShareViewWindow::FloatViewer() {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize size = (screen.size() * 2 / 3).expandedTo(kMinimumSize);
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen));
-    m_floatLink->setText(m_floatLink->text().replace(QStringLiteral(">Float<"), QStringLiteral(">Dock<")));
+    m_floatLink->setText(linkText(tr("Dock")));
     m_view.setFloating(true);
     show();
     raise();
@@ -221,8 +230,9 @@ TSharingView::TSharingView(QWidget* parent) : QWidget(parent) {
     m_notes = new QWidget(this);
     auto* notes = new QVBoxLayout(m_notes);
     notes->addStretch(1);
-    auto* floating = new QLabel(QStringLiteral("The application sharing viewer is floating."), m_notes);
-    auto* dockIt = new QLabel(QStringLiteral("<a href=\"#\">Click here to dock the viewer.</a>"), m_notes);
+    auto* floating = new QLabel(tr("The application sharing viewer is floating."), m_notes);
+    auto* dockIt =
+        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("Click here to dock the viewer.")), m_notes);
     dockIt->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     for (QLabel* l : {floating, dockIt}) {
         QFont larger = l->font();

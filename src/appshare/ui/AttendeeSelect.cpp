@@ -13,7 +13,7 @@ namespace appshare::ui {
 
 TfrmAttendeeSelect::TfrmAttendeeSelect(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setWindowTitle(QStringLiteral("Participants"));
+    setWindowTitle(tr("Participants"));
     setWindowOpacity(kAlpha / 255.0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -27,11 +27,11 @@ TfrmAttendeeSelect::TfrmAttendeeSelect(QWidget* parent)
     title->setPalette(dark);
     auto* titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(6, 2, 2, 2);
-    titleRow->addWidget(new QLabel(QStringLiteral("Participants"), title), 1);
+    titleRow->addWidget(new QLabel(tr("Participants"), title), 1);
     auto* close = new QToolButton(title);
     close->setText(QStringLiteral("\u2715"));
     close->setAutoRaise(true);
-    close->setToolTip(QStringLiteral("Hide"));
+    close->setToolTip(tr("Hide"));
     titleRow->addWidget(close);
     new ::ui::TDragHandle(title);
     layout->addWidget(title);
@@ -43,11 +43,11 @@ TfrmAttendeeSelect::TfrmAttendeeSelect(QWidget* parent)
     m_buttons = new QWidget(this);
     auto* row = new QHBoxLayout(m_buttons);
     row->setContentsMargins(4, 4, 4, 4);
-    m_give = new QPushButton(QStringLiteral("Give Control"), m_buttons);
-    m_give->setToolTip(QStringLiteral("Give application sharing remote control"));
-    m_deprive = new QPushButton(QStringLiteral("Deprive"), m_buttons);
-    m_deprive->setToolTip(QStringLiteral("Deprive application sharing remote control"));
-    auto* hide = new QPushButton(QStringLiteral("Hide"), m_buttons);
+    m_give = new QPushButton(tr("Give Control"), m_buttons);
+    m_give->setToolTip(tr("Give application sharing remote control"));
+    m_deprive = new QPushButton(tr("Deprive"), m_buttons);
+    m_deprive->setToolTip(tr("Deprive application sharing remote control"));
+    auto* hide = new QPushButton(tr("Hide"), m_buttons);
     row->addWidget(m_give);
     row->addWidget(m_deprive);
     row->addStretch(1);

@@ -22,7 +22,7 @@ TControlBanner::TControlBanner(QWidget* parent)
     QFont bold = m_text->font();
     bold.setBold(true);
     m_text->setFont(bold);
-    auto* takeBack = new QPushButton(QStringLiteral("Take back control"), this);
+    auto* takeBack = new QPushButton(tr("Take back control"), this);
     takeBack->setFocusPolicy(Qt::NoFocus);
     row->addWidget(m_text, 1);
     row->addWidget(takeBack);
@@ -34,7 +34,7 @@ void TControlBanner::showController(const QString& name) {
         hide();
         return;
     }
-    m_text->setText(QStringLiteral("Your screen is controlled by %1").arg(name));
+    m_text->setText(tr("Your screen is controlled by %1").arg(name));
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

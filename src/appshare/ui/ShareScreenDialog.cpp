@@ -3,6 +3,7 @@
 #include "appshare/FrameBitmap.h"
 #include "appshare/ScreenCapture.h"
 #include "appshare/ui/SharePicture.h"
+#include "ui/BuddyLabel.h"
 #include "ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -89,45 +90,45 @@ void TSharePreview::mouseReleaseEvent(QMouseEvent* event) {
 TfrmNewAppShareSettings::TfrmNewAppShareSettings(std::shared_ptr<platform::ScreenGrabber> grabber, int quality,
                                                  QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_grabber(std::move(grabber)) {
-    setWindowTitle(QStringLiteral("Share Screen"));
+    setWindowTitle(tr("Share Screen"));
     auto* columns = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     columns->addLayout(left);
 
-    auto* what = new QGroupBox(QStringLiteral("What to share"), this);
+    auto* what = new QGroupBox(tr("What to share"), this);
     auto* whatLayout = new QVBoxLayout(what);
-    m_desktop = new QRadioButton(QStringLiteral("Share Desktop"), what);
-    m_area = new QRadioButton(QStringLiteral("Share Screen Area"), what);
+    m_desktop = new QRadioButton(tr("Share Desktop"), what);
+    m_area = new QRadioButton(tr("Share Screen Area"), what);
     m_desktop->setChecked(true);
     whatLayout->addWidget(m_desktop);
     whatLayout->addWidget(m_area);
     left->addWidget(what);
 
-    m_taskbar = new QCheckBox(QStringLiteral("Show My Taskbar"), this);
-    m_cursor = new QCheckBox(QStringLiteral("Show My Cursor"), this);
-    m_dragContent = new QCheckBox(QStringLiteral("Show window content while dragging windows."), this);
-    m_translucent = new QCheckBox(QStringLiteral("Capture translucent windows"), this);
-    m_border = new QCheckBox(QStringLiteral("Show a border around the captured area."), this);
+    m_taskbar = new QCheckBox(tr("Show My Taskbar"), this);
+    m_cursor = new QCheckBox(tr("Show My Cursor"), this);
+    m_dragContent = new QCheckBox(tr("Show window content while dragging windows."), this);
+    m_translucent = new QCheckBox(tr("Capture translucent windows"), this);
+    m_border = new QCheckBox(tr("Show a border around the captured area."), this);
     m_taskbar->setChecked(true);
     m_cursor->setChecked(true);
     m_border->setChecked(true);
     // Window managers here keep that choice to themselves: there is no setting to change.
     m_dragContent->setEnabled(false);
-    m_dragContent->setToolTip(QStringLiteral("Your desktop decides how windows are dragged."));
+    m_dragContent->setToolTip(tr("Your desktop decides how windows are dragged."));
     for (QCheckBox* box : {m_taskbar, m_cursor, m_dragContent, m_translucent, m_border})
         left->addWidget(box);
 
-    left->addWidget(new QLabel(QStringLiteral("Quality:"), this));
     m_quality = new QComboBox(this);
+    left->addWidget(::ui::buddyLabel(tr("Quality:"), m_quality, this));
     for (const TQualityLevel& level : kQualityLevels)
-        m_quality->addItem(QString::fromLatin1(level.caption));
+        m_quality->addItem(::ui::translatedMessage(QString::fromLatin1(level.caption)));
     m_quality->setCurrentIndex(std::clamp(quality, 0, int(kQualityLevels.size()) - 1));
     left->addWidget(m_quality);
     left->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
-    auto* startButton = new QPushButton(QStringLiteral("Start"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* startButton = new QPushButton(tr("Start"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
     startButton->setDefault(true);
     buttons->addWidget(startButton);
     buttons->addWidget(cancel);
@@ -136,8 +137,8 @@ TfrmNewAppShareSettings::TfrmNewAppShareSettings(std::shared_ptr<platform::Scree
     m_preview = new TSharePreview(this);
     auto* right = new QVBoxLayout;
     right->addWidget(m_preview);
-    auto* hint = new QLabel(QStringLiteral("To share a part of your desktop, choose \"Share Screen Area\" and drag "
-                                           "over the preview."),
+    auto* hint = new QLabel(tr("To share a part of your desktop, choose \"Share Screen Area\" and drag "
+                               "over the preview."),
                             this);
     hint->setWordWrap(true);
     hint->setMaximumWidth(kPreviewSize.width());
@@ -179,8 +180,7 @@ void TfrmNewAppShareSettings::start() {
     if (!m_grabber)
         return;
     if (m_grabber->screen().isEmpty()) {
-        ::ui::messageBox(m_grabber->problem().isEmpty() ? QStringLiteral("The screen cannot be captured.")
-                                                        : m_grabber->problem(),
+        ::ui::messageBox(m_grabber->problem().isEmpty() ? tr("The screen cannot be captured.") : m_grabber->problem(),
                          protocol::BoxKind::Warning, protocol::OK, this);
         return;
     }

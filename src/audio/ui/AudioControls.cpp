@@ -20,19 +20,20 @@ struct ActionText {
 };
 
 constexpr ActionText kActionTexts[] = {
-    {AudioAction::SpeakerUp, "Increase Volume"},
-    {AudioAction::SpeakerDown, "Decrease Volume"},
-    {AudioAction::MicUp, "Increase Volume"},
-    {AudioAction::MicDown, "Decrease Volume"},
-    {AudioAction::MicBoost, "Microphone Boost"},
-    {AudioAction::RemoteAudioControl, "Remote Audio Control"},
-    {AudioAction::AudioSetupWizard, "Audio Setup Wizard"},
-    {AudioAction::AudioSetup, "Audio Setup"},
-    {AudioAction::PushToTalkMode, "Push to Talk"},
+    {AudioAction::SpeakerUp, QT_TRANSLATE_NOOP("audio::ui::TAudioControls", "Increase Volume")},
+    {AudioAction::SpeakerDown, QT_TRANSLATE_NOOP("audio::ui::TAudioControls", "Decrease Volume")},
+    {AudioAction::MicUp, QT_TRANSLATE_NOOP("audio::ui::TAudioControls", "Increase Volume")},
+    {AudioAction::MicDown, QT_TRANSLATE_NOOP("audio::ui::TAudioControls", "Decrease Volume")},
+    {AudioAction::MicBoost, QT_TRANSLATE_NOOP("audio::ui::TAudioControls", "Microphone Boost")},
+    {AudioAction::RemoteAudioControl, QT_TRANSLATE_NOOP("audio::ui::TAudioControls", "Remote Audio Control")},
+    {AudioAction::AudioSetupWizard, QT_TRANSLATE_NOOP("audio::ui::TAudioControls", "Audio Setup Wizard")},
+    {AudioAction::AudioSetup, QT_TRANSLATE_NOOP("audio::ui::TAudioControls", "Audio Setup")},
+    {AudioAction::PushToTalkMode, QT_TRANSLATE_NOOP("audio::ui::TAudioControls", "Push to Talk")},
 };
 static_assert(std::size(kActionTexts) == kAudioActionCount);
 
-const QString kAudioSetupQuestion = QStringLiteral(
+constexpr char kAudioSetupQuestion[] = QT_TRANSLATE_NOOP(
+    "audio::ui::TAudioControls",
     "Aulora will now run the Audio Wizard. \r\nThis Wizard will help you to adjust your audio settings.");
 
 // Moves a slider to a level without applying it again.
@@ -53,13 +54,13 @@ TAudioControls::TAudioControls(TAudioSession& session, TAudioPanel& panel, QMenu
 
 void TAudioControls::buildActions(QMenu& audioMenu, QAction* reconnectAudio) {
     for (const ActionText& t : kActionTexts)
-        m_actions[std::size_t(t.action)] = new QAction(QString::fromLatin1(t.caption), this);
+        m_actions[std::size_t(t.action)] = new QAction(tr(t.caption), this);
     action(AudioAction::MicBoost)->setCheckable(true);
     action(AudioAction::RemoteAudioControl)->setEnabled(false);
 
-    m_speakers = new QMenu(QStringLiteral("Speakers"), &audioMenu);
+    m_speakers = new QMenu(tr("Speakers"), &audioMenu);
     m_speakers->addActions({action(AudioAction::SpeakerUp), action(AudioAction::SpeakerDown)});
-    m_microphone = new QMenu(QStringLiteral("Microphone"), &audioMenu);
+    m_microphone = new QMenu(tr("Microphone"), &audioMenu);
     m_microphone->addActions({action(AudioAction::MicUp), action(AudioAction::MicDown)});
     audioMenu.insertMenu(reconnectAudio, m_speakers);
     audioMenu.insertMenu(reconnectAudio, m_microphone);
@@ -84,7 +85,7 @@ void TAudioControls::buildActions(QMenu& audioMenu, QAction* reconnectAudio) {
         action(AudioAction::MicBoost)->setChecked(m_session.levels().readings().micBoost == 1);
     });
     connect(action(AudioAction::AudioSetup), &QAction::triggered, this, [this] {
-        if (::ui::messageBox(kAudioSetupQuestion, protocol::BoxKind::Confirmation, protocol::OK | protocol::Cancel,
+        if (::ui::messageBox(tr(kAudioSetupQuestion), protocol::BoxKind::Confirmation, protocol::OK | protocol::Cancel,
                              m_panel.window()) == protocol::OK)
             action(AudioAction::AudioSetupWizard)->trigger();
     });

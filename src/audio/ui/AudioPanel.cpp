@@ -17,32 +17,32 @@ namespace audio::ui {
 std::optional<MicLook> micLook(int state, bool failed) {
     if (failed)
         return MicLook{icons::kMicFailed,
-                       QStringLiteral("Your microphone failed to initialize. Run the Audio Setup to configure the "
-                                      "microphone."),
-                       QStringLiteral("Microphone Failed"), false};
+                       TAudioPanel::tr("Your microphone failed to initialize. Run the Audio Setup to configure the "
+                                       "microphone."),
+                       TAudioPanel::tr("Microphone Failed"), false};
     switch (state) {
     case kMicNotBroadcasting:
         // The misspelling is the text users have always seen.
-        return MicLook{icons::kMicOff, QStringLiteral("Your microphone is not boradcasting."), {}, false};
+        return MicLook{icons::kMicOff, TAudioPanel::tr("Your microphone is not boradcasting."), {}, false};
     case kMicMuted:
         return MicLook{icons::kMicMuted,
-                       QStringLiteral("Your microphone is muted. Click the button to activate the microphone."),
-                       QStringLiteral("Microphone Muted"), true};
+                       TAudioPanel::tr("Your microphone is muted. Click the button to activate the microphone."),
+                       TAudioPanel::tr("Microphone Muted"), true};
     case kMicDisabled:
         return MicLook{icons::kMicOff,
-                       QStringLiteral("Your microphone is disabled. Only a moderator can give you access: ask "
-                                      "for the microphone with Session - Request a microphone."),
-                       QStringLiteral("Microphone Disabled"), false};
+                       TAudioPanel::tr("Your microphone is disabled. Only a moderator can give you access: ask "
+                                       "for the microphone with Session - Request a microphone."),
+                       TAudioPanel::tr("Microphone Disabled"), false};
     case kMicActive:
-        return MicLook{icons::kMicActive, QStringLiteral("Your microphone is active and broadcasting."),
-                       QStringLiteral("Microphone Active"), true};
+        return MicLook{icons::kMicActive, TAudioPanel::tr("Your microphone is active and broadcasting."),
+                       TAudioPanel::tr("Microphone Active"), true};
     default:
         return std::nullopt;
     }
 }
 
 QString audioHeaderText(const MicLook& look) {
-    QString text = QStringLiteral("Audio Control ");
+    QString text = TAudioPanel::tr("Audio Control ");
     if (look.titleInHeader)
         text += QStringLiteral(" - ") + look.title;
     return text;
@@ -67,13 +67,13 @@ TAudioPanel::TAudioPanel(QAction* speak, QAction* reconnectAudio, QWidget* paren
     : QWidget(parent), m_header(new QLabel(this)), m_micButton(new QToolButton(this)),
       m_speakButton(new QToolButton(this)), m_reconnectButton(new QToolButton(this)),
       m_micSlider(new ::ui::TLevelSlider(this)), m_speakerSlider(new ::ui::TLevelSlider(this)),
-      m_speakerIcon(levelIcon(icons::speakerLevel(), QStringLiteral("Volume Control"), this)) {
+      m_speakerIcon(levelIcon(icons::speakerLevel(), tr("Volume Control"), this)) {
     setProperty("paneRole", QStringLiteral("pane"));
     m_header->setProperty("paneRole", QStringLiteral("header"));
     m_header->setObjectName(QStringLiteral("audioHeader"));
 
     m_micButton->setObjectName(QStringLiteral("micButton"));
-    m_micButton->setAccessibleName(QStringLiteral("Microphone Status"));
+    m_micButton->setAccessibleName(tr("Microphone Status"));
     m_micButton->setIconSize(QSize(40, 40));
     m_micButton->setAutoRaise(true);
     m_micButton->installEventFilter(this);
@@ -88,7 +88,7 @@ TAudioPanel::TAudioPanel(QAction* speak, QAction* reconnectAudio, QWidget* paren
     m_speakButton->setMinimumHeight(28);
 
     m_reconnectButton->setObjectName(QStringLiteral("audioReconnectButton"));
-    m_reconnectButton->setText(QStringLiteral("Audio Disconnected. Click to Reconnect."));
+    m_reconnectButton->setText(tr("Audio Disconnected. Click to Reconnect."));
     m_reconnectButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_reconnectButton->setMinimumHeight(28);
     m_reconnectButton->setVisible(false);
@@ -101,10 +101,10 @@ TAudioPanel::TAudioPanel(QAction* speak, QAction* reconnectAudio, QWidget* paren
     m_micSlider->setEnabled(false);
     m_speakerSlider->setObjectName(QStringLiteral("speakerSlider"));
     m_speakerSlider->setEnabled(false);
-    m_micSlider->slider()->setAccessibleName(QStringLiteral("Microphone Volume"));
-    m_speakerSlider->slider()->setAccessibleName(QStringLiteral("Speaker Volume"));
+    m_micSlider->slider()->setAccessibleName(tr("Microphone Volume"));
+    m_speakerSlider->slider()->setAccessibleName(tr("Speaker Volume"));
 
-    auto* micIcon = levelIcon(icons::microphoneLevel(), QStringLiteral("Microphone Sensitivity Control"), this);
+    auto* micIcon = levelIcon(icons::microphoneLevel(), tr("Microphone Sensitivity Control"), this);
     connect(micIcon, &QToolButton::clicked, this, &TAudioPanel::micLevelIconClicked);
     // Enabled by whoever knows a volume control to open.
     m_speakerIcon->setObjectName(QStringLiteral("speakerIcon"));
@@ -170,7 +170,7 @@ QString TAudioPanel::headerText() const {
 }
 
 QString TAudioPanel::balloonText() const {
-    const QString title = m_look.title.isEmpty() ? QStringLiteral("Microphone Status") : m_look.title;
+    const QString title = m_look.title.isEmpty() ? tr("Microphone Status") : m_look.title;
     return QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), m_look.hint.toHtmlEscaped());
 }
 

@@ -6,6 +6,7 @@
 #include "audio/WavePlayer.h"
 #include "audio/ui/AudioIcons.h"
 #include "protocol/TDM.h"
+#include "ui/BuddyLabel.h"
 #include "ui/LevelSlider.h"
 #include "ui/MessageBox.h"
 
@@ -31,14 +32,18 @@ struct PageText {
 };
 
 constexpr PageText kPages[] = {
-    {"Audio Playback Test",
-     "Choose the speakers or headphones you listen with and press Play: you should hear a short chime. Set the "
-     "volume with the Speakers slider below.",
-     "Microphone Test"},
-    {"Microphone Test",
-     "Choose your microphone, press Start and speak: you hear yourself the way the others in the room will hear "
-     "you. Set the level with the Microphone slider below.",
-     "<< Back"},
+    {QT_TRANSLATE_NOOP("audio::ui::TfrmAudioTest", "Audio Playback Test"),
+     QT_TRANSLATE_NOOP(
+         "audio::ui::TfrmAudioTest",
+         "Choose the speakers or headphones you listen with and press Play: you should hear a short chime. Set the "
+         "volume with the Speakers slider below."),
+     QT_TRANSLATE_NOOP("audio::ui::TfrmAudioTest", "Microphone Test")},
+    {QT_TRANSLATE_NOOP("audio::ui::TfrmAudioTest", "Microphone Test"),
+     QT_TRANSLATE_NOOP(
+         "audio::ui::TfrmAudioTest",
+         "Choose your microphone, press Start and speak: you hear yourself the way the others in the room will hear "
+         "you. Set the level with the Microphone slider below."),
+     QT_TRANSLATE_NOOP("audio::ui::TfrmAudioTest", "<< Back")},
 };
 
 QLabel* wrapped(const QString& text, QWidget* parent) {
@@ -86,7 +91,7 @@ DeviceControls deviceControls(QWidget* page, const QString& name, const QString&
     auto* devices = new QComboBox(page);
     devices->setObjectName(name);
     return {devices, missingDevicePanel(headline, advice, page), new QPushButton(go, page),
-            new QPushButton(QStringLiteral("Stop"), page)};
+            new QPushButton(TfrmAudioTest::tr("Stop"), page)};
 }
 
 // A page's introduction, its device box (or the panel that says there is none) and its buttons.
@@ -94,9 +99,9 @@ QVBoxLayout* devicePage(QWidget* page, const char* intro, const QString& deviceL
                         QWidget* missing, QLayout* buttons) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(14, 10, 14, 6);
-    layout->addWidget(wrapped(QString::fromLatin1(intro), page));
+    layout->addWidget(wrapped(TfrmAudioTest::tr(intro), page));
     layout->addSpacing(6);
-    layout->addWidget(new QLabel(deviceLabel, page));
+    layout->addWidget(::ui::buddyLabel(deviceLabel, devices, page));
     layout->addWidget(devices);
     layout->addWidget(missing);
     layout->addLayout(buttons);
@@ -123,7 +128,7 @@ TfrmAudioTest::TfrmAudioTest(protocol::TDM& tdm, TAudioLevels& levels, QWidget* 
     : QDialog(parent), m_tdm(tdm), m_levels(levels), m_loopback(std::make_unique<TAudioLoopback>()),
       m_player(std::make_unique<TWavePlayer>(levels.sharedBackend())), m_title(new QLabel(this)),
       m_pages(new QStackedWidget(this)), m_pageButton(new QPushButton(this)) {
-    setWindowTitle(QStringLiteral("Audio Setup Wizard"));
+    setWindowTitle(tr("Audio Setup Wizard"));
     setModal(true);
     setMinimumWidth(520);
 
@@ -141,7 +146,7 @@ TfrmAudioTest::TfrmAudioTest(protocol::TDM& tdm, TAudioLevels& levels, QWidget* 
     m_pages->addWidget(buildPlaybackPage());
     m_pages->addWidget(buildMicrophonePage());
 
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(tr("Close"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pageButton, &QPushButton::clicked, this,
             [this] { showPage(page() == PlaybackPage ? MicrophonePage : PlaybackPage); });
@@ -174,16 +179,15 @@ TfrmAudioTest::~TfrmAudioTest() = default;
 QWidget* TfrmAudioTest::buildPlaybackPage() {
     auto* page = new QWidget(this);
     const DeviceControls c = deviceControls(
-        page, QStringLiteral("playbackDevices"),
-        QStringLiteral("Aulora Live could not find any playback device on this computer."),
-        QStringLiteral("Please check that your speakers or headphones are connected and that the sound system is "
-                       "running, then open the wizard again."),
-        QStringLiteral("Play"));
+        page, QStringLiteral("playbackDevices"), tr("Aulora Live could not find any playback device on this computer."),
+        tr("Please check that your speakers or headphones are connected and that the sound system is "
+           "running, then open the wizard again."),
+        tr("Play"));
     m_playbackDevices = c.devices;
     m_noPlayback = c.missing;
     m_play = c.go;
     m_stopPlay = c.stop;
-    m_playing = new QLabel(QString::fromLatin1(kPlayingText), page);
+    m_playing = new QLabel(tr(kPlayingText), page);
     m_playing->hide();
     connect(m_play, &QPushButton::clicked, this, &TfrmAudioTest::play);
     connect(m_stopPlay, &QPushButton::clicked, this, [this] {
@@ -201,25 +205,25 @@ QWidget* TfrmAudioTest::buildPlaybackPage() {
     buttons->addWidget(m_play);
     buttons->addWidget(m_stopPlay);
     buttons->addWidget(m_playing, 1);
-    devicePage(page, kPages[PlaybackPage].intro, QStringLiteral("Playback device (speakers, headphones):"),
-               m_playbackDevices, m_noPlayback, buttons)
+    devicePage(page, kPages[PlaybackPage].intro, tr("Playback device (speakers, headphones):"), m_playbackDevices,
+               m_noPlayback, buttons)
         ->addStretch(1);
     return page;
 }
 
 QWidget* TfrmAudioTest::buildMicrophonePage() {
     auto* page = new QWidget(this);
-    const DeviceControls c = deviceControls(
-        page, QStringLiteral("captureDevices"),
-        QStringLiteral("Aulora Live could not detect any audio input device on this computer."),
-        QStringLiteral("Please check that your microphone is plugged in and that the sound system is running, then "
-                       "open the wizard again."),
-        QStringLiteral("Start"));
+    const DeviceControls c =
+        deviceControls(page, QStringLiteral("captureDevices"),
+                       tr("Aulora Live could not detect any audio input device on this computer."),
+                       tr("Please check that your microphone is plugged in and that the sound system is running, then "
+                          "open the wizard again."),
+                       tr("Start"));
     m_captureDevices = c.devices;
     m_noCapture = c.missing;
     m_start = c.go;
     m_stopTest = c.stop;
-    m_boost = new QCheckBox(QStringLiteral("Microphone Boost"), page);
+    m_boost = new QCheckBox(tr("Microphone Boost"), page);
     m_sensitivity = new QLabel(page);
     connect(m_start, &QPushButton::clicked, this, &TfrmAudioTest::startTest);
     connect(m_stopTest, &QPushButton::clicked, this, &TfrmAudioTest::stopTest);
@@ -238,21 +242,23 @@ QWidget* TfrmAudioTest::buildMicrophonePage() {
     buttons->addWidget(m_stopTest);
     buttons->addStretch(1);
     buttons->addWidget(m_sensitivity);
-    QVBoxLayout* layout = devicePage(page, kPages[MicrophonePage].intro, QStringLiteral("Microphone:"),
-                                     m_captureDevices, m_noCapture, buttons);
+    QVBoxLayout* layout =
+        devicePage(page, kPages[MicrophonePage].intro, tr("Microphone:"), m_captureDevices, m_noCapture, buttons);
     layout->addWidget(m_boost);
     layout->addStretch(1);
     return page;
 }
 
 QWidget* TfrmAudioTest::buildLevels() {
-    auto* box = new QGroupBox(QStringLiteral("Volume"), this);
+    auto* box = new QGroupBox(tr("Volume"), this);
     m_speaker = new QSlider(Qt::Horizontal, box);
     m_speaker->setRange(0, kLevelMaximum);
     m_speaker->setPageStep(kLevelMenuStep);
     m_speaker->setObjectName(QStringLiteral("wizardSpeaker"));
     m_mic = new ::ui::TLevelSlider(box);
     m_mic->setObjectName(QStringLiteral("wizardMic"));
+    // Its caption is no sibling of the slider inside, so it names it itself.
+    m_mic->slider()->setAccessibleName(tr("Microphone Volume"));
     m_speakerNote = redNote(box);
     m_micNote = redNote(box);
     connect(m_speaker, &QSlider::valueChanged, &m_levels, &TAudioLevels::setSpeakerVolume);
@@ -266,11 +272,11 @@ QWidget* TfrmAudioTest::buildLevels() {
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(10, 6, 10, 6);
     grid->setHorizontalSpacing(8);
-    grid->addWidget(new QLabel(QStringLiteral("Speakers:"), box), 0, 0);
+    grid->addWidget(::ui::buddyLabel(tr("Speakers:"), m_speaker, box), 0, 0);
     grid->addWidget(icon(icons::speakerLevel()), 0, 1);
     grid->addWidget(m_speaker, 0, 2);
     grid->addWidget(m_speakerNote, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Microphone:"), box), 2, 0);
+    grid->addWidget(::ui::buddyLabel(tr("Microphone:"), m_mic->slider(), box), 2, 0);
     grid->addWidget(icon(icons::microphoneLevel()), 2, 1);
     grid->addWidget(m_mic, 2, 2);
     grid->addWidget(m_micNote, 3, 2);
@@ -280,7 +286,7 @@ QWidget* TfrmAudioTest::buildLevels() {
 
 // A link only while it leads somewhere; otherwise greyed text.
 void TfrmAudioTest::setSensitivityAvailable(bool available) {
-    const QString caption = QStringLiteral("Microphone Sensitivity Control");
+    const QString caption = tr("Microphone Sensitivity Control");
     m_sensitivity->setText(available ? QStringLiteral("<a href=\"#\">%1</a>").arg(caption) : caption);
     m_sensitivity->setEnabled(available);
 }
@@ -293,8 +299,8 @@ TfrmAudioTest::Page TfrmAudioTest::page() const {
 void TfrmAudioTest::showPage(Page page) {
     stopTest();
     m_pages->setCurrentIndex(page);
-    m_title->setText(QString::fromLatin1(kPages[page].title));
-    m_pageButton->setText(QString::fromLatin1(kPages[page].pageButton));
+    m_title->setText(tr(kPages[page].title));
+    m_pageButton->setText(tr(kPages[page].pageButton));
     if (page == PlaybackPage)
         fillPlaybackPage();
     else
@@ -326,11 +332,11 @@ void TfrmAudioTest::refreshSliders() {
     const QSignalBlocker blockSpeaker(m_speaker), blockMic(m_mic);
     m_speaker->setEnabled(r.speakerVolume.has_value());
     m_speaker->setValue(r.speakerVolume.value_or(0));
-    m_speakerNote->setText(QString::fromLatin1(kSpeakerUnavailableText));
+    m_speakerNote->setText(tr(kSpeakerUnavailableText));
     m_speakerNote->setVisible(!r.speakerVolume);
     m_mic->setEnabled(r.micLevel.has_value());
     m_mic->setValue(r.micLevel.value_or(0));
-    m_micNote->setText(QString::fromLatin1(kMicUnavailableText));
+    m_micNote->setText(tr(kMicUnavailableText));
     m_micNote->setVisible(!r.micLevel);
 }
 
@@ -338,7 +344,7 @@ void TfrmAudioTest::play() {
     if (m_player->playing() || m_playbackDevices->count() == 0)
         return;
     if (!m_player->play(sampleSound(), m_tdm.settings().AudioOutDeviceID)) {
-        ::ui::messageBox(QString::fromLatin1(kPlayFailedText), protocol::BoxKind::Error, protocol::OK, this);
+        ::ui::messageBox(tr(kPlayFailedText), protocol::BoxKind::Error, protocol::OK, this);
         playStopped();
         return;
     }
@@ -399,15 +405,15 @@ void TfrmAudioTest::showBoost() {
     m_boost->setVisible(boost.has_value());
     const QSignalBlocker block(m_boost);
     m_boost->setChecked(boost == 1);
-    m_boost->setText(boost == 1 ? QString::fromLatin1(kBoostOnText) : QStringLiteral("Microphone Boost"));
+    m_boost->setText(boost == 1 ? tr(kBoostOnText) : tr("Microphone Boost"));
     if (boost != 1)
         return;
-    if (::ui::messageBox(QString::fromLatin1(kBoostOffQuestion), protocol::BoxKind::Confirmation,
-                         protocol::Yes | protocol::No, this) != protocol::Yes)
+    if (::ui::messageBox(tr(kBoostOffQuestion), protocol::BoxKind::Confirmation, protocol::Yes | protocol::No, this) !=
+        protocol::Yes)
         return;
     if (SetMicBoost(m_tdm.settings().AudioInDeviceID, 0, m_levels.backend())) {
         m_boost->setChecked(false);
-        m_boost->setText(QStringLiteral("Microphone Boost"));
+        m_boost->setText(tr("Microphone Boost"));
     }
 }
 
@@ -415,13 +421,13 @@ void TfrmAudioTest::boostClicked(bool checked) {
     const int device = m_tdm.settings().AudioInDeviceID;
     if (!checked) {
         SetMicBoost(device, 0, m_levels.backend());
-        m_boost->setText(QStringLiteral("Microphone Boost"));
+        m_boost->setText(tr("Microphone Boost"));
         return;
     }
-    if (::ui::messageBox(QString::fromLatin1(kBoostOnQuestion), protocol::BoxKind::Confirmation,
-                         protocol::Yes | protocol::No, this) == protocol::Yes &&
+    if (::ui::messageBox(tr(kBoostOnQuestion), protocol::BoxKind::Confirmation, protocol::Yes | protocol::No, this) ==
+            protocol::Yes &&
         SetMicBoost(device, 1, m_levels.backend())) {
-        m_boost->setText(QString::fromLatin1(kBoostOnText));
+        m_boost->setText(tr(kBoostOnText));
         return;
     }
     const QSignalBlocker block(m_boost);

@@ -30,20 +30,27 @@ class TWavePlayer;
 
 namespace audio::ui {
 
-inline constexpr char kPlayingText[] = "Audio is playing at the moment...";
-inline constexpr char kPlayFailedText[] =
+inline constexpr char kPlayingText[] =
+    QT_TRANSLATE_NOOP("audio::ui::TfrmAudioTest", "Audio is playing at the moment...");
+inline constexpr char kPlayFailedText[] = QT_TRANSLATE_NOOP(
+    "audio::ui::TfrmAudioTest",
     "The audio sample cannot be played with the selected playback device!\r\nPlease check if this is the playback "
-    "device that you want to use and all its drivers are properly installed.";
-inline constexpr char kBoostOnText[] = "Microphone Boost is ON. It is recommended that you turn this setting OFF.";
-inline constexpr char kBoostOffQuestion[] =
+    "device that you want to use and all its drivers are properly installed.");
+inline constexpr char kBoostOnText[] = QT_TRANSLATE_NOOP(
+    "audio::ui::TfrmAudioTest", "Microphone Boost is ON. It is recommended that you turn this setting OFF.");
+inline constexpr char kBoostOffQuestion[] = QT_TRANSLATE_NOOP(
+    "audio::ui::TfrmAudioTest",
     "Your microphone is currently in \"boost\" mode. This may cause voice echo and increasing of backgound "
-    "noise.We recommend that you turn the Microphone Boost off.\r\nDo you want to turn the microphone boost off?";
-inline constexpr char kBoostOnQuestion[] =
+    "noise.We recommend that you turn the Microphone Boost off.\r\nDo you want to turn the microphone boost off?");
+inline constexpr char kBoostOnQuestion[] = QT_TRANSLATE_NOOP(
+    "audio::ui::TfrmAudioTest",
     "Boosting your microphone will increase the microphone input level.\r\nOn most system however this causes "
     "feedback (echo) and increases the level of background noises.\r\nWe recommend that you boost your microphone "
-    "only in case you can't adjust its volume with the volume slider.\r\n\r\nDo you want to boost the microphone?";
-inline constexpr char kSpeakerUnavailableText[] = "Speakers Level Not Available";
-inline constexpr char kMicUnavailableText[] = "Microphone Volume Level Not Available";
+    "only in case you can't adjust its volume with the volume slider.\r\n\r\nDo you want to boost the microphone?");
+inline constexpr char kSpeakerUnavailableText[] =
+    QT_TRANSLATE_NOOP("audio::ui::TfrmAudioTest", "Speakers Level Not Available");
+inline constexpr char kMicUnavailableText[] =
+    QT_TRANSLATE_NOOP("audio::ui::TfrmAudioTest", "Microphone Volume Level Not Available");
 
 /// The device a stored id selects in a list of count devices: the id itself when it is in the list, else 0.
 int deviceToSelect(int storedId, int count);

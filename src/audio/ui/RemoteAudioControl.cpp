@@ -2,6 +2,7 @@
 
 #include "audio/RemoteAudio.h"
 #include "audio/ui/AudioIcons.h"
+#include "ui/BuddyLabel.h"
 #include "ui/DragHandle.h"
 
 #include <QCheckBox>
@@ -13,6 +14,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace audio::ui {
 
@@ -48,11 +51,10 @@ QLabel* iconLabel(const QIcon& icon, QWidget* parent) {
 
 TfrmRemoteAudioControl::TfrmRemoteAudioControl(TRemoteAudio& remote, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_remote(remote),
-      m_name(new QLabel(this)), m_status(new QLabel(this)),
-      m_note(new QLabel(QString::fromLatin1(kRemoteNoteText), this)), m_speaker(levelSlider(this)),
-      m_mic(levelSlider(this)), m_boost(new QCheckBox(QStringLiteral("Microphone Boost"), this)),
-      m_reconnect(new QPushButton(QStringLiteral("Reconnect Audio"), this)) {
-    setWindowTitle(QStringLiteral("Remote Volume Control"));
+      m_name(new QLabel(this)), m_status(new QLabel(this)), m_note(new QLabel(tr(kRemoteNoteText), this)),
+      m_speaker(levelSlider(this)), m_mic(levelSlider(this)), m_boost(new QCheckBox(tr("Microphone Boost"), this)),
+      m_reconnect(new QPushButton(tr("Reconnect Audio"), this)) {
+    setWindowTitle(tr("Remote Volume Control"));
     setObjectName(QStringLiteral("frmRemoteAudioControl"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#frmRemoteAudioControl { border: 1px solid palette(dark); }"));
@@ -68,8 +70,8 @@ TfrmRemoteAudioControl::TfrmRemoteAudioControl(TRemoteAudio& remote, QWidget* pa
     m_note->setStyleSheet(QStringLiteral("color: #800000;"));
     m_speaker->setObjectName(QStringLiteral("remoteSpeaker"));
     m_mic->setObjectName(QStringLiteral("remoteMic"));
-    m_reconnect->setToolTip(QStringLiteral("Reconnect the participant's audio"));
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    m_reconnect->setToolTip(tr("Reconnect the participant's audio"));
+    auto* close = new QPushButton(tr("Close"), this);
 
     connect(m_speaker, &QSlider::valueChanged, this, &TfrmRemoteAudioControl::sendLevels);
     connect(m_mic, &QSlider::valueChanged, this, &TfrmRemoteAudioControl::sendLevels);
@@ -85,14 +87,14 @@ TfrmRemoteAudioControl::TfrmRemoteAudioControl(TRemoteAudio& remote, QWidget* pa
     body->setContentsMargins(12, 10, 12, 6);
     body->setVerticalSpacing(8);
     body->setHorizontalSpacing(8);
-    body->addWidget(new QLabel(QStringLiteral("Participant:"), this), 0, 0);
+    body->addWidget(new QLabel(tr("Participant:"), this), 0, 0);
     body->addWidget(m_name, 0, 1, 1, 2);
-    body->addWidget(new QLabel(QStringLiteral("Audio Status:"), this), 1, 0);
+    body->addWidget(new QLabel(tr("Audio Status:"), this), 1, 0);
     body->addWidget(m_status, 1, 1, 1, 2);
-    body->addWidget(new QLabel(QStringLiteral("Speakers:"), this), 2, 0);
+    body->addWidget(::ui::buddyLabel(tr("Speakers:"), m_speaker, this), 2, 0);
     body->addWidget(iconLabel(icons::speakerLevel(), this), 2, 1);
     body->addWidget(m_speaker, 2, 2);
-    body->addWidget(new QLabel(QStringLiteral("Microphone:"), this), 3, 0);
+    body->addWidget(::ui::buddyLabel(tr("Microphone:"), m_mic, this), 3, 0);
     body->addWidget(iconLabel(icons::microphoneLevel(), this), 3, 1);
     body->addWidget(m_mic, 3, 2);
     body->addWidget(m_boost, 4, 1, 1, 2);
@@ -111,7 +113,8 @@ TfrmRemoteAudioControl::TfrmRemoteAudioControl(TRemoteAudio& remote, QWidget* pa
     layout->addWidget(buildPanel());
     layout->addLayout(body);
     layout->addLayout(buttons);
-    setFixedWidth(360);
+    // Wider only where a translation needs it.
+    setFixedWidth(std::max(360, minimumSizeHint().width()));
     setControlsEnabled(false, false, false);
 }
 
@@ -119,7 +122,7 @@ QWidget* TfrmRemoteAudioControl::buildPanel() {
     auto* panel = new QWidget(this);
     panel->setAutoFillBackground(true);
     panel->setBackgroundRole(QPalette::Mid);
-    auto* caption = new QLabel(QStringLiteral("Remote Audio Control"), panel);
+    auto* caption = new QLabel(tr("Remote Audio Control"), panel);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);
@@ -127,7 +130,8 @@ QWidget* TfrmRemoteAudioControl::buildPanel() {
     close->setObjectName(QStringLiteral("panelClose"));
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     close->setAutoRaise(true);
-    close->setToolTip(QStringLiteral("Close"));
+    close->setToolTip(tr("Close"));
+    close->setAccessibleName(close->toolTip());
     connect(close, &QToolButton::clicked, this, &QWidget::hide);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(8, 3, 3, 3);
@@ -143,7 +147,7 @@ QString TfrmRemoteAudioControl::statusText() const {
 
 void TfrmRemoteAudioControl::setStatus(const char* text, std::uint32_t colour) {
     m_statusColour = colour;
-    m_status->setText(QString::fromLatin1(text));
+    m_status->setText(tr(text));
     m_status->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colourOf(colour).name()));
     adjustSize();
 }

@@ -24,12 +24,15 @@ class TRemoteAudio;
 
 namespace audio::ui {
 
-inline constexpr char kRemoteRetrievingText[] = "Retrieving...";
-inline constexpr char kRemoteTimeoutText[] = "Unable to retrieve remote settings.";
-inline constexpr char kRemoteOperationalText[] = "Operational";
-inline constexpr char kRemoteNonFunctionalText[] = "Non-Functional";
-inline constexpr char kRemoteNoteText[] = "Some of the volume controls are not available. This is because the remote "
-                                          "user's device driver does not support them.";
+inline constexpr char kRemoteRetrievingText[] = QT_TRANSLATE_NOOP("audio::ui::TfrmRemoteAudioControl", "Retrieving...");
+inline constexpr char kRemoteTimeoutText[] =
+    QT_TRANSLATE_NOOP("audio::ui::TfrmRemoteAudioControl", "Unable to retrieve remote settings.");
+inline constexpr char kRemoteOperationalText[] = QT_TRANSLATE_NOOP("audio::ui::TfrmRemoteAudioControl", "Operational");
+inline constexpr char kRemoteNonFunctionalText[] =
+    QT_TRANSLATE_NOOP("audio::ui::TfrmRemoteAudioControl", "Non-Functional");
+inline constexpr char kRemoteNoteText[] = QT_TRANSLATE_NOOP(
+    "audio::ui::TfrmRemoteAudioControl", "Some of the volume controls are not available. This is because the remote "
+                                         "user's device driver does not support them.");
 
 class TfrmRemoteAudioControl : public QWidget {
     Q_OBJECT

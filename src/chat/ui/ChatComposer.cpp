@@ -11,13 +11,15 @@ namespace chat::ui {
 
 TChatComposer::TChatComposer(QWidget* parent)
     : QWidget(parent), m_single(new QLineEdit(this)), m_multi(new QPlainTextEdit(this)),
-      m_send(new QPushButton(QStringLiteral("Send"), this)) {
+      m_send(new QPushButton(tr("Send"), this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(2);
     layout->addWidget(m_single);
     layout->addWidget(m_multi);
     layout->addWidget(m_send, 0, Qt::AlignTop);
+    m_single->setAccessibleName(tr("Message"));
+    m_multi->setAccessibleName(tr("Message"));
     m_multi->hide();
     m_multi->setTabChangesFocus(true);
     setFixedHeight(kSingleLineHeight);

@@ -24,22 +24,27 @@ struct FontSizeItem {
     const char* text;
     int points;
 };
-constexpr FontSizeItem kFontSizes[] = {{"Small", 7}, {"Normal", 8}, {"Large", 10}, {"Larger", 12}, {"Extra Large", 14}};
+constexpr FontSizeItem kFontSizes[] = {{QT_TRANSLATE_NOOP("chat::ui::TChatPanel", "Small"), 7},
+                                       {QT_TRANSLATE_NOOP("chat::ui::TChatPanel", "Normal"), 8},
+                                       {QT_TRANSLATE_NOOP("chat::ui::TChatPanel", "Large"), 10},
+                                       {QT_TRANSLATE_NOOP("chat::ui::TChatPanel", "Larger"), 12},
+                                       {QT_TRANSLATE_NOOP("chat::ui::TChatPanel", "Extra Large"), 14}};
 
 struct PermissionItem {
     const char* text;
     int mode;
 };
-constexpr PermissionItem kPermissions[] = {{"Allow chat messages (both private and public)", 0},
-                                           {"Allow only public messages (Private ones are blocked)", 1},
-                                           {"Disable chat messages", 3}};
+constexpr PermissionItem kPermissions[] = {
+    {QT_TRANSLATE_NOOP("chat::ui::TChatPanel", "Allow chat messages (both private and public)"), 0},
+    {QT_TRANSLATE_NOOP("chat::ui::TChatPanel", "Allow only public messages (Private ones are blocked)"), 1},
+    {QT_TRANSLATE_NOOP("chat::ui::TChatPanel", "Disable chat messages"), 3}};
 
 } // namespace
 
 TChatPanel::TChatPanel(TChat& chat, QWidget* parent)
-    : QWidget(parent), m_chat(chat), m_header(new QLabel(QStringLiteral("Public Messages"), this)),
-      m_sendTo(new QToolButton(this)), m_sendToMenu(new QMenu(this)), m_close(new QToolButton(this)),
-      m_stack(new QStackedWidget(this)), m_composer(new TChatComposer(this)) {
+    : QWidget(parent), m_chat(chat), m_header(new QLabel(tr("Public Messages"), this)), m_sendTo(new QToolButton(this)),
+      m_sendToMenu(new QMenu(this)), m_close(new QToolButton(this)), m_stack(new QStackedWidget(this)),
+      m_composer(new TChatComposer(this)) {
     auto* headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->addWidget(m_header, 1);
@@ -51,11 +56,13 @@ TChatPanel::TChatPanel(TChat& chat, QWidget* parent)
     m_header->setContentsMargins(4, 2, 4, 2);
     m_sendTo->setPopupMode(QToolButton::InstantPopup);
     m_sendTo->setArrowType(Qt::DownArrow);
-    m_sendTo->setToolTip(QStringLiteral("Send To"));
+    m_sendTo->setToolTip(tr("Send To"));
+    m_sendTo->setAccessibleName(tr("Send To"));
     m_sendTo->setMenu(m_sendToMenu);
     m_close->setText(QStringLiteral("\u00D7"));
     m_close->setAutoRaise(true);
-    m_close->setToolTip(QStringLiteral("Show text messages in a separate window"));
+    m_close->setToolTip(tr("Show text messages in a separate window"));
+    m_close->setAccessibleName(m_close->toolTip());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -80,16 +87,16 @@ TChatPanel::TChatPanel(TChat& chat, QWidget* parent)
 }
 
 void TChatPanel::buildActions() {
-    m_fontMenu = new QMenu(QStringLiteral("Font Size"), this);
+    m_fontMenu = new QMenu(tr("Font Size"), this);
     m_fontGroup = new QActionGroup(this);
     for (const auto& item : kFontSizes) {
-        QAction* a = m_fontMenu->addAction(QString::fromLatin1(item.text));
+        QAction* a = m_fontMenu->addAction(tr(item.text));
         a->setCheckable(true);
         a->setChecked(item.points == m_chat.pages().fontSize());
         m_fontGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, points = item.points] { m_chat.setFontSize(points); });
     }
-    m_showTiming = new QAction(QStringLiteral("Show Timing"), this);
+    m_showTiming = new QAction(tr("Show Timing"), this);
     m_showTiming->setCheckable(true);
     m_showTiming->setChecked(m_chat.pages().showTiming());
     connect(m_showTiming, &QAction::triggered, this, [this] {
@@ -97,7 +104,9 @@ void TChatPanel::buildActions() {
         m_showTiming->setChecked(m_chat.pages().showTiming());
     });
 
-    m_smileyMenu = new QMenu(QStringLiteral("Insert smilies"), this);
+    m_smileyMenu = new QMenu(tr("Insert smilies"), this);
+    // Its items are the codes typed into a message, the same in every language.
+    m_smileyMenu->setObjectName(QStringLiteral("smileyMenu"));
     const QStringList& smileys = smileyMenuTexts();
     for (int i = 0; i < smileys.size(); ++i) {
         // A menu reads "&" as the mark of a shortcut letter; the smiley's own "&" is doubled to be shown.
@@ -106,9 +115,9 @@ void TChatPanel::buildActions() {
         connect(a, &QAction::triggered, this, [this, text = smileys[i]] { m_composer->insertSmileyAndSend(text); });
     }
 
-    m_permissionMenu = new QMenu(QStringLiteral("Chat Permissions"), this);
+    m_permissionMenu = new QMenu(tr("Chat Permissions"), this);
     for (const auto& item : kPermissions) {
-        QAction* a = m_permissionMenu->addAction(QString::fromLatin1(item.text));
+        QAction* a = m_permissionMenu->addAction(tr(item.text));
         a->setCheckable(true);
         m_permissionActions[item.mode] = a;
         connect(a, &QAction::triggered, this, [this, mode = item.mode] {
@@ -118,16 +127,16 @@ void TChatPanel::buildActions() {
         });
     }
 
-    m_clear = new QAction(QStringLiteral("Clear the Text Messages"), this);
+    m_clear = new QAction(tr("Clear the Text Messages"), this);
     connect(m_clear, &QAction::triggered, this, [this] {
         if (m_ask)
             m_chat.clearCommand(m_ask);
     });
-    m_save = new QAction(QStringLiteral("Save the Text Messages"), this);
+    m_save = new QAction(tr("Save the Text Messages"), this);
     connect(m_save, &QAction::triggered, this, &TChatPanel::saveChatDialog);
-    m_separateWindow = new QAction(QStringLiteral("Show text messages in a separate window"), this);
+    m_separateWindow = new QAction(tr("Show text messages in a separate window"), this);
     connect(m_separateWindow, &QAction::triggered, this, &TChatPanel::openSeparateWindow);
-    m_toggleMultiLine = new QAction(QStringLiteral("Toggle multi-line editor"), this);
+    m_toggleMultiLine = new QAction(tr("Toggle multi-line editor"), this);
     connect(m_toggleMultiLine, &QAction::triggered, m_composer, &TChatComposer::toggleMultiLine);
 }
 
@@ -160,7 +169,7 @@ void TChatPanel::rebuildSendToMenu() {
         }
         return a;
     };
-    connect(add(QStringLiteral("Public Messages"), kPublicPage), &QAction::triggered, this,
+    connect(add(tr("Public Messages"), kPublicPage), &QAction::triggered, this,
             [this] { applySelection(m_chat.selectPublic()); });
     m_sendToMenu->addSeparator();
     for (const SendToEntry& entry : m_chat.sendToMenu())
@@ -191,8 +200,7 @@ void TChatPanel::showUnreadMarks() {
     QFont font = m_sendTo->font();
     font.setBold(total > 0);
     m_sendTo->setFont(font);
-    m_sendTo->setToolTip(total > 0 ? QStringLiteral("Send To (%1 unread on other pages)").arg(total)
-                                   : QStringLiteral("Send To"));
+    m_sendTo->setToolTip(total > 0 ? tr("Send To (%1 unread on other pages)").arg(total) : tr("Send To"));
 }
 
 void TChatPanel::addView(std::int32_t key, QTextDocument* document) {
@@ -281,10 +289,9 @@ bool TChatPanel::inSeparateWindow() const {
 }
 
 void TChatPanel::saveChatDialog() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save public text messages"),
-                                     ::ui::inStartFolder(proposedChatFileName(QDateTime::currentDateTime())),
-                                     QStringLiteral("Rich Text Format (*.rtf)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save public text messages"), ::ui::inStartFolder(proposedChatFileName(QDateTime::currentDateTime())),
+        tr("Rich Text Format (*.rtf)"));
     if (!path.isEmpty())
         m_chat.saveChat(path);
 }

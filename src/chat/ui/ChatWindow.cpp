@@ -9,7 +9,7 @@ namespace chat::ui {
 
 TfrmChatWindow::TfrmChatWindow(QWidget* panel) : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), m_panel(panel) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Text Chat"));
+    setWindowTitle(tr("Text Chat"));
     setWindowOpacity(kAlpha / 255.0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);

@@ -15,12 +15,12 @@ namespace chat::ui {
 
 TfrmNoteEditor::TfrmNoteEditor(const QString& addressee, AskFn ask, QWidget* parent)
     : QDialog(parent), m_ask(std::move(ask)), m_sendTo(new QLineEdit(addressee, this)),
-      m_note(new QPlainTextEdit(this)), m_send(new QPushButton(QStringLiteral("Send"), this)) {
-    setWindowTitle(QStringLiteral("Send a Session Note"));
+      m_note(new QPlainTextEdit(this)), m_send(new QPushButton(tr("Send"), this)) {
+    setWindowTitle(tr("Send a Session Note"));
     setModal(true);
     resize(360, 240);
 
-    auto* header = new QLabel(QStringLiteral("Send a Session Note"), this);
+    auto* header = new QLabel(tr("Send a Session Note"), this);
     QFont bold = header->font();
     bold.setBold(true);
     header->setFont(bold);
@@ -30,14 +30,14 @@ TfrmNoteEditor::TfrmNoteEditor(const QString& addressee, AskFn ask, QWidget* par
     new ::ui::TDragHandle(header);
 
     m_sendTo->setReadOnly(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
     m_send->setDefault(true);
     connect(m_send, &QPushButton::clicked, this, &TfrmNoteEditor::trySend);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Send To:"), m_sendTo);
-    form->addRow(QStringLiteral("Your Note:"), m_note);
+    form->addRow(tr("Send To:"), m_sendTo);
+    form->addRow(tr("Your Note:"), m_note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_send);
@@ -57,8 +57,8 @@ void TfrmNoteEditor::trySend() {
     if (note().trimmed().isEmpty()) {
         if (m_ask)
             m_ask(protocol::BoxKind::Warning,
-                  QStringLiteral("Nothing to send. \r\nPlease type your note and press Send. To close without sending "
-                                 "press Cancel."),
+                  tr("Nothing to send. \r\nPlease type your note and press Send. To close without sending "
+                     "press Cancel."),
                   protocol::OK);
         return;
     }

@@ -18,6 +18,7 @@ namespace chat::ui {
 
 TNotesList::TNotesList(TChat& chat, QWidget* parent) : QWidget(parent), m_chat(chat), m_view(new QTreeView(this)) {
     m_view->setModel(&m_chat.notes());
+    m_view->setAccessibleName(tr("Session Notes"));
     m_view->setRootIsDecorated(false);
     m_view->setUniformRowHeights(true);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -41,7 +42,7 @@ TNotesList::TNotesList(TChat& chat, QWidget* parent) : QWidget(parent), m_chat(c
     m_notesButton = new QToolButton(bar);
     m_notesButton->setObjectName(QStringLiteral("notesButton"));
     m_notesButton->setDefaultAction(m_new);
-    m_notesButton->setText(QStringLiteral("Notes"));
+    m_notesButton->setText(tr("Notes"));
     m_notesButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->addWidget(m_notesButton);
     auto* spacer = new QWidget(bar);
@@ -84,24 +85,23 @@ void TNotesList::buildActions() {
         addAction(a);
         return a;
     };
-    m_new = action(QStringLiteral("Post a note"), [this] { composeNote(m_chat, 0, m_ask, this); });
-    m_display = action(QStringLiteral("Display selected item"), [this] { m_chat.displayNote(selectedRow()); });
-    m_complete =
-        action(QStringLiteral("Mark selected as complete"), [this] { m_chat.notes().markComplete(selectedRow()); });
-    m_delete = action(QStringLiteral("Delete selected item"), [this] {
+    m_new = action(tr("Post a note"), [this] { composeNote(m_chat, 0, m_ask, this); });
+    m_display = action(tr("Display selected item"), [this] { m_chat.displayNote(selectedRow()); });
+    m_complete = action(tr("Mark selected as complete"), [this] { m_chat.notes().markComplete(selectedRow()); });
+    m_delete = action(tr("Delete selected item"), [this] {
         if (m_ask)
             m_chat.deleteNoteCommand(selectedRow(), m_ask);
     });
-    m_clearAll = action(QStringLiteral("Clear all notes in list"), [this] {
+    m_clearAll = action(tr("Clear all notes in list"), [this] {
         if (m_ask)
             m_chat.clearNotesCommand(m_ask);
     });
-    m_save = action(QStringLiteral("Save the Session Notes"), [this] { saveNotesDialog(); });
-    m_toggle = action(QStringLiteral("Enable/disable the session notes."), [this] { m_chat.toggleNotes(); });
-    m_enable = action(QStringLiteral("Enable Notes"), [this] { m_chat.setNotesDisabled(false); });
-    m_disable = action(QStringLiteral("Disable Notes"), [this] { m_chat.setNotesDisabled(true); });
+    m_save = action(tr("Save the Session Notes"), [this] { saveNotesDialog(); });
+    m_toggle = action(tr("Enable/disable the session notes."), [this] { m_chat.toggleNotes(); });
+    m_enable = action(tr("Enable Notes"), [this] { m_chat.setNotesDisabled(false); });
+    m_disable = action(tr("Disable Notes"), [this] { m_chat.setNotesDisabled(true); });
     m_new->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    m_new->setToolTip(QStringLiteral("Post a note to everybody in the room"));
+    m_new->setToolTip(tr("Post a note to everybody in the room"));
 }
 
 int TNotesList::selectedRow() const {
@@ -119,8 +119,8 @@ void TNotesList::updateActions() {
 void TNotesList::applyNotesSwitch(int flag) {
     const bool enabled = flag == 0;
     m_new->setEnabled(enabled);
-    m_notesButton->setToolTip(enabled ? QStringLiteral("Post a note to everybody in the room")
-                                      : QStringLiteral("A moderator has disabled session notes in this room."));
+    m_notesButton->setToolTip(enabled ? tr("Post a note to everybody in the room")
+                                      : tr("A moderator has disabled session notes in this room."));
     m_toggle->setIcon(style()->standardIcon(enabled ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton));
     m_enable->setEnabled(!enabled);
     m_disable->setEnabled(enabled);
@@ -137,9 +137,9 @@ void TNotesList::setModerator(bool moderator) {
 void TNotesList::saveNotesDialog() {
     const QDateTime now = QDateTime::currentDateTime();
     // The notes are written as plain text lines, so they are offered as a text file.
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save public text messages"),
-                                                      ::ui::inStartFolder(proposedNotesFileName(now)),
-                                                      QStringLiteral("Text files (*.txt)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Save public text messages"),
+                                     ::ui::inStartFolder(proposedNotesFileName(now)), tr("Text files (*.txt)"));
     if (!path.isEmpty())
         m_chat.notes().saveNotes(path, now);
 }

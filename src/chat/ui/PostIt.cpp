@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace chat::ui {
 namespace {
 
@@ -30,6 +32,7 @@ QWidget* captionPanel(QWidget* parent, QLabel* caption, QWidget* window) {
     panel->setPalette(p);
     auto* close = new QToolButton(panel);
     close->setText(QStringLiteral("\u00D7"));
+    close->setAccessibleName(TfrmPostIt::tr("Close"));
     close->setAutoRaise(true);
     QObject::connect(close, &QToolButton::clicked, window, &QWidget::close);
     auto* row = new QHBoxLayout(panel);
@@ -44,12 +47,10 @@ QWidget* captionPanel(QWidget* parent, QLabel* caption, QWidget* window) {
 
 TfrmPostIt::TfrmPostIt(Kind kind, const QString& label, const QString& text, const QTime& time, bool doNotPopup)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_caption(
-          new QLabel(kind == Kind::SessionNote ? QStringLiteral("Session Note") : QStringLiteral("New Chat Message"))),
-      m_doNotPopup(new QCheckBox(QStringLiteral("Do not popup any more in this session"))) {
+      m_caption(new QLabel(kind == Kind::SessionNote ? tr("Session Note") : tr("New Chat Message"))),
+      m_doNotPopup(new QCheckBox(tr("Do not popup any more in this session"))) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, kPaper);
@@ -63,9 +64,10 @@ TfrmPostIt::TfrmPostIt(Kind kind, const QString& label, const QString& text, con
     sender->setFont(bold);
     auto* when = new QLabel(QLocale::system().toString(time, QLocale::ShortFormat));
     auto* body = new QPlainTextEdit(text);
+    body->setAccessibleName(tr("Message"));
     body->setReadOnly(true);
     body->setFrameShape(QFrame::NoFrame);
-    auto* closeLink = new QLabel(QStringLiteral("<a href=\"close\">[Close]</a>"));
+    auto* closeLink = new QLabel(tr("<a href=\"close\">[Close]</a>"));
     connect(closeLink, &QLabel::linkActivated, this, &QWidget::close);
     m_doNotPopup->setChecked(doNotPopup);
     connect(m_doNotPopup, &QCheckBox::clicked, this, &TfrmPostIt::doNotPopupClicked);
@@ -89,6 +91,8 @@ TfrmPostIt::TfrmPostIt(Kind kind, const QString& label, const QString& text, con
     closeLink->setContentsMargins(0, 0, 6, 0);
     m_doNotPopup->setContentsMargins(6, 0, 0, 0);
     layout->addWidget(m_doNotPopup);
+    // Wider only where a translation needs it.
+    setFixedSize(std::max(kWidth, minimumSizeHint().width()), kHeight);
 
     m_tmrDisplay.setSingleShot(true);
     m_tmrDisplay.setInterval(kind == Kind::SessionNote ? kNoteDisplayMs : kChatDisplayMs);

@@ -77,27 +77,25 @@ void TBreakoutTree::dropEvent(QDropEvent* event) {
 TfrmBreakOutRooms::TfrmBreakOutRooms(TBreakoutRooms& rooms, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_rooms(rooms), m_tree(new TBreakoutTree(this)),
       m_menu(new QMenu(this)) {
-    setWindowTitle(QStringLiteral("Breakout Rooms"));
+    setWindowTitle(tr("Breakout Rooms"));
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(300, 420);
 
-    m_acNewRoom =
-        m_menu->addAction(QStringLiteral("New Breakout Room"), this, [this] { m_rooms.CreateBreakoutRoom(QString()); });
-    m_acEnterRoom = m_menu->addAction(QStringLiteral("Enter the Selected Room"), this, [this] {
+    m_acNewRoom = m_menu->addAction(tr("New Breakout Room"), this, [this] { m_rooms.CreateBreakoutRoom(QString()); });
+    m_acEnterRoom = m_menu->addAction(tr("Enter the Selected Room"), this, [this] {
         if (const QTreeWidgetItem* room = selectedRoom())
             m_rooms.enterRoom(TBreakoutTree::numberOf(room));
     });
     m_menu->addSeparator();
-    m_acReturn =
-        m_menu->addAction(QStringLiteral("Return to The Main Room"), this, [this] { m_rooms.returnToMainRoom(); });
-    m_acReturnAll = m_menu->addAction(QStringLiteral("Return All Users to The Main Room"), this,
-                                      [this] { m_rooms.returnAllUsers(); });
+    m_acReturn = m_menu->addAction(tr("Return to The Main Room"), this, [this] { m_rooms.returnToMainRoom(); });
+    m_acReturnAll =
+        m_menu->addAction(tr("Return All Users to The Main Room"), this, [this] { m_rooms.returnAllUsers(); });
 
     // The room the user is in changes with every room entry; the menu looks again each time it opens.
     connect(m_menu, &QMenu::aboutToShow, this, &TfrmBreakOutRooms::updateActions);
 
     auto* title = new QToolButton(this);
-    title->setText(QStringLiteral("Breakout Rooms"));
+    title->setText(tr("Breakout Rooms"));
     title->setMenu(m_menu);
     title->setPopupMode(QToolButton::InstantPopup);
     title->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -106,10 +104,10 @@ TfrmBreakOutRooms::TfrmBreakOutRooms(TBreakoutRooms& rooms, QWidget* parent)
     bold.setBold(true);
     title->setFont(bold);
 
-    auto* hint =
-        new QLabel(QStringLiteral("Click the title for more options. Drag the users from one room to another. "), this);
+    auto* hint = new QLabel(tr("Click the title for more options. Drag the users from one room to another. "), this);
     hint->setWordWrap(true);
 
+    m_tree->setAccessibleName(tr("Breakout Rooms"));
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_tree->viewport()->mapToGlobal(at)); });

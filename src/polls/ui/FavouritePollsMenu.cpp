@@ -3,7 +3,7 @@
 namespace polls::ui {
 
 TFavouritePollsMenu::TFavouritePollsMenu(const QStringList& questions, QWidget* parent)
-    : QMenu(QStringLiteral("Favorite Polls"), parent) {
+    : QMenu(tr("Favorite Polls"), parent) {
     setEnabled(false);
     for (const QString& q : questions)
         addFavourite(q);

@@ -4,6 +4,8 @@
 #include "polls/ExamFile.h"
 #include "protocol/UserPrompt.h"
 
+#include "ui/BuddyLabel.h"
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -23,43 +25,43 @@ namespace {
 constexpr int kAnswerColumns = 4;
 
 QString examFilter() {
-    return QString::fromLatin1(kExamFileFilter);
+    return TfrmPing::tr("Aulora Exam Files (*.exm)");
 }
 
 } // namespace
 
 TfrmPing::TfrmPing(protocol::UserPrompt& prompt, QWidget* parent)
     : QDialog(parent), m_prompt(prompt), m_path(new QLineEdit(this)), m_question(new QPlainTextEdit(this)),
-      m_favourite(new QCheckBox(QStringLiteral("Add to my favourite polls"), this)),
-      m_send(new QPushButton(QStringLiteral("Send"), this)) {
-    setWindowTitle(QStringLiteral("Polling"));
+      m_favourite(new QCheckBox(tr("Add to my favourite polls"), this)), m_send(new QPushButton(tr("Send"), this)) {
+    setWindowTitle(tr("Polling"));
     setModal(true);
 
     m_path->setReadOnly(true);
     auto* browse = new QToolButton(this);
     browse->setText(QStringLiteral("..."));
+    browse->setAccessibleName(tr("Choose a Poll File"));
     connect(browse, &QToolButton::clicked, this, &TfrmPing::chooseExamFile);
     auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(new QLabel(QStringLiteral("Load From File:"), this));
+    fileRow->addWidget(::ui::buddyLabel(tr("Load From File:"), m_path, this));
     fileRow->addWidget(m_path, 1);
     fileRow->addWidget(browse);
 
-    m_question->setPlainText(kQuestionPreset);
+    m_question->setPlainText(tr("<specify your question here>"));
     m_question->setTabChangesFocus(true);
     m_question->setFixedHeight(m_question->fontMetrics().lineSpacing() * 4 + 12);
     connect(m_question, &QPlainTextEdit::textChanged, this, &TfrmPing::updateSend);
 
-    auto* answers = new QGroupBox(QStringLiteral("Mark the valid entries:"), this);
+    auto* answers = new QGroupBox(tr("Mark the valid entries:"), this);
     auto* grid = new QGridLayout(answers);
     for (int i = 1; i <= kAnswerCount; ++i) {
-        auto* box = new QCheckBox(answerText(i), answers);
+        auto* box = new QCheckBox(answerCaption(i), answers);
         connect(box, &QCheckBox::toggled, this, &TfrmPing::updateSend);
         grid->addWidget(box, (i - 1) / kAnswerColumns, (i - 1) % kAnswerColumns);
         m_answers[std::size_t(i - 1)] = box;
     }
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* save = new QPushButton(QStringLiteral("Save To File"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    auto* save = new QPushButton(tr("Save To File"), this);
     m_send->setDefault(true);
     connect(m_send, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -72,7 +74,7 @@ TfrmPing::TfrmPing(protocol::UserPrompt& prompt, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fileRow);
-    layout->addWidget(new QLabel(QStringLiteral("Short Question:"), this));
+    layout->addWidget(::ui::buddyLabel(tr("Short Question:"), m_question, this));
     layout->addWidget(m_question);
     layout->addWidget(answers);
     layout->addWidget(m_favourite);
@@ -114,8 +116,7 @@ bool TfrmPing::saveExamFile(const QString& path) {
     const PollContent c = content();
     if (writeExamFile(path, c.question, c.answerMask))
         return true;
-    m_prompt.messageBox(QStringLiteral("Unable to create poll file \r\n") + path, protocol::BoxKind::Error,
-                        protocol::OK);
+    m_prompt.messageBox(tr("Unable to create poll file \r\n%1").arg(path), protocol::BoxKind::Error, protocol::OK);
     return false;
 }
 

@@ -23,8 +23,6 @@ namespace polls::ui {
 class TfrmPing : public QDialog {
     Q_OBJECT
 public:
-    static inline const QString kQuestionPreset = QStringLiteral("<specify your question here>");
-
     /// prompt shows the file error.
     explicit TfrmPing(protocol::UserPrompt& prompt, QWidget* parent = nullptr);
 

@@ -58,11 +58,11 @@ void TPollWindows::showBreakoutRooms() {
 void TPollWindows::sendFavourite(const QString& question) {
     const auto poll = readFavourite(m_store, question);
     if (!poll) {
-        m_prompt.messageBox(QStringLiteral("This poll could not be found. Try to create the poll again."),
+        m_prompt.messageBox(tr("This poll could not be found. Try to create the poll again."),
                             protocol::BoxKind::Information, protocol::OK);
         return;
     }
-    if (m_prompt.messageBox(QStringLiteral("You are about to send a poll.\r\nPress OK to continue or Cancel."),
+    if (m_prompt.messageBox(tr("You are about to send a poll.\r\nPress OK to continue or Cancel."),
                             protocol::BoxKind::Confirmation, protocol::OK | protocol::Cancel) != protocol::OK)
         return;
     m_polls.poll(*poll);

@@ -13,12 +13,14 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace polls::ui {
 
 namespace {
 
 QLabel* titleBar(QWidget* parent) {
-    auto* title = new QLabel(QStringLiteral("Please reply to the following"), parent);
+    auto* title = new QLabel(TfrmExam::tr("Please reply to the following"), parent);
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);
@@ -32,10 +34,9 @@ QLabel* titleBar(QWidget* parent) {
 }
 
 QPushButton* answerButton(int index, QWidget* parent) {
-    auto* b = new QPushButton(answerText(index), parent);
+    auto* b = new QPushButton(answerCaption(index), parent);
     b->setCheckable(true);
     b->setFlat(true);
-    b->setFixedSize(TfrmExam::kAnswerButtonSize, TfrmExam::kAnswerButtonSize);
     QFont font = b->font();
     font.setPointSize(8);
     b->setFont(font);
@@ -45,6 +46,8 @@ QPushButton* answerButton(int index, QWidget* parent) {
     // A flat button shows its state only by its frame; a pressed answer needs to stand out.
     b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #a0a0a0; background: #f4f4f4; }"
                                     "QPushButton:checked { border: 2px solid #204a87; background: #c6dbf2; }"));
+    // Square, or wider where a translated answer needs it.
+    b->setFixedSize(std::max(TfrmExam::kAnswerButtonSize, b->sizeHint().width()), TfrmExam::kAnswerButtonSize);
     return b;
 }
 
@@ -53,8 +56,9 @@ QPushButton* answerButton(int index, QWidget* parent) {
 TfrmExam::TfrmExam(const wire::PollRecord& poll, TPollSession& session, protocol::UserPrompt& prompt, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_reply(poll),
       m_session(session), m_prompt(prompt), m_answers(new QButtonGroup(this)), m_countdown(new QLabel(this)),
-      m_send(new QPushButton(QStringLiteral("Send"), this)), m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
-    setWindowTitle(QStringLiteral("Reply to the following"));
+      m_send(new QPushButton(tr("Send"), this)),
+      m_cancel(new QPushButton(QCoreApplication::translate("x", "Cancel"), this)) {
+    setWindowTitle(tr("Reply to the following"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -84,7 +88,7 @@ TfrmExam::TfrmExam(const wire::PollRecord& poll, TPollSession& session, protocol
     m_countdown->setFont(boldCount);
     auto* countdownRow = new QHBoxLayout;
     countdownRow->setSpacing(6);
-    countdownRow->addWidget(new QLabel(QStringLiteral("Time to close"), this));
+    countdownRow->addWidget(new QLabel(tr("Time to close"), this));
     countdownRow->addWidget(m_countdown);
     countdownRow->addStretch(1);
     countdownRow->addWidget(m_send);
@@ -98,7 +102,7 @@ TfrmExam::TfrmExam(const wire::PollRecord& poll, TPollSession& session, protocol
     body->setContentsMargins(10, 8, 10, 10);
     body->setSpacing(8);
     body->addWidget(question);
-    body->addWidget(new QLabel(QStringLiteral("Please, mark your answer and press the Send button"), this));
+    body->addWidget(new QLabel(tr("Please, mark your answer and press the Send button"), this));
     body->addLayout(grid);
     body->addLayout(countdownRow);
     auto* layout = new QVBoxLayout(this);
@@ -135,8 +139,8 @@ void TfrmExam::tick() {
 void TfrmExam::send() {
     const int index = m_answers->checkedId();
     if (index <= 0) {
-        m_prompt.messageBox(QStringLiteral("No answer selected. \r\nPlease select an answer entry by pressing the "
-                                           "appropriate answer button."),
+        m_prompt.messageBox(tr("No answer selected. \r\nPlease select an answer entry by pressing the "
+                               "appropriate answer button."),
                             protocol::BoxKind::Error, protocol::OK);
         return;
     }

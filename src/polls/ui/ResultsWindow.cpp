@@ -53,8 +53,8 @@ void TPollChart::paintEvent(QPaintEvent*) {
 TfrmPollresults::TfrmPollresults(TPollResults& results, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_results(results), m_question(new QLabel(this)),
       m_rows(new QTreeWidget(this)), m_answers(new QLabel(this)), m_participants(new QLabel(this)),
-      m_chart(new TPollChart(results, this)), m_save(new QPushButton(QStringLiteral("Save to File"), this)) {
-    setWindowTitle(QStringLiteral("Poll Results"));
+      m_chart(new TPollChart(results, this)), m_save(new QPushButton(tr("Save to File"), this)) {
+    setWindowTitle(tr("Poll Results"));
     resize(460, 480);
 
     QFont bold = m_question->font();
@@ -62,12 +62,14 @@ TfrmPollresults::TfrmPollresults(TPollResults& results, QWidget* parent)
     m_question->setFont(bold);
     m_question->setWordWrap(true);
     m_rows->setColumnCount(2);
-    m_rows->setHeaderLabels({QStringLiteral("Participant"), QStringLiteral("Answer")});
+    m_rows->setHeaderLabels({tr("Participant"), tr("Answer")});
     m_rows->setRootIsDecorated(false);
+    m_rows->setAccessibleName(tr("Answers"));
     m_rows->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_rows->setSelectionMode(QAbstractItemView::NoSelection);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(tr("Chart"));
     scroll->setWidget(m_chart);
     scroll->setWidgetResizable(true);
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -107,8 +109,8 @@ void TfrmPollresults::refresh() {
         if (item->text(1) != rows[i].answer)
             item->setText(1, rows[i].answer);
     }
-    m_answers->setText(QStringLiteral("Total number of answers: %1").arg(m_results.answerCount()));
-    m_participants->setText(QStringLiteral("Total number of participants: %1").arg(m_results.participantCount()));
+    m_answers->setText(tr("Total number of answers: %1").arg(m_results.answerCount()));
+    m_participants->setText(tr("Total number of participants: %1").arg(m_results.participantCount()));
     m_save->setEnabled(!m_results.question().isEmpty());
     m_chart->updateGeometry();
     m_chart->update();
@@ -123,7 +125,7 @@ void TfrmPollresults::showResults() {
 void TfrmPollresults::chooseFile() {
     const QString proposed = TPollResults::proposedFileName(QDateTime::currentDateTime());
     const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save Polling Results"), QDir::home().filePath(proposed));
+        QFileDialog::getSaveFileName(this, tr("Save Polling Results"), QDir::home().filePath(proposed));
     // A failed save is not reported: the poller can simply try another place.
     if (!path.isEmpty())
         m_results.save(path);

@@ -43,20 +43,21 @@ QIcon resultIcon(CheckResult result) {
 }
 
 QString headingText(const CheckTarget& target) {
-    QString text = QStringLiteral("Checking which route reaches the room server <b>%1</b> on ports %2: directly")
-                       .arg(target.host.toHtmlEscaped(), portList(target));
+    QString text =
+        TfrmConnectionCheck::tr("Checking which route reaches the room server <b>%1</b> on ports %2: directly")
+            .arg(target.host.toHtmlEscaped(), portList(target));
     if (hasProxy(target))
         text +=
-            QStringLiteral(" and through the %1 proxy at %2")
+            TfrmConnectionCheck::tr(" and through the %1 proxy at %2")
                 .arg(proxyKindName(proxyRouteKind(target.proxy.socksVersion)), proxyAddress(target).toHtmlEscaped());
-    return text + QStringLiteral(". The check stops before signing in: your sign-in password is never sent.");
+    return text + TfrmConnectionCheck::tr(". The check stops before signing in: your sign-in password is never sent.");
 }
 
 } // namespace
 
 TfrmConnectionCheck::TfrmConnectionCheck(CheckTarget target, QWidget* parent, CheckTimeouts timeouts)
     : QDialog(parent), m_target(std::move(target)), m_timeouts(timeouts) {
-    setWindowTitle(QStringLiteral("Aulora Live - Check Connection"));
+    setWindowTitle(tr("Aulora Live - Check Connection"));
     setModal(true);
     resize(820, 420);
 
@@ -66,8 +67,7 @@ TfrmConnectionCheck::TfrmConnectionCheck(CheckTarget target, QWidget* parent, Ch
     m_table = new QTreeWidget;
     m_table->setObjectName(QStringLiteral("routes"));
     m_table->setColumnCount(ColumnCount);
-    m_table->setHeaderLabels({QStringLiteral("Route"), QStringLiteral("Port"), QStringLiteral("Result"),
-                              QStringLiteral("Time"), QStringLiteral("Details")});
+    m_table->setHeaderLabels({tr("Route"), tr("Port"), tr("Result"), tr("Time"), tr("Details")});
     m_table->setRootIsDecorated(false);
     m_table->setUniformRowHeights(true);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -87,9 +87,9 @@ TfrmConnectionCheck::TfrmConnectionCheck(CheckTarget target, QWidget* parent, Ch
     m_recommendation->setMinimumHeight(52);
 
     auto* buttons = new QDialogButtonBox;
-    m_again = buttons->addButton(QStringLiteral("Check Again"), QDialogButtonBox::ResetRole);
-    m_apply = buttons->addButton(QStringLiteral("Apply Recommended Settings"), QDialogButtonBox::AcceptRole);
-    auto* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    m_again = buttons->addButton(tr("Check Again"), QDialogButtonBox::ResetRole);
+    m_apply = buttons->addButton(tr("Apply Recommended Settings"), QDialogButtonBox::AcceptRole);
+    auto* close = buttons->addButton(tr("Close"), QDialogButtonBox::RejectRole);
     m_apply->setObjectName(QStringLiteral("apply"));
     m_again->setObjectName(QStringLiteral("again"));
     close->setDefault(true);
@@ -137,8 +137,8 @@ void TfrmConnectionCheck::startCheck() {
     }
     m_progress->setRange(0, static_cast<int>(rows.size()));
     m_progress->setValue(0);
-    m_progress->setFormat(QStringLiteral("%v of %m attempts done"));
-    m_recommendation->setText(QStringLiteral("The recommendation follows once every attempt has ended."));
+    m_progress->setFormat(tr("%v of %m attempts done"));
+    m_recommendation->setText(tr("The recommendation follows once every attempt has ended."));
     m_apply->setEnabled(false);
     m_again->setEnabled(false);
     m_check->start();
@@ -150,7 +150,7 @@ void TfrmConnectionCheck::showRow(int index) {
     item->setIcon(ResultColumn, resultIcon(a.result));
     item->setText(ResultColumn, resultText(a.result));
     item->setForeground(ResultColumn, resultColour(a.result).darker(a.result == CheckResult::Pending ? 100 : 120));
-    item->setText(TimeColumn, a.result == CheckResult::Pending ? QString() : QStringLiteral("%1 ms").arg(a.elapsedMs));
+    item->setText(TimeColumn, a.result == CheckResult::Pending ? QString() : tr("%1 ms").arg(a.elapsedMs));
     item->setText(DetailColumn, a.detail);
     item->setToolTip(DetailColumn, a.detail);
     if (a.result != CheckResult::Pending)
@@ -160,8 +160,8 @@ void TfrmConnectionCheck::showRow(int index) {
 void TfrmConnectionCheck::showAdvice() {
     m_advice = adviseConnection(m_target, m_check->attempts());
     // The bar stays, so the window does not jump when the recommendation arrives.
-    m_progress->setFormat(QStringLiteral("All %m attempts done"));
-    m_recommendation->setText(QStringLiteral("<b>Recommended:</b> ") + m_advice.text.toHtmlEscaped());
+    m_progress->setFormat(tr("All %m attempts done"));
+    m_recommendation->setText(tr("<b>Recommended:</b> ") + m_advice.text.toHtmlEscaped());
     m_apply->setEnabled(m_advice.settings.has_value());
     m_again->setEnabled(true);
     if (m_advice.settings)

@@ -15,15 +15,15 @@ namespace protocol::ui {
 TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("TfrmProgress"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("<b>Aulora Live</b>"));
+    auto* title = new QLabel(QStringLiteral("<b>Aulora Live</b>")); // the product's name, in every language
     m_step = new QLabel;
     m_step->setMinimumWidth(340);
     auto* bar = new QProgressBar;
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     bar->setMaximumHeight(8);
-    auto* version = new QLabel(QStringLiteral("Version 7.3"));
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"));
+    auto* version = new QLabel(tr("Version %1").arg(QStringLiteral("7.3")));
+    m_cancelButton = new QPushButton(tr("Cancel"));
     m_cancelButton->setObjectName(QStringLiteral("progressCancel"));
     m_cancelButton->hide();
     connect(m_cancelButton, &QPushButton::clicked, this, &TfrmProgress::reject);

@@ -12,7 +12,7 @@ namespace protocol::ui {
 
 TfrmRoomList::TfrmRoomList(const RoomListContent& content, QWidget* parent, int selfCloseMs)
     : QDialog(parent), m_rooms(new QTreeWidget(this)) {
-    setWindowTitle(QStringLiteral("Virtual Rooms - ") + content.serverHost);
+    setWindowTitle(tr("Virtual Rooms - ") + content.serverHost);
     auto* layout = new QVBoxLayout(this);
     auto* server = new QLabel(content.serverHost);
     server->setObjectName(QStringLiteral("server"));
@@ -23,7 +23,7 @@ TfrmRoomList::TfrmRoomList(const RoomListContent& content, QWidget* parent, int 
             layout->addWidget(new QLabel(line));
 
     m_rooms->setObjectName(QStringLiteral("rooms"));
-    m_rooms->setHeaderLabels({QStringLiteral("Room"), QStringLiteral("Name"), QStringLiteral("Access")});
+    m_rooms->setHeaderLabels({tr("Room"), tr("Name"), tr("Access")});
     m_rooms->setRootIsDecorated(false);
     m_rooms->setUniformRowHeights(true);
     m_rooms->setAllColumnsShowFocus(true);
@@ -35,16 +35,16 @@ TfrmRoomList::TfrmRoomList(const RoomListContent& content, QWidget* parent, int 
         auto* row = new QTreeWidgetItem(
             m_rooms, {QString::number(e.room()), QString::fromUtf8(e.name().c_str()), roomAccessWord(e)});
         row->setData(0, Qt::UserRole, e.room());
-        row->setToolTip(1, QStringLiteral("Double-click or Join to enter room %1").arg(e.room()));
+        row->setToolTip(1, tr("Double-click or Join to enter room %1").arg(e.room()));
     }
     m_rooms->setMinimumSize(420, 220);
     layout->addWidget(m_rooms, 1);
 
     auto* buttons = new QDialogButtonBox;
-    m_join = buttons->addButton(QStringLiteral("Join"), QDialogButtonBox::AcceptRole);
+    m_join = buttons->addButton(tr("Join"), QDialogButtonBox::AcceptRole);
     m_join->setObjectName(QStringLiteral("join"));
     m_join->setDefault(true);
-    auto* signOut = buttons->addButton(QStringLiteral("Sign Out"), QDialogButtonBox::RejectRole);
+    auto* signOut = buttons->addButton(tr("Sign Out"), QDialogButtonBox::RejectRole);
     signOut->setAutoDefault(false);
     layout->addWidget(buttons);
     connect(m_join, &QPushButton::clicked, this, &TfrmRoomList::joinSelected);

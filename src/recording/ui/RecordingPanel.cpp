@@ -28,10 +28,10 @@ QToolButton* toolButton(const QIcon& icon, const QString& hint, const char* name
 TRecordingPanel::TRecordingPanel(TRecorderControl& control, protocol::EventBridge& bridge, QWidget* parent)
     : QWidget(parent), m_control(control) {
     setObjectName(QStringLiteral("recordingPanel"));
-    m_start = toolButton(icons::record(), QStringLiteral("Start Session Recording"), "startRecording", true, this);
-    m_pause = toolButton(icons::pause(), QStringLiteral("Pause Session Recording"), "pauseRecording", true, this);
-    m_stop = toolButton(icons::stop(), QStringLiteral("Stop Session Recording"), "stopRecording", true, this);
-    m_settings = toolButton(icons::settings(), QStringLiteral("Recorder Settings"), "recorderSettings", false, this);
+    m_start = toolButton(icons::record(), tr("Start Session Recording"), "startRecording", true, this);
+    m_pause = toolButton(icons::pause(), tr("Pause Session Recording"), "pauseRecording", true, this);
+    m_stop = toolButton(icons::stop(), tr("Stop Session Recording"), "stopRecording", true, this);
+    m_settings = toolButton(icons::settings(), tr("Recorder Settings"), "recorderSettings", false, this);
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     group->addButton(m_start);

@@ -73,23 +73,28 @@ int cameraImage(const TUserListImages& i, TCameraStatus s) {
 }
 
 QString microphoneHint(TMicrophoneStatus s) {
-    static const char* const kHints[] = {"", "The user is requesting a microphone", "The user is allowed to speak",
-                                         "The user's microphone is forbidden.", "The user is currently speaking"};
-    return inStateRange(int(s)) ? QString::fromLatin1(kHints[int(s)]) : QString();
+    static const char* const kHints[] = {
+        "", QT_TRANSLATE_NOOP("session::ui::TAuloraUserList", "The user is requesting a microphone"),
+        QT_TRANSLATE_NOOP("session::ui::TAuloraUserList", "The user is allowed to speak"),
+        QT_TRANSLATE_NOOP("session::ui::TAuloraUserList", "The user's microphone is forbidden."),
+        QT_TRANSLATE_NOOP("session::ui::TAuloraUserList", "The user is currently speaking")};
+    return inStateRange(int(s)) ? TAuloraUserList::tr(kHints[int(s)]) : QString();
 }
 
 QString cameraHint(TCameraStatus s) {
-    static const char* const kHints[] = {"", "The user is requesting to start his/her webcam",
-                                         "The user is given a webcam access", "The user's webcam is forbidden",
-                                         "The user is broadcasting video"};
-    return inStateRange(int(s)) ? QString::fromLatin1(kHints[int(s)]) : QString();
+    static const char* const kHints[] = {
+        "", QT_TRANSLATE_NOOP("session::ui::TAuloraUserList", "The user is requesting to start his/her webcam"),
+        QT_TRANSLATE_NOOP("session::ui::TAuloraUserList", "The user is given a webcam access"),
+        QT_TRANSLATE_NOOP("session::ui::TAuloraUserList", "The user's webcam is forbidden"),
+        QT_TRANSLATE_NOOP("session::ui::TAuloraUserList", "The user is broadcasting video")};
+    return inStateRange(int(s)) ? TAuloraUserList::tr(kHints[int(s)]) : QString();
 }
 
 QString sharingHint(int status) {
     if (status == 1)
-        return QStringLiteral("The user is sharing his desktop (or an application)");
+        return TAuloraUserList::tr("The user is sharing his desktop (or an application)");
     if (status == 2)
-        return QStringLiteral("The user has been given a remote control. ");
+        return TAuloraUserList::tr("The user has been given a remote control. ");
     return {};
 }
 
@@ -269,9 +274,9 @@ QString TAuloraUserList::hintAt(const QPoint& pos) const {
     case TEntryPart::Sharing:
         return sharingHint(entry->appShareStatus());
     case TEntryPart::Typing:
-        return QStringLiteral("The user is typing a message");
+        return tr("The user is typing a message");
     case TEntryPart::Activity:
-        return QStringLiteral("Indicates that the content is already on the user's screen");
+        return tr("Indicates that the content is already on the user's screen");
     default:
         return {};
     }
@@ -548,7 +553,7 @@ void TAuloraUserList::paintCard(QPainter& p, const TUserNode& entry, const QRect
         entry.userType() == TUserType::utModerator || entry.userType() == TUserType::utSuperModerator;
     p.setFont(m_smallFont);
     p.setPen(Qt::black);
-    textLine(kRoleTop, moderator ? QStringLiteral("Moderator") : QStringLiteral("Participant"));
+    textLine(kRoleTop, moderator ? tr("Moderator") : tr("Participant"));
     textLine(kRoleTop + line, entry.infoText());
     textLine(kRoleTop + 2 * line + 1, entry.additionalInfo());
 
@@ -556,8 +561,7 @@ void TAuloraUserList::paintCard(QPainter& p, const TUserNode& entry, const QRect
     link.setUnderline(true);
     p.setFont(link);
     p.setPen(Qt::blue);
-    p.drawText(partRectAt(TEntryPart::MoreOptions, panel), Qt::AlignLeft | Qt::AlignBottom,
-               QStringLiteral("More Options"));
+    p.drawText(partRectAt(TEntryPart::MoreOptions, panel), Qt::AlignLeft | Qt::AlignBottom, tr("More Options"));
 
     static const char* const kBadges[] = {"ONLINE", "AWAY", "Audio Test"};
     const int status = int(entry.onlineStatus());

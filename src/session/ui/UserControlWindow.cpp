@@ -27,6 +27,7 @@ TfrmUserControl::TfrmUserControl(QWidget* parent) : QWidget(parent, Qt::Tool | Q
     m_title->setFont(f);
     auto* close = new QToolButton;
     close->setText(QStringLiteral("×"));
+    close->setAccessibleName(tr("Close"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QWidget::hide);
     auto* header = new QHBoxLayout;
@@ -64,11 +65,11 @@ TfrmUserControl::TfrmUserControl(QWidget* parent) : QWidget(parent, Qt::Tool | Q
 QString TfrmUserControl::roleText(int roleLevel) {
     switch (roleLevel) {
     case 0:
-        return QStringLiteral("Participant");
+        return tr("Participant");
     case 1:
-        return QStringLiteral("Moderator");
+        return tr("Moderator");
     case 2:
-        return QStringLiteral("Super Moderator");
+        return tr("Super Moderator");
     default:
         return {};
     }

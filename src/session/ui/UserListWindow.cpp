@@ -10,8 +10,8 @@
 namespace session::ui {
 namespace {
 
-const QString kPromote = QStringLiteral("Promote the user to Moderator");
-const QString kDemote = QStringLiteral("Demote the user to Participant");
+constexpr char kPromote[] = QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "Promote the user to Moderator");
+constexpr char kDemote[] = QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "Demote the user to Participant");
 
 struct MenuItem {
     TUserCommand command;
@@ -38,12 +38,12 @@ constexpr MenuItem kMenu[] = {
 
 TfrmUserList::TfrmUserList(TParticipantModel& model, const TImageList& imageList, QWidget* parent)
     : QWidget(parent), m_model(model), m_lvUsers(new TAuloraUserList(model, this)), m_pmUsers(new QMenu(this)) {
-    setWindowTitle(QStringLiteral("Attendees List"));
+    setWindowTitle(tr("Attendees List"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_lvUsers);
 
-    m_lvUsers->setToolTip(QStringLiteral("Double click on a user for more options"));
+    m_lvUsers->setToolTip(tr("Double click on a user for more options"));
     m_lvUsers->setImageList(&imageList);
     TUserListImages images;
     images.MikeRequestIndex = icons::kMikeRequest;
@@ -72,7 +72,7 @@ TfrmUserList::TfrmUserList(TParticipantModel& model, const TImageList& imageList
 void TfrmUserList::updatePromoteCaption() {
     const TUserNode* selected = m_model.selected();
     const bool moderator = selected && selected->record().isModerator();
-    action(TUserCommand::Promote)->setText(moderator ? kDemote : kPromote);
+    action(TUserCommand::Promote)->setText(tr(moderator ? kDemote : kPromote));
 }
 
 QString TfrmUserList::picturePath(std::int32_t userId) const {

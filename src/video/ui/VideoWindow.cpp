@@ -1,6 +1,7 @@
 #include "video/ui/VideoWindow.h"
 
 #include "ui/DrawnIcons.h"
+#include "ui/MessageBox.h"
 #include "video/ui/VideoPicture.h"
 
 #include <QActionGroup>
@@ -27,11 +28,11 @@ struct SizeItem {
     QSize client; ///< empty: the stream's own size
 };
 constexpr SizeItem kSizeItems[] = {
-    {"Original Size", {}},
-    {"Very Small (80 x 60)", {100, 110}},
-    {"Small Size (160 x 120)", {180, 170}},
-    {"Middle Size (320 x 240)", {340, 290}},
-    {"Large Size (640 x 480)", {660, 530}},
+    {QT_TRANSLATE_NOOP("video::ui::TfrmVideo", "Original Size"), {}},
+    {QT_TRANSLATE_NOOP("video::ui::TfrmVideo", "Very Small (80 x 60)"), {100, 110}},
+    {QT_TRANSLATE_NOOP("video::ui::TfrmVideo", "Small Size (160 x 120)"), {180, 170}},
+    {QT_TRANSLATE_NOOP("video::ui::TfrmVideo", "Middle Size (320 x 240)"), {340, 290}},
+    {QT_TRANSLATE_NOOP("video::ui::TfrmVideo", "Large Size (640 x 480)"), {660, 530}},
 };
 constexpr QSize kSmallerPreview(100, 110);
 constexpr int kBarTextMinWidth = 140;
@@ -69,7 +70,7 @@ TfrmVideo::TfrmVideo(QWidget* parent)
       m_stage(new QStackedWidget), m_picture(new TVideoPicture), m_message(new QLabel), m_name(new TElidedLabel),
       m_link(new QLabel), m_camera(new QToolButton) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Video Window"));
+    setWindowTitle(tr("Video Window"));
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -93,6 +94,7 @@ TfrmVideo::TfrmVideo(QWidget* parent)
     m_camera->setAutoRaise(true);
     m_camera->setIconSize(QSize(20, 20));
     m_camera->setFixedSize(26, 26);
+    m_camera->setAccessibleName(tr("Camera Menu"));
     m_camera->hide();
     auto* bar = new QWidget;
     bar->setFixedHeight(kBarHeight);
@@ -122,7 +124,7 @@ TfrmVideo::TfrmVideo(QWidget* parent)
     });
     connect(m_camera, &QToolButton::clicked, this,
             [this] { openMenuAtLink(m_mode == Mode::Broadcaster ? m_cameraMenu : m_sizeMenu); });
-    m_link->setText(link(QStringLiteral("Window Size")));
+    m_link->setText(link(tr("Window Size")));
     setClientSize(QSize(160 + kExtraWidth, 120 + kExtraHeight));
 }
 
@@ -132,7 +134,7 @@ void TfrmVideo::buildMenus() {
     m_sizeMenu = new QMenu(this);
     m_sizes = new QActionGroup(this);
     for (const SizeItem& item : kSizeItems) {
-        QAction* a = m_sizeMenu->addAction(QString::fromLatin1(item.caption));
+        QAction* a = m_sizeMenu->addAction(tr(item.caption));
         a->setCheckable(true);
         a->setData(item.client);
         m_sizes->addAction(a);
@@ -145,14 +147,13 @@ void TfrmVideo::buildMenus() {
             setClientSize(a->data().toSize());
     });
     m_sizeMenu->addSeparator();
-    connect(m_sizeMenu->addAction(QStringLiteral("Close")), &QAction::triggered, this, &QWidget::close);
+    connect(m_sizeMenu->addAction(tr("Close")), &QAction::triggered, this, &QWidget::close);
 
     m_cameraMenu = new QMenu(this);
-    connect(m_cameraMenu->addAction(QStringLiteral("Settings")), &QAction::triggered, this,
-            &TfrmVideo::settingsRequested);
-    connect(m_cameraMenu->addAction(QStringLiteral("Make the preview window smaller")), &QAction::triggered, this,
+    connect(m_cameraMenu->addAction(tr("Settings")), &QAction::triggered, this, &TfrmVideo::settingsRequested);
+    connect(m_cameraMenu->addAction(tr("Make the preview window smaller")), &QAction::triggered, this,
             [this] { setClientSize(kSmallerPreview); });
-    connect(m_cameraMenu->addAction(QStringLiteral("Restore the original size")), &QAction::triggered, this,
+    connect(m_cameraMenu->addAction(tr("Restore the original size")), &QAction::triggered, this,
             &TfrmVideo::originalSize);
 }
 
@@ -212,10 +213,10 @@ void TfrmVideo::StartBroadcast(std::unique_ptr<TVideoBroadcast> broadcast) {
     m_broadcast = std::move(broadcast);
     m_camera->setIcon(cameraIcon(::ui::palette::kRed, ::ui::palette::kRedDark));
     m_camera->show();
-    setWindowTitle(QStringLiteral("Video Preview"));
+    setWindowTitle(tr("Video Preview"));
     setClientSize(
         QSize(m_broadcast->settings().frameWidth + kExtraWidth, m_broadcast->settings().frameHeight + kExtraHeight));
-    m_link->setText(link(QStringLiteral("Stop")));
+    m_link->setText(link(tr("Stop")));
     attach(*m_broadcast);
     m_broadcast->StartBroadcast();
 }
@@ -226,7 +227,7 @@ void TfrmVideo::StartViewing(std::unique_ptr<TVideoViewer> viewer) {
     attach(*m_viewer);
     m_camera->setIcon(cameraIcon(::ui::palette::kBlue, ::ui::palette::kSteelDark));
     m_camera->show();
-    setWindowTitle(QStringLiteral("Live Video"));
+    setWindowTitle(tr("Live Video"));
     m_viewer->StartViewing();
 }
 
@@ -235,7 +236,7 @@ void TfrmVideo::ShowVideoMessage(int kind, const QString& text) {
     case TVideoMessageKind::Text:
     case TVideoMessageKind::Alert: {
         m_alert = kind == int(TVideoMessageKind::Alert);
-        m_message->setText(text);
+        m_message->setText(::ui::translatedMessage(text));
         QPalette p = m_message->palette();
         p.setColor(QPalette::Window, QColor::fromRgb(TVideoPicture::kBackground));
         p.setColor(QPalette::WindowText, m_alert ? kAlertText : QColor(Qt::white));
@@ -245,7 +246,7 @@ void TfrmVideo::ShowVideoMessage(int kind, const QString& text) {
     }
     case TVideoMessageKind::Label:
         m_stage->setCurrentWidget(m_picture);
-        m_picture->setLabel(text);
+        m_picture->setLabel(::ui::translatedMessage(text));
         m_picture->setLabelVisible(true);
         break;
     case TVideoMessageKind::Picture:

@@ -48,7 +48,7 @@ TfrmVideo* TVideoWindows::startWebcam() {
     TfrmVideo* window = nullptr;
     try {
         window = new TfrmVideo(m_owner);
-        window->setNameLabel(QStringLiteral("My cam"));
+        window->setNameLabel(tr("My cam"));
         open(window);
         window->StartBroadcast(m_session.createBroadcast());
         return window;

@@ -15,7 +15,7 @@ TfrmWebCamPreview::TfrmWebCamPreview(std::shared_ptr<platform::CameraBackend> ca
       m_feed(std::move(cameras)), m_name(new QLabel), m_screen(new QStackedWidget), m_status(new QLabel),
       m_picture(new TVideoPicture) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Web Camera Preview"));
+    setWindowTitle(tr("Web Camera Preview"));
     QFont bold = m_name->font();
     bold.setBold(true);
     m_name->setFont(bold);
@@ -27,7 +27,7 @@ TfrmWebCamPreview::TfrmWebCamPreview(std::shared_ptr<platform::CameraBackend> ca
     m_screen->addWidget(m_status);
     m_screen->addWidget(m_picture);
     m_screen->setFixedSize(kPreviewSize);
-    auto* close = new QPushButton(QStringLiteral("Close Preview"));
+    auto* close = new QPushButton(tr("Close Preview"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 10);
@@ -40,8 +40,8 @@ TfrmWebCamPreview::TfrmWebCamPreview(std::shared_ptr<platform::CameraBackend> ca
         m_screen->setCurrentWidget(m_picture);
         m_picture->setPicture(picture);
     });
-    connect(&m_feed, &TCameraFeed::stopped, this, [this] { showStatus(QStringLiteral("The webcam stopped."), false); });
-    showStatus(QStringLiteral("Connecting to webcam..."), false);
+    connect(&m_feed, &TCameraFeed::stopped, this, [this] { showStatus(tr("The webcam stopped."), false); });
+    showStatus(tr("Connecting to webcam..."), false);
 }
 
 TfrmWebCamPreview::~TfrmWebCamPreview() = default;
@@ -56,7 +56,7 @@ void TfrmWebCamPreview::showStatus(const QString& text, bool alert) {
 }
 
 void TfrmWebCamPreview::preview(const QString& camera) {
-    showStatus(QStringLiteral("Connecting to webcam..."), false);
+    showStatus(tr("Connecting to webcam..."), false);
     m_name->setText(camera);
     const std::string device = camera.toStdString();
     platform::CameraResult result = platform::CameraResult::Error;
@@ -68,7 +68,7 @@ void TfrmWebCamPreview::preview(const QString& camera) {
         result = platform::CameraResult::Error;
     }
     if (result != platform::CameraResult::Ok)
-        showStatus(QStringLiteral("The webcam did not respond.\r\n It may be in use by another application."), true);
+        showStatus(tr("The webcam did not respond.\r\n It may be in use by another application."), true);
 }
 
 QString TfrmWebCamPreview::statusText() const {

@@ -121,7 +121,7 @@ void TActivePaintBox::paintOverlays(QPainter& p) {
     if (!m_board->BoardLoaded()) {
         p.setPen(Qt::black);
         p.setFont(font());
-        p.drawText(QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Loading Board..."));
+        p.drawText(QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, tr("Loading Board..."));
     }
     if (m_bandShown)
         paintBand(p);

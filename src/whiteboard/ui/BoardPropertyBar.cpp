@@ -34,28 +34,27 @@ TBoardPropertyBar::TBoardPropertyBar(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(6);
-    m_lineColor = new TColourPicker(QStringLiteral("Line colour"), this);
+    m_lineColor = new TColourPicker(tr("Line colour"), this);
     m_lineColor->setObjectName(QStringLiteral("cbxLineColor"));
-    m_fillColor = new TColourPicker(QStringLiteral("Fill colour"), this);
+    m_fillColor = new TColourPicker(tr("Fill colour"), this);
     m_fillColor->setObjectName(QStringLiteral("cbxFillColor"));
-    m_fontColor = new TColourPicker(QStringLiteral("Font colour"), this);
+    m_fontColor = new TColourPicker(tr("Font colour"), this);
     m_fontColor->setObjectName(QStringLiteral("eXFontColor"));
-    m_penWidth = spinBox(kPenWidthMin, kPenWidthMax, QStringLiteral("eXPenSize"), QStringLiteral("Pen width"), this);
-    m_highlighterWidth = spinBox(kHighlighterWidthMin, kHighlighterWidthMax, QStringLiteral("eXHlWidth"),
-                                 QStringLiteral("Highlighter width"), this);
-    m_fontSize = spinBox(kFontSizeMin, kFontSizeMax, QStringLiteral("eXFontSize"), QStringLiteral("Font size"), this);
+    m_penWidth = spinBox(kPenWidthMin, kPenWidthMax, QStringLiteral("eXPenSize"), tr("Pen width"), this);
+    m_highlighterWidth =
+        spinBox(kHighlighterWidthMin, kHighlighterWidthMax, QStringLiteral("eXHlWidth"), tr("Highlighter width"), this);
+    m_fontSize = spinBox(kFontSizeMin, kFontSizeMax, QStringLiteral("eXFontSize"), tr("Font size"), this);
     m_fontName = new QFontComboBox(this);
     m_fontName->setObjectName(QStringLiteral("eXFontName"));
-    m_fontName->setToolTip(QStringLiteral("Font"));
+    m_fontName->setToolTip(tr("Font"));
     m_fontName->setMaximumWidth(160);
 
-    m_linePanel = panel({caption(QStringLiteral("Line:"), this), m_lineColor}, QStringLiteral("pnLineColor"));
-    m_penPanel = panel({caption(QStringLiteral("Width:"), this), m_penWidth}, QStringLiteral("pnPenWidth"));
-    m_fillPanel = panel({caption(QStringLiteral("Fill:"), this), m_fillColor}, QStringLiteral("pnFillColor"));
-    m_highlighterPanel = panel({caption(QStringLiteral("Highlighter:"), this), m_highlighterWidth},
-                               QStringLiteral("pnHighlighterWidth"));
-    m_fontPanel =
-        panel({caption(QStringLiteral("Font:"), this), m_fontName, m_fontSize, m_fontColor}, QStringLiteral("pnFont"));
+    m_linePanel = panel({caption(tr("Line:"), this), m_lineColor}, QStringLiteral("pnLineColor"));
+    m_penPanel = panel({caption(tr("Width:"), this), m_penWidth}, QStringLiteral("pnPenWidth"));
+    m_fillPanel = panel({caption(tr("Fill:"), this), m_fillColor}, QStringLiteral("pnFillColor"));
+    m_highlighterPanel =
+        panel({caption(tr("Highlighter:"), this), m_highlighterWidth}, QStringLiteral("pnHighlighterWidth"));
+    m_fontPanel = panel({caption(tr("Font:"), this), m_fontName, m_fontSize, m_fontColor}, QStringLiteral("pnFont"));
     for (QWidget* w : {m_linePanel, m_penPanel, m_fillPanel, m_highlighterPanel, m_fontPanel})
         layout->addWidget(w);
     layout->addStretch(1);
@@ -111,10 +110,10 @@ void TBoardPropertyBar::buildPresentation() {
     m_slides->setObjectName(QStringLiteral("xSlides"));
     m_previous = new QToolButton(m_presentation);
     m_previous->setArrowType(Qt::LeftArrow);
-    m_previous->setToolTip(QStringLiteral("Previous slide"));
+    m_previous->setToolTip(tr("Previous slide"));
     m_next = new QToolButton(m_presentation);
     m_next->setArrowType(Qt::RightArrow);
-    m_next->setToolTip(QStringLiteral("Next slide"));
+    m_next->setToolTip(tr("Next slide"));
     m_slideMark = new QLabel(m_presentation);
     m_slideMark->setObjectName(QStringLiteral("lblSlideMark"));
     for (QWidget* w : std::initializer_list<QWidget*>{m_fileName, m_previous, m_slides, m_next, m_slideMark})
@@ -135,7 +134,7 @@ void TBoardPropertyBar::setPresentation(const QString& fileName, int slideCount,
     const QSignalBlocker block(m_slides);
     m_slides->clear();
     for (int i = 1; i <= slideCount; ++i)
-        m_slides->addItem(QStringLiteral("Slide %1").arg(i));
+        m_slides->addItem(tr("Slide %1").arg(i));
     m_slides->setCurrentIndex(currentSlide - 1);
     m_fileName->setText(fileName);
     m_slideMark->setText(slideCount > 0 ? QStringLiteral("%1 of %2").arg(currentSlide).arg(slideCount) : QString());

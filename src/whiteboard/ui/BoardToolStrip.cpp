@@ -110,7 +110,7 @@ void TBoardToolStrip::buildPointerMenu() {
     }
     for (int i = 0; i < icons.size(); ++i) {
         const QIcon icon = icons[i];
-        menu->addAction(icon, QStringLiteral("Pointer %1").arg(i + 1), this, [this, pointerAction, icon, i] {
+        menu->addAction(icon, tr("Pointer %1").arg(i + 1), this, [this, pointerAction, icon, i] {
             m_pointerIndex = i;
             pointerAction->setIcon(icon);
             pointerAction->setChecked(true);

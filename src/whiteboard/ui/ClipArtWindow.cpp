@@ -35,18 +35,16 @@ QPixmap scaledPicture(const QString& file, int side) {
 TfrmClipArt::TfrmClipArt(const QString& configuredFolder, const QString& programFolder, const QString& initialGroup,
                          QWidget* parent)
     : QWidget(parent, Qt::Tool), m_programFolder(programFolder) {
-    setWindowTitle(QStringLiteral("Clip Art Library"));
+    setWindowTitle(tr("Clip Art Library"));
     setObjectName(QStringLiteral("frmClipArt"));
-    chooseFolder = [this] {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Clip Art Library"), m_root);
-    };
+    chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, tr("Clip Art Library"), m_root); };
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Group:"), this));
+    top->addWidget(new QLabel(tr("Group:"), this));
     m_groups = new QComboBox(this);
     top->addWidget(m_groups, 1);
-    auto* folder = new QPushButton(QStringLiteral("Folder..."), this);
-    folder->setToolTip(QStringLiteral("Show the clip art of another folder"));
+    auto* folder = new QPushButton(tr("Folder..."), this);
+    folder->setToolTip(tr("Show the clip art of another folder"));
     top->addWidget(folder);
     layout->addLayout(top);
     auto* middle = new QHBoxLayout;
@@ -69,9 +67,9 @@ TfrmClipArt::TfrmClipArt(const QString& configuredFolder, const QString& program
     layout->addLayout(middle, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_insert = new QPushButton(QStringLiteral("Insert"), this);
+    m_insert = new QPushButton(tr("Insert"), this);
     m_insert->setDefault(true);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(tr("Close"), this);
     buttons->addWidget(m_insert);
     buttons->addWidget(close);
     layout->addLayout(buttons);

@@ -22,7 +22,7 @@ TColourPicker::TColourPicker(const QString& hint, QWidget* parent) : QToolButton
     for (const TNamedColour& c : namedColours()) {
         const bool isSystem = c.colour & 0x80000000u;
         if (isSystem && !system)
-            system = menu->addMenu(QStringLiteral("System colours"));
+            system = menu->addMenu(tr("System colours"));
         QMenu* into = isSystem ? system : menu;
         into->addAction(colourSwatch(c.colour), QLatin1String(c.caption), this, [this, colour = c.colour] {
             setColour(colour);

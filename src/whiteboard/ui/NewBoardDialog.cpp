@@ -40,17 +40,17 @@ QIcon thumbnail(const QString& file) {
 TfrmNewBoard::TfrmNewBoard(const TBoardWindowSettings& settings, const QStringList& templates,
                            protocol::UserPrompt& prompt, QWidget* parent)
     : QDialog(parent), m_stored(settings), m_prompt(prompt) {
-    setWindowTitle(QStringLiteral("New Whiteboard"));
+    setWindowTitle(tr("New Whiteboard"));
     setObjectName(QStringLiteral("frmNewXBoard"));
     chooseImage = [this] {
         return QFileDialog::getOpenFileName(
-            this, QStringLiteral("Select Image"), QString(),
+            this, tr("Select Image"), QString(),
             QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.ico);;All files (*)"));
     };
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    m_title = new QLineEdit(QStringLiteral("New Whiteboard"), this);
-    form->addRow(QStringLiteral("Title:"), m_title);
+    m_title = new QLineEdit(tr("New Whiteboard"), this);
+    form->addRow(tr("Title:"), m_title);
     layout->addLayout(form);
 
     auto* kinds = new QHBoxLayout;
@@ -80,7 +80,7 @@ TfrmNewBoard::TfrmNewBoard(const TBoardWindowSettings& settings, const QStringLi
 QWidget* TfrmNewBoard::buildBlankPage() {
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
-    m_colour = new TColourPicker(QStringLiteral("Background colour"), page);
+    m_colour = new TColourPicker(tr("Background colour"), page);
     m_colour->setColour(m_stored.XBoardColor);
     m_size = new QComboBox(page);
     m_size->addItems(blankBoardSizeCaptions());
@@ -89,7 +89,7 @@ QWidget* TfrmNewBoard::buildBlankPage() {
     m_height = new QSpinBox(page);
     for (QSpinBox* s : {m_width, m_height}) {
         s->setRange(1, static_cast<int>(kMaxPictureSide));
-        s->setSuffix(QStringLiteral(" px"));
+        s->setSuffix(tr(" px"));
     }
     m_width->setValue(m_stored.XBoardSizeW);
     m_height->setValue(m_stored.XBoardSizeH);
@@ -100,10 +100,10 @@ QWidget* TfrmNewBoard::buildBlankPage() {
     };
     connect(m_size, &QComboBox::currentIndexChanged, this, customOnly);
     customOnly();
-    form->addRow(QStringLiteral("Background colour:"), m_colour);
-    form->addRow(QStringLiteral("Size:"), m_size);
-    form->addRow(QStringLiteral("Width:"), m_width);
-    form->addRow(QStringLiteral("Height:"), m_height);
+    form->addRow(tr("Background colour:"), m_colour);
+    form->addRow(tr("Size:"), m_size);
+    form->addRow(tr("Width:"), m_width);
+    form->addRow(tr("Height:"), m_height);
     return page;
 }
 
@@ -126,7 +126,7 @@ QWidget* TfrmNewBoard::buildTemplatePage(const QStringList& templates) {
     connect(m_templates, &QListWidget::itemDoubleClicked, this, &TfrmNewBoard::accept);
     layout->addWidget(m_templates);
     if (templates.isEmpty())
-        layout->addWidget(new QLabel(QStringLiteral("The templates folder holds no pictures."), page));
+        layout->addWidget(new QLabel(tr("The templates folder holds no pictures."), page));
     return page;
 }
 
@@ -134,13 +134,13 @@ QWidget* TfrmNewBoard::buildImagePage() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     auto* pick = new QHBoxLayout;
-    auto* select = new QPushButton(QStringLiteral("Select Image"), page);
-    m_imageName = new QLabel(QStringLiteral("No image selected"), page);
+    auto* select = new QPushButton(tr("Select Image"), page);
+    m_imageName = new QLabel(tr("No image selected"), page);
     pick->addWidget(select);
     pick->addWidget(m_imageName, 1);
     layout->addLayout(pick);
     auto* quality = new QHBoxLayout;
-    quality->addWidget(new QLabel(QStringLiteral("Image Quality"), page));
+    quality->addWidget(new QLabel(tr("Image Quality"), page));
     m_quality = new QSlider(Qt::Horizontal, page);
     m_quality->setRange(kMinImageQuality, kMaxImageQuality);
     m_quality->setValue(kDefaultImageQuality);

@@ -17,7 +17,7 @@
 namespace whiteboard::ui {
 
 TfrmScreenSnapshot::TfrmScreenSnapshot(const TCaptureChoice& initial, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Take a Screen Snapshot"));
+    setWindowTitle(tr("Take a Screen Snapshot"));
     setObjectName(QStringLiteral("frmScreenSnapshot"));
     auto* layout = new QVBoxLayout(this);
     m_types = new QButtonGroup(this);
@@ -28,11 +28,11 @@ TfrmScreenSnapshot::TfrmScreenSnapshot(const TCaptureChoice& initial, QWidget* p
         layout->addWidget(b);
     }
     m_types->button(static_cast<int>(initial.type))->setChecked(true);
-    m_hide = new QCheckBox(QStringLiteral("Hide Aulora Live before capturing"), this);
+    m_hide = new QCheckBox(tr("Hide Aulora Live before capturing"), this);
     m_hide->setChecked(initial.hideProgram);
-    m_wait = new QCheckBox(QStringLiteral("Wait for 10 seconds before capture"), this);
+    m_wait = new QCheckBox(tr("Wait for 10 seconds before capture"), this);
     m_wait->setChecked(initial.wait10Seconds);
-    m_newBoard = new QCheckBox(QStringLiteral("Place the captured image as a slide on a new whiteboard"), this);
+    m_newBoard = new QCheckBox(tr("Place the captured image as a slide on a new whiteboard"), this);
     m_newBoard->setChecked(initial.newBoard);
     for (QCheckBox* c : {m_hide, m_wait, m_newBoard})
         layout->addWidget(c);
@@ -49,8 +49,8 @@ TfrmScreenSnapshot::TfrmScreenSnapshot(const TCaptureChoice& initial, QWidget* p
     auto* quality = new QHBoxLayout;
     quality->addWidget(m_quality, 1);
     quality->addWidget(value);
-    form->addRow(QStringLiteral("Title:"), m_title);
-    form->addRow(QStringLiteral("Image Quality"), quality);
+    form->addRow(tr("Title:"), m_title);
+    form->addRow(tr("Image Quality"), quality);
     layout->addWidget(m_newBoardPanel);
     m_newBoardPanel->setVisible(initial.newBoard);
     connect(m_newBoard, &QCheckBox::toggled, m_newBoardPanel, &QWidget::setVisible);

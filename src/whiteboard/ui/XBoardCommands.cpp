@@ -30,9 +30,12 @@ namespace whiteboard::ui {
 
 namespace {
 
-const QString kUploaded = QStringLiteral("Your whiteboard was succesfully uploaded.\r\nYou can find it in the "
-                                         "presentation library.");
-const QString kUploadFailed = QStringLiteral("Errors occured while uploading the whiteboard. Please try again later.");
+// Shown through the message box, which translates them.
+const QString kUploaded =
+    QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Your whiteboard was succesfully uploaded.\r\nYou "
+                                                 "can find it in the presentation library."));
+const QString kUploadFailed = QStringLiteral(
+    QT_TRANSLATE_NOOP("Messages", "Errors occured while uploading the whiteboard. Please try again later."));
 
 qint64 tickCount() {
     using namespace std::chrono;
@@ -65,15 +68,15 @@ void TfrmXBoard::setDefaultDialogs() {
         return choice;
     };
     askSaveFile = [this](const QString& suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Save current whiteboard"), suggested,
+        return QFileDialog::getSaveFileName(this, tr("Save current whiteboard"), suggested,
                                             QStringLiteral("JPEG Image (*.jpg);;PNG Image (*.png);;Bitmap (*.bmp)"));
     };
-    askFolder = [this] { return QFileDialog::getExistingDirectory(this, QStringLiteral("Save All Whiteboards")); };
+    askFolder = [this] { return QFileDialog::getExistingDirectory(this, tr("Save All Whiteboards")); };
     askLibraryName = [this]() -> std::optional<QString> {
         bool ok = false;
-        const QString name = QInputDialog::getText(this, QStringLiteral("Upload current whiteboard as image"),
-                                                   QStringLiteral("Please specify a name for this image"),
-                                                   QLineEdit::Normal, QStringLiteral("Whiteboard Snapshot"), &ok);
+        const QString name = QInputDialog::getText(this, tr("Upload current whiteboard as image"),
+                                                   tr("Please specify a name for this image"), QLineEdit::Normal,
+                                                   tr("Whiteboard Snapshot"), &ok);
         return ok ? std::optional(name) : std::nullopt;
     };
     askArea = [](const QImage& desktop) { return TAreaPicker::pick(desktop); };
@@ -110,8 +113,8 @@ void TfrmXBoard::sendNewBoard(const TNewBoardRequest& request) {
 
 void TfrmXBoard::removeBoard() {
     TActivePaintBox* b = current();
-    if (!b || !confirm(QStringLiteral("You are about to delete the current whiteboard.\r\nThis action cannot be "
-                                      "undone. Please confirm.")))
+    if (!b || !confirm(tr("You are about to delete the current whiteboard.\r\nThis action cannot be "
+                          "undone. Please confirm.")))
         return;
     // The confirmation ran an event loop: the board may be gone.
     if (!(b = current()) || !m_boards)
@@ -121,9 +124,9 @@ void TfrmXBoard::removeBoard() {
 }
 
 void TfrmXBoard::removeAllBoards() {
-    if (confirm(QStringLiteral("You are about to delete multiple whiteboards at a time.\r\nThe only whiteboard left "
-                               "after that will be the Default Whieboard.\r\nThis action cannot be undone. Please "
-                               "confirm.")) &&
+    if (confirm(tr("You are about to delete multiple whiteboards at a time.\r\nThe only whiteboard left "
+                   "after that will be the Default Whieboard.\r\nThis action cannot be undone. Please "
+                   "confirm.")) &&
         m_boards)
         m_boards->SendRemoveBoards(wire::kRemoveAllBoards, wire::kDefaultBoardIndex);
 }
@@ -132,9 +135,9 @@ void TfrmXBoard::eraseMarkup() {
     if (!current() || !m_boards)
         return;
     const QString text =
-        QStringLiteral("You are about to erase ALL markup objects from this whiteboard.\r\nIf you wish to continue "
-                       "please click Yes.\r\n\r\nIf you just need to delete one single object click Cancel and then "
-                       "use the \r\nselection tool and then press the Del key.");
+        tr("You are about to erase ALL markup objects from this whiteboard.\r\nIf you wish to continue "
+           "please click Yes.\r\n\r\nIf you just need to delete one single object click Cancel and then "
+           "use the \r\nselection tool and then press the Del key.");
     if (m_boards->tdm().prompt().messageBox(text, protocol::BoxKind::Confirmation, protocol::Yes | protocol::Cancel) !=
         protocol::Yes)
         return;
@@ -169,7 +172,7 @@ void TfrmXBoard::saveBoard() {
     if (!boardFileFormat(file))
         file += QStringLiteral(".jpg");
     if (!b->Board().SaveToFile(file, *boardFileFormat(file)))
-        notify(QStringLiteral("Unable to save the whiteboard to ") + QDir::toNativeSeparators(file) + u'.',
+        notify(tr("Unable to save the whiteboard to ") + QDir::toNativeSeparators(file) + u'.',
                static_cast<int>(protocol::BoxKind::Error));
 }
 
@@ -181,12 +184,11 @@ void TfrmXBoard::saveAllBoards() {
         return;
     const QFileInfo info(folder);
     if (!info.isDir() || !info.isWritable()) {
-        notify(QStringLiteral("This folder does not exist or cannot be accessed."),
-               static_cast<int>(protocol::BoxKind::Warning));
+        notify(tr("This folder does not exist or cannot be accessed."), static_cast<int>(protocol::BoxKind::Warning));
         return;
     }
     if (!m_boards->SaveAll(folder, 1))
-        notify(QStringLiteral("Unable to save every whiteboard to ") + QDir::toNativeSeparators(folder) + u'.',
+        notify(tr("Unable to save every whiteboard to ") + QDir::toNativeSeparators(folder) + u'.',
                static_cast<int>(protocol::BoxKind::Error));
 }
 
@@ -266,7 +268,7 @@ void TfrmXBoard::placeSnapshot(const TCaptureChoice& choice, const QImage& pictu
     if (!m_boards || !m_boards->mayWrite())
         return;
     if (choice.newBoard || !b) {
-        const QString title = choice.title.trimmed().isEmpty() ? QStringLiteral("Screen Capture") : choice.title;
+        const QString title = choice.title.trimmed().isEmpty() ? tr("Screen Capture") : choice.title;
         sendNewBoard({title, picture.size(), kColorWhite, picture, choice.quality});
         return;
     }

@@ -94,9 +94,9 @@ void TfrmXBoard::buildTopStrip() {
     auto* top = new QHBoxLayout;
     top->setContentsMargins(4, 3, 4, 3);
     top->setSpacing(6);
-    m_sync = new QPushButton(QStringLiteral("Whiteboards"), this);
+    m_sync = new QPushButton(tr("Whiteboards"), this);
     m_sync->setObjectName(QStringLiteral("pnSync"));
-    m_sync->setToolTip(QStringLiteral("Click here to synchronize with the current active whiteboard"));
+    m_sync->setToolTip(tr("Click here to synchronize with the current active whiteboard"));
     m_sync->setFlat(true);
     QFont bold = m_sync->font();
     bold.setBold(true);
@@ -112,8 +112,8 @@ void TfrmXBoard::buildTopStrip() {
     m_markup = new QToolButton(this);
     m_markup->setObjectName(QStringLiteral("acMarkup"));
     m_markup->setCheckable(true);
-    m_markup->setText(QStringLiteral("Hide"));
-    m_markup->setToolTip(QStringLiteral("Hide/Show markup and objects"));
+    m_markup->setText(tr("Hide"));
+    m_markup->setToolTip(tr("Hide/Show markup and objects"));
     top->addWidget(m_sync);
     top->addWidget(m_list);
     top->addSpacing(8);
@@ -138,20 +138,20 @@ void TfrmXBoard::buildObjectMenu() {
     m_objectMenu = new QMenu(this);
     m_objectMenu->setObjectName(QStringLiteral("pmXboard"));
     // The paint box writes the object's ids into the first entry.
-    m_objectMenu->addAction(QStringLiteral("Object:"))->setEnabled(false);
-    QAction* remove = m_objectMenu->addAction(QStringLiteral("Delete this object"), this, [this] {
+    m_objectMenu->addAction(tr("Object:"))->setEnabled(false);
+    QAction* remove = m_objectMenu->addAction(tr("Delete this object"), this, [this] {
         if (TActivePaintBox* b = current())
             b->DeleteSelected(true);
     });
-    QAction* front = m_objectMenu->addAction(QStringLiteral("Bring to front"), this, [this] {
+    QAction* front = m_objectMenu->addAction(tr("Bring to front"), this, [this] {
         if (TActivePaintBox* b = current())
             b->BringToFront(true);
     });
-    QAction* back = m_objectMenu->addAction(QStringLiteral("Send to back"), this, [this] {
+    QAction* back = m_objectMenu->addAction(tr("Send to back"), this, [this] {
         if (TActivePaintBox* b = current())
             b->SendToBack(true);
     });
-    m_objectMenu->addAction(QStringLiteral("Paste text from clipboard"), this, [this] {
+    m_objectMenu->addAction(tr("Paste text from clipboard"), this, [this] {
         if (TActivePaintBox* b = current()) {
             const QPoint at = b->mapFromGlobal(m_objectMenu->pos());
             b->Paste(std::max(at.x(), 5), std::max(at.y(), 5));
@@ -169,9 +169,9 @@ void TfrmXBoard::buildObjectMenu() {
 }
 
 void TfrmXBoard::buildHistoryActions() {
-    m_undo = new QAction(QStringLiteral("Undo"), this);
+    m_undo = new QAction(tr("Undo"), this);
     m_undo->setShortcut(QKeySequence::Undo);
-    m_redo = new QAction(QStringLiteral("Redo"), this);
+    m_redo = new QAction(tr("Redo"), this);
     // Ctrl+Y first, so the menu shows it, then the desktop's own redo keys (one of them may be Ctrl+Y as well).
     QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
     redoKeys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_Y));
@@ -326,8 +326,8 @@ void TfrmXBoard::onPermissionChanged(bool mayWrite) {
 void TfrmXBoard::showMarkupState(TActivePaintBox* board) {
     const bool hidden = board && !board->Board().MarkupVisible();
     m_markup->setChecked(hidden);
-    m_markup->setText(hidden ? QStringLiteral("Show") : QStringLiteral("Hide"));
-    m_markupPanel->setText(hidden ? QStringLiteral("Markup Hidden") : QStringLiteral("Markup Visible"));
+    m_markup->setText(hidden ? tr("Show") : tr("Hide"));
+    m_markupPanel->setText(hidden ? tr("Markup Hidden") : tr("Markup Visible"));
     m_markupPanel->setStyleSheet(hidden ? QStringLiteral("background: red; color: white; padding: 2px 6px")
                                         : QStringLiteral("background: silver; padding: 2px 6px"));
     m_markup->setEnabled(board && board->Mode() == TMode::tmBrowse && m_boards && m_boards->mayWrite());
@@ -361,7 +361,7 @@ void TfrmXBoard::updatePanels() {
 // Layout ----------------------------------------------------------------------------------------------------------
 
 QString TfrmXBoard::scaledTitle(int percent) {
-    return QStringLiteral("Whiteboard - scaled ") + QString::number(percent) + u'%';
+    return tr("Whiteboard - scaled ") + QString::number(percent) + u'%';
 }
 
 QSize TfrmXBoard::fittedSize(QSize design, QSize client, TBoardScaling scaling) {
