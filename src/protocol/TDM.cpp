@@ -86,8 +86,7 @@ void TDM::prepare() {
         setMakerContacts({m_settings.MakerWebAddress.toStdString(), m_settings.SupportEMail.toStdString()});
         applyConnectionSpeed(m_settings.ConnectionSpeedBytesPerSec, false);
     });
-    if (m_options.forceShellRegistration ||
-        (m_options.registerShell && platform::isInstalledProgram(m_options.executablePath)))
+    if (m_options.registerShell && platform::isInstalledProgram(m_options.executablePath))
         guarded([&] { registerProgram(m_options.executablePath); });
     guarded([&] { writeVersionIni(m_folders.base); });
 }

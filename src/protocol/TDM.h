@@ -113,10 +113,9 @@ public:
         QStringList arguments; ///< command-line arguments after the program name
         SettingsStore::Locations settings = SettingsStore::defaultLocations();
         QString dataFolder; ///< base of the working folders; empty: beside the program or per user
-        /// Registers with the desktop at start when the program is installed (off in tests).
+        /// At start, an installed program removes a per-user desktop entry that would hide its package's (off in
+        /// tests).
         bool registerShell = true;
-        /// Registers even when the program is not installed: the user chose this binary (--register-desktop).
-        bool forceShellRegistration = false;
         int roomEntryDelayMs = 1000; ///< join links wait this long before asking for the room
 
         /// A hub that keeps everything in `folder` and never touches the user's settings or desktop: the bot,

@@ -58,13 +58,7 @@ using testing_support::saveShot;
 using testing_support::screenshotPath;
 
 inline protocol::TDM::Options optionsIn(const QTemporaryDir& dir) {
-    protocol::TDM::Options options;
-    options.executablePath = dir.filePath(QStringLiteral("aulora"));
-    options.settings = {dir.filePath(QStringLiteral("aulora.ini")), dir.filePath(QStringLiteral("machine.ini")),
-                        dir.filePath(QStringLiteral("private/secrets.ini")), false};
-    options.dataFolder = dir.path();
-    options.registerShell = false;
-    return options;
+    return protocol::TDM::Options::privateTo(dir.path(), QStringLiteral("aulora"), {});
 }
 
 class WindowTest : public ::testing::Test {

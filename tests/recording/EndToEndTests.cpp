@@ -67,12 +67,7 @@ void playInWindows(const QString& link) {
     platform::setAudioBackend(speakers);
     testing_support::ScriptedPrompt prompt;
     protocol::EventBridge bridge;
-    protocol::TDM::Options options;
-    options.executablePath = dir.filePath(QStringLiteral("aulora"));
-    options.arguments = {link};
-    options.settings = protocol::SettingsStore::privateLocations(dir.path());
-    options.dataFolder = dir.path();
-    options.registerShell = false;
+    const auto options = protocol::TDM::Options::privateTo(dir.path(), QStringLiteral("aulora"), {link});
     app::TfAuloraMain window;
     protocol::TDM tdm(options, prompt, bridge);
     window.attach(tdm);
