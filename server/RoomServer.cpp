@@ -286,11 +286,21 @@ TRoom& TRoomServer::enterRoom(TMainChannel& client, const TRoomInfo& info, std::
         room = std::make_unique<TRoom>(info.number, settings, m_boardLimits, &m_writeHelpers);
         if (info.mainRoom != 0)
             room->setMainRoom(info.mainRoom);
+        else
+            restoreChatHistory(*room);
     }
     TParticipant& p = room->add(client, client.participantRecord(roomRole));
     client.setRoom(room.get(), &p);
     m_breakouts.occupied(info.number);
     return *room;
+}
+
+void TRoomServer::restoreChatHistory(TRoom& room) {
+    try {
+        room.chatHistory().restore(m_store->chatLines(room.number()));
+    } catch (const TStoreError& e) {
+        logLine("chat history of room %d not read: %s", room.number(), e.what());
+    }
 }
 
 void TRoomServer::leaveRoom(TMainChannel& client) {

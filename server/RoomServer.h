@@ -140,6 +140,8 @@ private:
     void scheduleSweep();
     void sweep();
     void freeEmptyRooms(TConnection::Clock::time_point now);
+    /// A main room made live takes back the chat lines stored before (a restart, or freed while empty).
+    void restoreChatHistory(TRoom& room);
     void removeIdleBreakoutRooms(TConnection::Clock::time_point now);
 
     asio::io_context& m_io;

@@ -9,6 +9,7 @@
 // back to the sender; notes to the addressee (everybody for addressee 0) and the sender.
 
 #include "server/Log.h"
+#include "server/RoomServer.h"
 #include "server/handlers/HandlerSupport.h"
 #include "server/protocol/Requests.h"
 #include "server/room/Room.h"
@@ -63,7 +64,10 @@ void onText(TRequest& r) {
             return;
         const auto frame = roomOf(r).relay(r.client, r.header, line.record, TAudience::Everyone);
         const auto header = wire::MessageHeader::parse(std::span(*frame).first(wire::MessageHeader::kSize));
-        roomOf(r).chatHistory().add(historyName(*p), header, line.record);
+        TRoom& room = roomOf(r);
+        auto entry = room.chatHistory().add(historyName(*p), header, line.record);
+        if (!room.isBreakoutRoom())
+            r.server.storeWriter().appendChatLine(room.number(), std::move(entry), room.chatHistory().maxBytes());
     } else if (line.kind == wire::TextRecord::Note) {
         if (!mayNote(r, *p))
             return;
@@ -93,6 +97,8 @@ void onChatClear(TRequest& r) {
     if (!moderator(r))
         return;
     roomOf(r).chatHistory().clear();
+    if (!roomOf(r).isBreakoutRoom())
+        r.server.storeWriter().clearChat(roomOf(r).number());
     roomOf(r).relay(r.client, r.header, {}, TAudience::Everyone);
 }
 

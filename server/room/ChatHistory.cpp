@@ -4,16 +4,27 @@
 
 namespace roomd {
 
-void TChatHistory::add(std::string_view authorName, const wire::MessageHeader& header,
-                       std::span<const std::uint8_t> record) {
+wire::Bytes TChatHistory::add(std::string_view authorName, const wire::MessageHeader& header,
+                              std::span<const std::uint8_t> record) {
     wire::ByteWriter w(4 + authorName.size() + wire::MessageHeader::kSize + record.size());
     wire::CountedText::write(w, authorName);
     wire::MessageHeader h = header;
     h.length = static_cast<std::int32_t>(record.size());
     h.write(w);
     w.bytes(record);
-    m_bytes += w.size();
-    m_entries.push_back(w.take());
+    wire::Bytes entry = w.take();
+    keep(entry);
+    return entry;
+}
+
+void TChatHistory::restore(std::vector<wire::Bytes> entries) {
+    for (auto& entry : entries)
+        keep(std::move(entry));
+}
+
+void TChatHistory::keep(wire::Bytes entry) {
+    m_bytes += entry.size();
+    m_entries.push_back(std::move(entry));
     while (m_bytes > m_maxBytes && !m_entries.empty()) {
         m_bytes -= m_entries.front().size();
         m_entries.pop_front();

@@ -31,6 +31,14 @@ TStatement& TStatement::bindReal(int index, double value) {
     return *this;
 }
 
+TStatement& TStatement::bindBlob(int index, std::span<const std::uint8_t> bytes) {
+    // A zero-length blob, not NULL, for an empty span (whose data may be null).
+    if (sqlite3_bind_blob(m_stmt, index, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
+                          static_cast<int>(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        throw TStoreError(std::string("cannot bind: ") + sqlite3_errmsg(m_db));
+    return *this;
+}
+
 bool TStatement::step() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
@@ -45,6 +53,10 @@ void TStatement::run() {
     }
 }
 
+void TStatement::reset() {
+    sqlite3_reset(m_stmt);
+}
+
 std::int64_t TStatement::integer(int column) const {
     return sqlite3_column_int64(m_stmt, column);
 }
@@ -56,6 +68,11 @@ std::string TStatement::text(int column) const {
 
 double TStatement::real(int column) const {
     return sqlite3_column_double(m_stmt, column);
+}
+
+std::vector<std::uint8_t> TStatement::blob(int column) const {
+    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_stmt, column));
+    return p ? std::vector<std::uint8_t>(p, p + sqlite3_column_bytes(m_stmt, column)) : std::vector<std::uint8_t>();
 }
 
 } // namespace roomd

@@ -45,6 +45,12 @@ CREATE TABLE IF NOT EXISTS room_roles (
     role INTEGER NOT NULL,
     PRIMARY KEY (user_id, room)
 );
+CREATE TABLE IF NOT EXISTS chat_lines (
+    id INTEGER PRIMARY KEY,
+    room INTEGER NOT NULL,
+    entry BLOB NOT NULL
+);
+CREATE INDEX IF NOT EXISTS chat_lines_by_room ON chat_lines (room, id);
 )";
 
 constexpr const char* kRoomColumns =
@@ -279,6 +285,30 @@ void TStore::setRecorderPasswordHash(std::int32_t room, const std::string& hash)
     TStatement s(m_db, "INSERT INTO room_recorders (room, password_hash) VALUES (?1, ?2) "
                        "ON CONFLICT (room) DO UPDATE SET password_hash = excluded.password_hash");
     s.bind(1, room).bind(2, hash).run();
+}
+
+std::vector<std::vector<std::uint8_t>> TStore::chatLines(std::int32_t room) {
+    TStatement s(m_db, "SELECT entry FROM chat_lines WHERE room = ?1 ORDER BY id");
+    s.bind(1, room);
+    std::vector<std::vector<std::uint8_t>> out;
+    while (s.step())
+        out.push_back(s.blob(0));
+    return out;
+}
+
+void TStore::appendChatLines(std::int32_t room, bool clearFirst, const std::vector<std::vector<std::uint8_t>>& lines,
+                             std::size_t maxBytes) {
+    if (clearFirst)
+        TStatement(m_db, "DELETE FROM chat_lines WHERE room = ?1").bind(1, room).run();
+    TStatement insert(m_db, "INSERT INTO chat_lines (room, entry) VALUES (?1, ?2)");
+    for (const auto& line : lines) {
+        insert.bind(1, room).bindBlob(2, line).run();
+        insert.reset();
+    }
+    // Every line that, with the lines after it, no longer fits.
+    TStatement trim(m_db, "DELETE FROM chat_lines WHERE id IN (SELECT id FROM (SELECT id, SUM(LENGTH(entry)) OVER "
+                          "(ORDER BY id DESC) AS newer FROM chat_lines WHERE room = ?1) WHERE newer > ?2)");
+    trim.bind(1, room).bind(2, static_cast<std::int64_t>(maxBytes)).run();
 }
 
 std::optional<std::int32_t> TStore::roomRole(std::int32_t userId, std::int32_t room) {

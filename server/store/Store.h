@@ -103,6 +103,13 @@ public:
     std::string recorderPasswordHash(std::int32_t room);
     void setRecorderPasswordHash(std::int32_t room, const std::string& hash);
 
+    /// A room's public chat lines as its history keeps them, oldest first.
+    std::vector<std::vector<std::uint8_t>> chatLines(std::int32_t room);
+    /// Appends lines to a room's stored history (after emptying it, when clearFirst), then drops the oldest
+    /// until the rest fit in maxBytes, as the history in memory does.
+    void appendChatLines(std::int32_t room, bool clearFirst, const std::vector<std::vector<std::uint8_t>>& lines,
+                         std::size_t maxBytes);
+
     /// The user's role value in a room, when one was given.
     std::optional<std::int32_t> roomRole(std::int32_t userId, std::int32_t room);
     void setRoomRole(std::int32_t userId, std::int32_t room, std::int32_t role);

@@ -35,8 +35,35 @@ void TStoreWriter::setPasswordHash(std::int32_t userId, std::string hash) {
     m_wake.notify_one();
 }
 
+void TStoreWriter::appendChatLine(std::int32_t room, std::vector<std::uint8_t> entry, std::size_t maxBytes) {
+    {
+        const std::lock_guard lock(m_lock);
+        TChat& chat = m_chat[room];
+        chat.maxBytes = maxBytes;
+        chat.bytes += entry.size();
+        chat.lines.push_back(std::move(entry));
+        while (chat.bytes > maxBytes && !chat.lines.empty()) {
+            chat.bytes -= chat.lines.front().size();
+            chat.lines.pop_front();
+            chat.clearFirst = true;
+        }
+    }
+    m_wake.notify_one();
+}
+
+void TStoreWriter::clearChat(std::int32_t room) {
+    {
+        const std::lock_guard lock(m_lock);
+        TChat& chat = m_chat[room];
+        chat.clearFirst = true;
+        chat.lines.clear();
+        chat.bytes = 0;
+    }
+    m_wake.notify_one();
+}
+
 bool TStoreWriter::idle() const {
-    return m_audio.empty() && m_passwordHashes.empty();
+    return m_audio.empty() && m_passwordHashes.empty() && m_chat.empty();
 }
 
 void TStoreWriter::flush() {
@@ -54,8 +81,10 @@ void TStoreWriter::run() {
             return;
         const auto audio = std::move(m_audio);
         const auto hashes = std::move(m_passwordHashes);
+        auto chat = std::move(m_chat);
         m_audio.clear();
         m_passwordHashes.clear();
+        m_chat.clear();
         ++m_taken;
         lock.unlock();
         try {
@@ -66,6 +95,8 @@ void TStoreWriter::run() {
                     store->setRoomAudio(room, a.codecIndex, a.talkerLimit);
                 for (const auto& [userId, hash] : hashes)
                     store->setPasswordHash(userId, hash);
+                for (const auto& [room, c] : chat)
+                    store->appendChatLines(room, c.clearFirst, {c.lines.begin(), c.lines.end()}, c.maxBytes);
             });
         } catch (const std::exception& e) {
             logLine("store write failed: %s", e.what());

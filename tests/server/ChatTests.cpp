@@ -2,10 +2,14 @@
 
 #include "Classroom.h"
 
+#include "server/store/Store.h"
 #include "wire/Text.h"
 #include "wire/TextRecord.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
 
 using namespace roomdtest;
 
@@ -92,6 +96,76 @@ TEST(Chat, ALateJoinerGetsThePublicLinesInOrder) {
     for (auto* x : {mod.get(), ann.get(), late.get()})
         expectFrame(*x, 163, mod->userId());
     EXPECT_TRUE(history(*late, 20480).empty());
+}
+
+// The history outlives the server: a line the room saw before a kill -9 reaches a member who joins after the
+// restart, and a clear before the kill stays cleared.
+TEST(Chat, TheHistoryOutlivesAKilledServer) {
+    TDemoFolder folder;
+    useFastPasswordHashes(folder);
+    const auto linesStored = [&](std::size_t n) {
+        for (int i = 0; i < 500; ++i) {
+            if (roomd::TStore(folder.dir() / "rooms.sqlite").chatLines(1001).size() == n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    std::vector<wire::Bytes> said;
+    {
+        TRoomdProcess server(folder.dir());
+        TRawClient mod(server.port());
+        ASSERT_EQ(loginAs(mod, folder, kModerator), 0);
+        ASSERT_EQ(mod.enterRoom(1001).header.status, 0);
+        for (const auto* text : {u"before the crash", u"and a second line"}) {
+            said.push_back(line(mod, 0, text));
+            say({&mod}, mod, said.back());
+        }
+        ASSERT_TRUE(linesStored(2));
+        EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
+    }
+    {
+        TRoomdProcess server(folder.dir());
+        TRawClient late(server.port());
+        ASSERT_EQ(loginAs(late, folder, kParticipant2), 0);
+        ASSERT_EQ(late.enterRoom(1001).header.status, 0);
+        const auto kept = history(late, 20480);
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept[0].name, "Demo Moderator (Moderator)");
+        EXPECT_EQ(kept[0].record, said[0]);
+        EXPECT_EQ(kept[1].record, said[1]);
+
+        TRawClient mod(server.port());
+        ASSERT_EQ(loginAs(mod, folder, kModerator), 0);
+        ASSERT_EQ(mod.enterRoom(1001).header.status, 0);
+        expectFrame(late, 153, mod.userId());
+        mod.sendFrame(163);
+        expectFrame(mod, 163, mod.userId());
+        ASSERT_TRUE(linesStored(0));
+        EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
+    }
+    TRoomdProcess server(folder.dir());
+    TRawClient late(server.port());
+    ASSERT_EQ(loginAs(late, folder, kParticipant2), 0);
+    ASSERT_EQ(late.enterRoom(1001).header.status, 0);
+    EXPECT_TRUE(history(late, 20480).empty());
+}
+
+// The stored history keeps the newest lines within the bound, per room, and a clear empties only its room.
+TEST(Chat, TheStoredHistoryKeepsItsBound) {
+    TDemoFolder folder;
+    roomd::TStore store(folder.dir() / "rooms.sqlite");
+    using Lines = std::vector<std::vector<std::uint8_t>>;
+    const auto entry = [](std::uint8_t tag) { return std::vector<std::uint8_t>(100, tag); };
+    store.appendChatLines(1001, false, {entry(1), entry(2)}, 250);
+    store.appendChatLines(1002, false, {entry(9)}, 250);
+    store.appendChatLines(1001, false, {entry(3)}, 250);
+    EXPECT_EQ(store.chatLines(1001), (Lines{entry(2), entry(3)}));
+    store.appendChatLines(1001, true, {entry(4)}, 250);
+    EXPECT_EQ(store.chatLines(1001), (Lines{entry(4)}));
+    EXPECT_EQ(store.chatLines(1002), (Lines{entry(9)}));
+    store.appendChatLines(1001, false, {std::vector<std::uint8_t>(300, 5)}, 250);
+    EXPECT_TRUE(store.chatLines(1001).empty()) << "a line beyond the bound is not kept, as in memory";
 }
 
 TEST(Chat, PermissionModesAreEnforced) {
