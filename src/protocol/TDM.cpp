@@ -293,7 +293,7 @@ void TDM::handleWindowMessage(WM message, qintptr wParam, qintptr lParam) {
         onRoomEnteredMessage(static_cast<int>(wParam));
         break;
     case WM::StatusText:
-        m_prompt.messageBox(QString::fromStdString(statusText(static_cast<int>(lParam))), BoxKind::Information, OK);
+        m_prompt.notice(QString::fromStdString(statusText(static_cast<int>(lParam))), BoxKind::Information);
         break;
     default:
         break;

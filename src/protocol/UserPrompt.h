@@ -62,6 +62,10 @@ public:
 
     /// A modal box; returns the button pressed.
     virtual Button messageBox(const QString& text, BoxKind kind, unsigned buttons) = 0;
+    /// A notice that asks nothing but to be read (a server's status text or refusal). The windows show it
+    /// without waiting for it, one at a time and the same text once, so a server sending many in a row neither
+    /// stacks boxes inside each other nor holds up the caller.
+    virtual void notice(const QString& text, BoxKind kind) { messageBox(text, kind, OK); }
     /// A box whose caption names who speaks instead of the application title (the server refusing a new board).
     virtual Button captionedBox(const QString& caption, const QString& text, BoxKind kind, unsigned buttons) {
         (void)caption;

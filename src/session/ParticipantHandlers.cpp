@@ -87,9 +87,9 @@ void TParticipants::registerHandlers() {
             e->setActivityImageIndex(images::kContentReceived);
     });
     d.registerHandler(code(Msg::msgDuplicateLogin), [this](const protocol::Message&) {
-        m_tdm.prompt().messageBox(QStringLiteral("You were disconnected from the server because \r\nyour username was "
-                                                 "just used on another computer."),
-                                  protocol::BoxKind::Warning, protocol::OK);
+        m_tdm.prompt().notice(QStringLiteral("You were disconnected from the server because \r\nyour username was "
+                                             "just used on another computer."),
+                              protocol::BoxKind::Warning);
     });
 }
 
@@ -225,9 +225,8 @@ void TParticipants::onMicrophoneTaken(const protocol::Message& m) {
         m_tdm.post(WM::ShowChatPage, 0, 0);
         beep(700, 30);
     } else if (status == 54) {
-        m_tdm.prompt().messageBox(
-            QStringLiteral("No more free microphones. Please wait for a microphone and try later."),
-            protocol::BoxKind::Information, protocol::OK);
+        m_tdm.prompt().notice(QStringLiteral("No more free microphones. Please wait for a microphone and try later."),
+                              protocol::BoxKind::Information);
     } else {
         m_tdm.post(WM::StatusText, 0, status);
     }

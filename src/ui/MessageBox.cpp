@@ -94,13 +94,22 @@ TMessageBox::TMessageBox(const QString& text, protocol::BoxKind kind, unsigned b
     layout->addLayout(buttonRow);
 }
 
-Button TMessageBox::run() {
+void TMessageBox::centre() {
     adjustSize();
     const QScreen* screen = QApplication::primaryScreen();
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
+}
+
+Button TMessageBox::run() {
+    centre();
     exec();
     return m_result;
+}
+
+void TMessageBox::showCentred() {
+    centre();
+    show();
 }
 
 Button TMessageBox::defaultButton(unsigned buttons) {

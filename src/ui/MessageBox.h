@@ -15,6 +15,8 @@ public:
 
     /// Shows the box modally and returns the button pressed (the Escape answer when closed).
     protocol::Button run();
+    /// Shows the box modal to the application and returns at once; finished() tells when it is closed.
+    void showCentred();
 
     /// OK, else Yes, else Retry; NoButton when none is offered.
     static protocol::Button defaultButton(unsigned buttons);
@@ -27,6 +29,8 @@ protected:
     void reject() override;
 
 private:
+    void centre();
+
     protocol::Button m_result = protocol::NoButton;
     protocol::Button m_escape = protocol::NoButton;
 };

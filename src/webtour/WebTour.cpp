@@ -211,7 +211,7 @@ void TWebTour::onTourClosed(const protocol::Message& m) {
 }
 
 void TWebTour::tell(const QString& text, protocol::BoxKind kind) {
-    QTimer::singleShot(0, this, [this, text, kind] { m_tdm.prompt().messageBox(text, kind, protocol::OK); });
+    QTimer::singleShot(0, this, [this, text, kind] { m_tdm.prompt().notice(text, kind); });
 }
 
 } // namespace webtour

@@ -45,7 +45,7 @@ std::shared_ptr<TBoardModel> TXAuloraWhiteBoards::createBoard(const TBoardInfo& 
             [this](int, TPaintObject* object, TMode, TMouseMode) { objectDeleting(object); });
     connect(b, &TBoardModel::ItemReordered, this, &TXAuloraWhiteBoards::itemReordered);
     connect(b, &TBoardModel::ErrorMessage, this,
-            [this](const QString& text) { m_tdm.prompt().messageBox(text, protocol::BoxKind::Error, protocol::OK); });
+            [this](const QString& text) { m_tdm.prompt().notice(text, protocol::BoxKind::Error); });
     return board;
 }
 

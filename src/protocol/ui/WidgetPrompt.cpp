@@ -20,7 +20,8 @@ const QStringList kServerHosts = {QStringLiteral("127.0.0.1:9910"), QStringLiter
 } // namespace
 
 // The progress window belongs to the main window, so it always stays above it.
-WidgetPrompt::WidgetPrompt(QWidget* parent) : m_parent(parent), m_progress(new TfrmProgress(parent)) {}
+WidgetPrompt::WidgetPrompt(QWidget* parent)
+    : m_parent(parent), m_progress(new TfrmProgress(parent)), m_notices(parent) {}
 
 WidgetPrompt::~WidgetPrompt() {
     delete m_progress.data();
@@ -32,6 +33,10 @@ Button WidgetPrompt::messageBox(const QString& text, BoxKind kind, unsigned butt
 
 Button WidgetPrompt::captionedBox(const QString& caption, const QString& text, BoxKind kind, unsigned buttons) {
     return ::ui::messageBox(text, kind, buttons, m_parent, caption);
+}
+
+void WidgetPrompt::notice(const QString& text, BoxKind kind) {
+    m_notices.show(text, kind);
 }
 
 void WidgetPrompt::showProgress(const QString& text) {

@@ -4,6 +4,7 @@
 
 #include "protocol/UserPrompt.h"
 #include "protocol/ui/ProgressWindow.h"
+#include "ui/NoticeQueue.h"
 
 #include <QPointer>
 
@@ -29,6 +30,9 @@ public:
 
     Button messageBox(const QString& text, BoxKind kind, unsigned buttons) override;
     Button captionedBox(const QString& caption, const QString& text, BoxKind kind, unsigned buttons) override;
+    void notice(const QString& text, BoxKind kind) override;
+    /// The notices shown or waiting.
+    const ::ui::TNoticeQueue& notices() const { return m_notices; }
     void showProgress(const QString& text) override;
     void hideProgress() override;
     void setProgressCancel(std::function<void()> cancel) override;
@@ -45,6 +49,7 @@ private:
     QPointer<QWidget> m_parent;
     // Owned here, parented to the main window: it goes with whichever of the two goes first.
     QPointer<TfrmProgress> m_progress;
+    ::ui::TNoticeQueue m_notices;
     std::function<void(bool)> m_showSettings;
     /// The demo classroom's server, once the user asked for it; it runs until the program ends.
     std::unique_ptr<TDemoServer> m_demo;
