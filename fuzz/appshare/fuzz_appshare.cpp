@@ -12,18 +12,28 @@
 
 namespace {
 
-// An EncodedFrame whose head fits the share and whose segment records are the input's bytes.
+// An EncodedFrame whose head fits the share and whose segment records are the input's bytes. One deflater for
+// the whole run: setting one up costs far more than deflating a short frame, and inputs hold hundreds of frames.
 wire::Bytes encodedFrame(const wire::ShareInfo& info, std::span<const std::uint8_t> records) {
+    static z_stream* deflater = [] {
+        auto* z = new z_stream{};
+        deflateInit(z, 1);
+        return z;
+    }();
     wire::ByteWriter plain;
     plain.u8(info.pixelFormat());
     plain.i32(info.frameWidth());
     plain.i32(info.frameHeight());
     plain.i32(info.segmentsPerRow());
     plain.bytes(records);
-    uLongf size = compressBound(static_cast<uLong>(plain.size()));
-    wire::Bytes out(size);
-    compress2(out.data(), &size, plain.buffer().data(), static_cast<uLong>(plain.size()), 1);
-    out.resize(size);
+    deflateReset(deflater);
+    wire::Bytes out(deflateBound(deflater, static_cast<uLong>(plain.size())));
+    deflater->next_in = const_cast<Bytef*>(plain.buffer().data());
+    deflater->avail_in = static_cast<uInt>(plain.size());
+    deflater->next_out = out.data();
+    deflater->avail_out = static_cast<uInt>(out.size());
+    deflate(deflater, Z_FINISH);
+    out.resize(out.size() - deflater->avail_out);
     return out;
 }
 

@@ -40,7 +40,7 @@ struct Session {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     testing_support::ensureFuzzApplication("fuzz_documents");
     static Session* session = new Session;
-    testing_support::deliverFuzzFrames(session->client.tdm(), {data, size}, kCodes);
+    testing_support::deliverFuzzFrames(session->client, {data, size}, kCodes);
     // Open whatever the list holds and step through it, as a presenter would.
     for (const auto& item : session->presentations.list()) {
         session->presentations.OpenPresentation(item);

@@ -37,7 +37,7 @@ struct Session {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     testing_support::ensureFuzzApplication("fuzz_polls");
     static Session* session = new Session;
-    testing_support::deliverFuzzFrames(session->client.tdm(), {data, size}, kCodes);
+    testing_support::deliverFuzzFrames(session->client, {data, size}, kCodes);
     session->breakout.returnAllUsers();
     session->polls.results().chart();
     if (const auto exam = polls::examFromBytes({data, size}))

@@ -42,7 +42,7 @@ struct Session {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     testing_support::ensureFuzzApplication("fuzz_webtour");
     static Session* session = new Session;
-    testing_support::deliverFuzzFrames(session->client.tdm(), {data, size}, kCodes);
+    testing_support::deliverFuzzFrames(session->client, {data, size}, kCodes);
     for (const auto& link : session->tour.links())
         session->tour.OpenSharedPage(QString::fromStdString(link.name()), 3, QString());
     const std::string ascii = wire::asciiUri({reinterpret_cast<const char*>(data), size});

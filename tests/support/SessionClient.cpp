@@ -33,12 +33,13 @@ void ensureFuzzApplication(const char* name) {
         new QCoreApplication(argc, argv);
 }
 
-void deliverFuzzFrames(protocol::TDM& tdm, std::span<const std::uint8_t> data, std::span<const wire::Msg> codes) {
+void deliverFuzzFrames(SessionClient& client, std::span<const std::uint8_t> data, std::span<const wire::Msg> codes) {
     forEachFuzzFrame(data, [&](std::uint8_t code, std::uint8_t flags, auto payload) {
-        deliverFrame(tdm, wire::code(codes[code % codes.size()]), 1 + flags % 4, {payload.begin(), payload.end()},
-                     flags >= 240 ? flags - 240 : 0);
+        deliverFrame(client.tdm(), wire::code(codes[code % codes.size()]), 1 + flags % 4,
+                     {payload.begin(), payload.end()}, flags >= 240 ? flags - 240 : 0);
     });
     QCoreApplication::sendPostedEvents();
+    client.forgetSeen();
 }
 
 SessionClient::SessionClient(const QString& argument, int frameSilenceMs) {

@@ -27,6 +27,11 @@ public:
     /// Window messages seen so far, in order.
     const std::vector<protocol::WM>& messages() const { return m_messages; }
     int closeRequests() const { return m_closeRequests; }
+    /// Forgets the window messages and boxes seen so far (a fuzz target's client lives for millions of inputs).
+    void forgetSeen() {
+        m_messages.clear();
+        m_prompt.boxes.clear();
+    }
 
     /// Signs in and waits until the room is entered and its service record has arrived.
     bool enterRoom(int timeoutMs = 15000);
@@ -49,8 +54,8 @@ void ensureFuzzApplication(const char* name);
 
 /// Cuts fuzz input into frames (forEachFuzzFrame) and hands each to the client's dispatcher: the selector byte
 /// picks one of codes, the flags byte the sender (1..4, so some frames are the own user's) and, from 240 on, a
-/// status. Then runs what the handlers posted.
-void deliverFuzzFrames(protocol::TDM& tdm, std::span<const std::uint8_t> data, std::span<const wire::Msg> codes);
+/// status. Then runs what the handlers posted, and forgets what the client saw.
+void deliverFuzzFrames(SessionClient& client, std::span<const std::uint8_t> data, std::span<const wire::Msg> codes);
 
 /// Pumps the event loop until the condition holds or the time runs out; returns the condition.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
