@@ -76,7 +76,7 @@ chrooted apt-get install -y -q "/tmp/$(basename "$client")" "/tmp/$(basename "$s
 echo "   $(grep -c '^Setting up' "$work/install.log") packages set up"
 for m in proc sys dev; do umount "$root/$m"; done
 
-# A virtual display for the client, reached through its abstract socket: the booting system clears /tmp/.X11-unix.
+# A virtual display for the client, reached through its abstract socket (the booted system has a /tmp of its own).
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfbPid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
