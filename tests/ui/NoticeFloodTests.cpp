@@ -76,7 +76,7 @@ TEST(NoticeFlood, RefusalsInARowShowOneBoxAtATimeEachTextOnce) {
     }
     ASSERT_EQ(seen.size(), 3u);
     for (std::size_t i = 0; i < seen.size(); ++i)
-        EXPECT_EQ(seen[i].toStdString(), protocol::statusText(repeated[i]).c_str());
+        EXPECT_EQ(seen[i], protocol::statusMessage(repeated[i]));
     EXPECT_EQ(mostAtOnce, 1u);
 
     for (std::uint16_t status = 1; status < 60; ++status)
