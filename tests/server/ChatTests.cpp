@@ -48,6 +48,14 @@ void say(const std::vector<TRawClient*>& room, TRawClient& from, const wire::Byt
         expectFrame(*x, 130, from.userId());
 }
 
+// A client of a server of its own in the demo room, as a demo account.
+std::unique_ptr<TRawClient> inDemoRoom(const TRoomdProcess& server, const TDemoFolder& folder, std::size_t account) {
+    auto c = std::make_unique<TRawClient>(server.port());
+    EXPECT_EQ(loginAs(*c, folder, account), 0);
+    EXPECT_EQ(c->enterRoom(1001).header.status, 0);
+    return c;
+}
+
 } // namespace
 
 TEST(Chat, ALateJoinerGetsThePublicLinesInOrder) {
@@ -114,41 +122,32 @@ TEST(Chat, TheHistoryOutlivesAKilledServer) {
     std::vector<wire::Bytes> said;
     {
         TRoomdProcess server(folder.dir());
-        TRawClient mod(server.port());
-        ASSERT_EQ(loginAs(mod, folder, kModerator), 0);
-        ASSERT_EQ(mod.enterRoom(1001).header.status, 0);
+        auto mod = inDemoRoom(server, folder, kModerator);
         for (const auto* text : {u"before the crash", u"and a second line"}) {
-            said.push_back(line(mod, 0, text));
-            say({&mod}, mod, said.back());
+            said.push_back(line(*mod, 0, text));
+            say({mod.get()}, *mod, said.back());
         }
         ASSERT_TRUE(linesStored(2));
         EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
     }
     {
         TRoomdProcess server(folder.dir());
-        TRawClient late(server.port());
-        ASSERT_EQ(loginAs(late, folder, kParticipant2), 0);
-        ASSERT_EQ(late.enterRoom(1001).header.status, 0);
-        const auto kept = history(late, 20480);
+        auto late = inDemoRoom(server, folder, kParticipant2);
+        const auto kept = history(*late, 20480);
         ASSERT_EQ(kept.size(), 2u);
         EXPECT_EQ(kept[0].name, "Demo Moderator (Moderator)");
         EXPECT_EQ(kept[0].record, said[0]);
         EXPECT_EQ(kept[1].record, said[1]);
 
-        TRawClient mod(server.port());
-        ASSERT_EQ(loginAs(mod, folder, kModerator), 0);
-        ASSERT_EQ(mod.enterRoom(1001).header.status, 0);
-        expectFrame(late, 153, mod.userId());
-        mod.sendFrame(163);
-        expectFrame(mod, 163, mod.userId());
+        auto mod = inDemoRoom(server, folder, kModerator);
+        expectFrame(*late, 153, mod->userId());
+        mod->sendFrame(163);
+        expectFrame(*mod, 163, mod->userId());
         ASSERT_TRUE(linesStored(0));
         EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
     }
     TRoomdProcess server(folder.dir());
-    TRawClient late(server.port());
-    ASSERT_EQ(loginAs(late, folder, kParticipant2), 0);
-    ASSERT_EQ(late.enterRoom(1001).header.status, 0);
-    EXPECT_TRUE(history(late, 20480).empty());
+    EXPECT_TRUE(history(*inDemoRoom(server, folder, kParticipant2), 20480).empty());
 }
 
 // The stored history keeps the newest lines within the bound, per room, and a clear empties only its room.
