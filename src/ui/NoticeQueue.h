@@ -5,6 +5,7 @@
 // closed; a text already shown or waiting is counted once. Main thread only.
 
 #include "protocol/UserPrompt.h"
+#include "ui/MessageBox.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,8 +15,6 @@
 class QWidget;
 
 namespace ui {
-
-class TMessageBox;
 
 class TNoticeQueue : public QObject {
     Q_OBJECT
