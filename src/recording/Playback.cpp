@@ -9,9 +9,10 @@ namespace recording {
 
 namespace {
 
-const QString kStopped = QStringLiteral("STOPPED");
-const QString kPaused = QStringLiteral("PAUSED");
-const QString kPlaying = QStringLiteral("PLAYING");
+// The player window shows them through ui::translatedMessage.
+const QString kStopped = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "STOPPED"));
+const QString kPaused = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "PAUSED"));
+const QString kPlaying = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "PLAYING"));
 
 } // namespace
 
@@ -195,8 +196,8 @@ void TPlayback::pauseOrResume() {
 }
 
 void TPlayback::stopAndExit() {
-    if (m_tdm.prompt().messageBox(QStringLiteral("Do you want to exit?"), protocol::BoxKind::Confirmation,
-                                  protocol::Yes | protocol::No) != protocol::Yes)
+    if (m_tdm.prompt().messageBox(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Do you want to exit?")),
+                                  protocol::BoxKind::Confirmation, protocol::Yes | protocol::No) != protocol::Yes)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     emit stopping();

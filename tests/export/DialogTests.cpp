@@ -6,10 +6,12 @@
 #include "recording/Playback.h"
 #include "recording/RecordingKit.h"
 #include "recording/ui/ExportDialog.h"
+#include "recording/ui/PlayerTrack.h"
 #include "recording/ui/PlayerWindow.h"
 #include "support/RoomServerProcess.h"
 #include "support/Screenshot.h"
 #include "support/SessionClient.h"
+#include "support/WindowChecks.h"
 #include "wire/MessageCodes.h"
 
 #include <QAction>
@@ -107,4 +109,41 @@ TEST(ExportDialog, AFailedExportSaysWhy) {
     EXPECT_TRUE(
         dialog.statusText().startsWith(QStringLiteral("No video was written: Cannot write in the folder /proc")))
         << dialog.statusText().toStdString();
+}
+
+// Under the build's pseudo-translation the player window (with its search panel open) and the export dialog show
+// translated texts with room for them and name every control; the play track is reached by Tab and seeks from the
+// keyboard. The file names are the user's own.
+TEST(ExportDialog, PlayerAndDialogReadyForTranslationAndTheKeyboard) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    QTemporaryDir dir;
+    const QString recording = lessonFile(dir, 20);
+    testing_support::SessionClient viewer(recording);
+    recording::TPlayback::Options options;
+    options.audio = platform::makeFileAudioBackend({.paceFactor = 0.01});
+    auto& playback = viewer.tdm().addSubsystem<recording::TPlayback>(viewer.tdm(), options);
+    recording::ui::TfrmPlayer player(playback, options.audio, 0);
+    player.show();
+    playback.startFromCommandLine();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.exportAction()->isEnabled(); }, 10000));
+    player.searchAction()->setChecked(true);
+    testing_support::expectReadyForTranslation(player, QStringLiteral("player-pseudo.png"));
+    QApplication::setActiveWindow(&player);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&player));
+    const QStringList missed = testing_support::unreachedByTab(player);
+    EXPECT_TRUE(missed.isEmpty()) << missed.join(u'\n').toStdString();
+
+    auto* track = player.findChild<recording::ui::TPlayerTrack*>();
+    ASSERT_NE(track, nullptr);
+    QSignalSpy seeks(track, &recording::ui::TPlayerTrack::seekRequested);
+    QTest::keyClick(track, Qt::Key_Home);
+    QTest::keyClick(track, Qt::Key_End);
+    ASSERT_EQ(seeks.count(), 2);
+    EXPECT_EQ(seeks.at(0).at(0).toUInt(), 0u);
+    EXPECT_EQ(seeks.at(1).at(0).toUInt(), playback.recordCount());
+
+    TExportDialog dialog(recording, dir.filePath(QStringLiteral("lesson.mp4")), nullptr, exporter());
+    testing_support::expectReadyForTranslation(dialog, QStringLiteral("export-dialog-pseudo.png"),
+                                               testing_support::widgetsShowing(dialog, {"lesson.mp4"}));
 }
