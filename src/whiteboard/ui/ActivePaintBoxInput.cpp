@@ -85,7 +85,7 @@ void TActivePaintBox::mousePressEvent(QMouseEvent* event) {
             const auto actions = ItemPopupMenu->actions();
             if (!actions.isEmpty())
                 actions.front()->setText(
-                    QStringLiteral("ObjectId: %1, UID: %2").arg(hit->ObjectId()).arg(hit->UserId()));
+                    tr("ObjectId: %1, UID: %2").arg(hit->ObjectId()).arg(hit->UserId()));
             ItemPopupMenu->popup(event->globalPosition().toPoint());
             break;
         }
