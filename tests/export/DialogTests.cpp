@@ -40,16 +40,29 @@ QString lessonFile(const QTemporaryDir& dir, int seconds) {
         .writeTo(dir.filePath(QStringLiteral("lesson.al7")));
 }
 
+recording::TPlayback::Options fastOptions() {
+    recording::TPlayback::Options options;
+    options.audio = platform::makeFileAudioBackend({.paceFactor = 0.01});
+    return options;
+}
+
+// A 20 s lesson in the player window, playing a hundred times faster than it was recorded.
+struct LessonPlayer {
+    QTemporaryDir dir;
+    QString file = lessonFile(dir, 20);
+    testing_support::SessionClient viewer{file};
+    recording::TPlayback::Options options = fastOptions();
+    recording::TPlayback& playback = viewer.tdm().addSubsystem<recording::TPlayback>(viewer.tdm(), options);
+    recording::ui::TfrmPlayer player{playback, options.audio, 0};
+};
+
 } // namespace
 
 TEST(ExportDialog, ThePlayerWindowExportsTheRecordingItPlays) {
-    QTemporaryDir dir;
-    const QString recording = lessonFile(dir, 20);
-    testing_support::SessionClient viewer(recording);
-    recording::TPlayback::Options options;
-    options.audio = platform::makeFileAudioBackend({.paceFactor = 0.01});
-    auto& playback = viewer.tdm().addSubsystem<recording::TPlayback>(viewer.tdm(), options);
-    recording::ui::TfrmPlayer player(playback, options.audio, 0);
+    LessonPlayer lesson;
+    const QTemporaryDir& dir = lesson.dir;
+    recording::TPlayback& playback = lesson.playback;
+    recording::ui::TfrmPlayer& player = lesson.player;
     EXPECT_FALSE(player.exportAction()->isEnabled());
     QString suggested;
     const QString video = dir.filePath(QStringLiteral("chosen"));
@@ -117,13 +130,9 @@ TEST(ExportDialog, AFailedExportSaysWhy) {
 TEST(ExportDialog, PlayerAndDialogReadyForTranslationAndTheKeyboard) {
     testing_support::PseudoTranslation pseudo;
     ASSERT_TRUE(pseudo.loaded());
-    QTemporaryDir dir;
-    const QString recording = lessonFile(dir, 20);
-    testing_support::SessionClient viewer(recording);
-    recording::TPlayback::Options options;
-    options.audio = platform::makeFileAudioBackend({.paceFactor = 0.01});
-    auto& playback = viewer.tdm().addSubsystem<recording::TPlayback>(viewer.tdm(), options);
-    recording::ui::TfrmPlayer player(playback, options.audio, 0);
+    LessonPlayer lesson;
+    recording::TPlayback& playback = lesson.playback;
+    recording::ui::TfrmPlayer& player = lesson.player;
     player.show();
     playback.startFromCommandLine();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.exportAction()->isEnabled(); }, 10000));
@@ -143,7 +152,7 @@ TEST(ExportDialog, PlayerAndDialogReadyForTranslationAndTheKeyboard) {
     EXPECT_EQ(seeks.at(0).at(0).toUInt(), 0u);
     EXPECT_EQ(seeks.at(1).at(0).toUInt(), playback.recordCount());
 
-    TExportDialog dialog(recording, dir.filePath(QStringLiteral("lesson.mp4")), nullptr, exporter());
+    TExportDialog dialog(lesson.file, lesson.dir.filePath(QStringLiteral("lesson.mp4")), nullptr, exporter());
     testing_support::expectReadyForTranslation(dialog, QStringLiteral("export-dialog-pseudo.png"),
                                                testing_support::widgetsShowing(dialog, {"lesson.mp4"}));
 }
