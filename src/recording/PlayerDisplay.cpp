@@ -1,7 +1,6 @@
 #include "recording/PlayerDisplay.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <cmath>
 

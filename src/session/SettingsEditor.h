@@ -102,8 +102,7 @@ struct ProxyFieldsEnabled {
 };
 ProxyFieldsEnabled proxyFieldsEnabled(const TSettingsForm& form);
 
-/// The warning shown when the quality box moves to a level (marked for ui::translatedMessage); empty for the
-/// normal level.
+/// The warning shown when the quality box moves to a level, in the user's language; empty for the normal level.
 QString qualityWarning(int level);
 
 inline constexpr char kReconnectAudioQuestion[] =

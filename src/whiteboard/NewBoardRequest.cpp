@@ -31,9 +31,9 @@ std::variant<TNewBoardRequest, QString> withPicture(const QString& title, const 
 } // namespace
 
 QStringList blankBoardSizeCaptions() {
-    return {QStringLiteral("800 x 600"), QStringLiteral(QT_TRANSLATE_NOOP("Messages", "1024 x 768 (Default)")),
+    return {QStringLiteral("800 x 600"), QCoreApplication::translate("Messages", "1024 x 768 (Default)"),
             QStringLiteral("1280 x 1024"), QStringLiteral("1600 x 1200"),
-            QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Custom Size"))};
+            QCoreApplication::translate("Messages", "Custom Size")};
 }
 
 QSize blankBoardSize(int index, QSize custom) {
@@ -45,18 +45,18 @@ QSize blankBoardSize(int index, QSize custom) {
 std::variant<TNewBoardRequest, QString> newBoardRequest(const TNewBoardChoice& choice) {
     const QString title = choice.title.trimmed();
     if (title.isEmpty())
-        return QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Please type a title for your new whiteboard."));
+        return QCoreApplication::translate("Messages", "Please type a title for your new whiteboard.");
     switch (choice.kind) {
     case TNewBoardKind::Template:
-        return withPicture(
-            title, choice.templateFile, kTemplateQuality,
-            QStringLiteral(QT_TRANSLATE_NOOP("Messages", "This template cannot be located. It might have been "
-                                                         "deleted from the templates folder.")));
+        return withPicture(title, choice.templateFile, kTemplateQuality,
+                           QCoreApplication::translate(
+                               "Messages", "This template cannot be located. It might have been deleted from the "
+                                           "templates folder."));
     case TNewBoardKind::Image:
-        return withPicture(
-            title, choice.imageFile, std::clamp(choice.imageQuality, kMinImageQuality, kMaxImageQuality),
-            QStringLiteral(QT_TRANSLATE_NOOP("Messages", "No image selected. Please click the \"Select Image\" "
-                                                         "button and pick an image file from your disk.")));
+        return withPicture(title, choice.imageFile, std::clamp(choice.imageQuality, kMinImageQuality, kMaxImageQuality),
+                           QCoreApplication::translate(
+                               "Messages", "No image selected. Please click the \"Select Image\" button and pick an "
+                                           "image file from your disk."));
     case TNewBoardKind::Blank:
         break;
     }

@@ -82,8 +82,7 @@ QWidget* TfrmNewBoard::buildBlankPage() {
     m_colour = new TColourPicker(tr("Background colour"), page);
     m_colour->setColour(m_stored.XBoardColor);
     m_size = new QComboBox(page);
-    for (const QString& caption : blankBoardSizeCaptions())
-        m_size->addItem(::ui::translatedMessage(caption));
+    m_size->addItems(blankBoardSizeCaptions());
     m_size->setCurrentIndex(m_stored.XBoardSizeIndex);
     m_width = new QSpinBox(page);
     m_height = new QSpinBox(page);
