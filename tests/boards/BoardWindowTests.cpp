@@ -643,12 +643,7 @@ TEST(BoardWindow, ReadyForTranslationAndTheKeyboard) {
     testing_support::PseudoTranslation pseudo;
     ASSERT_TRUE(pseudo.loaded());
     using testing_support::expectReadyForTranslation;
-    const auto expectTabReachesAll = [](QWidget& window) {
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        const QStringList missed = testing_support::unreachedByTab(window);
-        EXPECT_TRUE(missed.isEmpty()) << missed.join(u'\n').toStdString();
-    };
+    using testing_support::expectTabReachesAll;
     WindowClient wc;
     // A text tool's panels and a presentation's slide controls shown too.
     wc.window().toolStrip()->action(TBoardTool::Text)->trigger();

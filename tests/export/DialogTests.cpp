@@ -138,10 +138,7 @@ TEST(ExportDialog, PlayerAndDialogReadyForTranslationAndTheKeyboard) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.exportAction()->isEnabled(); }, 10000));
     player.searchAction()->setChecked(true);
     testing_support::expectReadyForTranslation(player, QStringLiteral("player-pseudo.png"));
-    QApplication::setActiveWindow(&player);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&player));
-    const QStringList missed = testing_support::unreachedByTab(player);
-    EXPECT_TRUE(missed.isEmpty()) << missed.join(u'\n').toStdString();
+    testing_support::expectTabReachesAll(player);
 
     auto* track = player.findChild<recording::ui::TPlayerTrack*>();
     ASSERT_NE(track, nullptr);

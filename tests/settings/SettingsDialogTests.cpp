@@ -204,15 +204,12 @@ TEST(SettingsDialog, EveryPageReadyForTranslationAndTheKeyboard) {
     moderator.tdm().settings().DefaultVideoCompressor = wire::fourcc("WMV3");
     polls::storeFavourite(moderator.tdm().store(), {QStringLiteral("Did you finish exercise 3?"), 0x3, false, false});
     auto dialog = moderator.open(SettingsPage::Connection);
-    QApplication::setActiveWindow(dialog.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     for (int page = 0; page < session::kSettingsPageCount; ++page) {
         SCOPED_TRACE(page);
         clickPage(*dialog, SettingsPage(page));
         ASSERT_EQ(dialog->currentPage(), SettingsPage(page));
         testing_support::expectReadyForTranslation(*dialog, QStringLiteral("settings-page-%1-pseudo.png").arg(page));
-        const QStringList missed = testing_support::unreachedByTab(*dialog);
-        EXPECT_TRUE(missed.isEmpty()) << missed.join(u'\n').toStdString();
+        testing_support::expectTabReachesAll(*dialog);
     }
     ASSERT_TRUE(dialog->videoPage()->missingCodecShown());
     clickPage(*dialog, SettingsPage::Video);
