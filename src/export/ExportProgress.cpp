@@ -2,6 +2,8 @@
 
 #include "recording/PlaybackRules.h"
 
+#include <QCoreApplication>
+
 namespace exporting {
 
 namespace {
@@ -16,10 +18,11 @@ QString clock(double seconds) {
 } // namespace
 
 QString progressSummary(double fraction, double seconds, double elapsedSeconds) {
-    QString text = clock(seconds) + QStringLiteral(" exported");
+    QString text = QCoreApplication::translate("Messages", "%1 exported").arg(clock(seconds));
     if (elapsedSeconds > kSettleSeconds && fraction > 0) {
-        text += QStringLiteral(", %1x real time").arg(seconds / elapsedSeconds, 0, 'f', 1);
-        text += QStringLiteral(", ") + clock(elapsedSeconds * (1 - fraction) / fraction) + QStringLiteral(" left");
+        text += QCoreApplication::translate("Messages", ", %1x real time").arg(seconds / elapsedSeconds, 0, 'f', 1);
+        text +=
+            QCoreApplication::translate("Messages", ", %1 left").arg(clock(elapsedSeconds * (1 - fraction) / fraction));
     }
     return text;
 }

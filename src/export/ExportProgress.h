@@ -1,5 +1,6 @@
 #pragma once
-// How an export's progress reads, on the command line's bar and in the player window's dialog alike. QtCore only.
+// How an export's progress reads, on the command line's bar and in the player window's dialog alike (in the
+// language of the program's translation, English without one). QtCore only.
 
 #include <QString>
 

@@ -10,9 +10,10 @@ namespace recording {
 
 namespace {
 
-const QString kStopped = QStringLiteral("STOPPED");
-const QString kPaused = QStringLiteral("PAUSED");
-const QString kPlaying = QStringLiteral("PLAYING");
+// The player window shows them through ui::translatedMessage.
+const QString kStopped = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "STOPPED"));
+const QString kPaused = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "PAUSED"));
+const QString kPlaying = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "PLAYING"));
 
 } // namespace
 

@@ -9,8 +9,8 @@
 
 namespace recording {
 
-/// "Aulora Live Player - Downloaded" when done = total (a file on disk reports 0 of 0), otherwise
-/// "Aulora Live Player - Downloading <done div 1024> KB of <total div 1024> KB".
+/// In the user's language: "Aulora Live Player - Downloaded" when done = total (a file on disk reports 0 of 0),
+/// otherwise "Aulora Live Player - Downloading <done div 1024> KB of <total div 1024> KB".
 QString playerCaption(std::int64_t total, std::int64_t done);
 /// The download bar in percent: done/total rounded when both are positive, 100 when done = total, 0 when
 /// nothing is done of a known total; nullopt leaves the bar as it is.

@@ -6,9 +6,9 @@ namespace recording {
 
 namespace {
 
-const QString kPlaying = QStringLiteral("PLAYING");
-const QString kFastMode = QStringLiteral("FAST MODE");
-const QString kBuffering = QStringLiteral("Buffering");
+const QString kPlaying = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "PLAYING"));
+const QString kFastMode = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "FAST MODE"));
+const QString kBuffering = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Buffering"));
 
 } // namespace
 

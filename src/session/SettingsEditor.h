@@ -102,13 +102,14 @@ struct ProxyFieldsEnabled {
 };
 ProxyFieldsEnabled proxyFieldsEnabled(const TSettingsForm& form);
 
-/// The warning shown when the quality box moves to a level; empty for the normal level.
+/// The warning shown when the quality box moves to a level, in the user's language; empty for the normal level.
 QString qualityWarning(int level);
 
-inline constexpr char kReconnectAudioQuestion[] = "Do you want to reset your audio connection?";
+inline constexpr char kReconnectAudioQuestion[] =
+    QT_TRANSLATE_NOOP("Messages", "Do you want to reset your audio connection?");
 inline constexpr char kDevicesChangedNotice[] =
-    "The modifications you made require re-establishing your audio connection.\r\nAulora will now reconnect your "
-    "audio.";
+    QT_TRANSLATE_NOOP("Messages", "The modifications you made require re-establishing your audio connection.\r\n"
+                                  "Aulora will now reconnect your audio.");
 
 /// What the dialog needs of the session's live objects: the side effects of OK (each may throw; the editor goes
 /// on) and the windows its buttons open.

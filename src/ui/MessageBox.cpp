@@ -49,6 +49,16 @@ QString translatedMessage(const QString& text) {
     return QCoreApplication::translate("Messages", text.toUtf8().constData());
 }
 
+QDialogButtonBox* okCancelButtons(QDialog* dialog) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    // Qt's own captions would need Qt's translations, which the program does not ship.
+    buttons->button(QDialogButtonBox::Ok)->setText(TMessageBox::tr("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(TMessageBox::tr("Cancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
 TMessageBox::TMessageBox(const QString& text, protocol::BoxKind kind, unsigned buttons, QWidget* parent)
     : QDialog(parent), m_escape(escapeButton(buttons)) {
     setWindowTitle(QApplication::applicationName());

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+class QDialogButtonBox;
+
 namespace ui {
 
 class TMessageBox : public QDialog {
@@ -38,6 +40,9 @@ private:
 /// A core's text in the user's language. Cores mark the texts they hand to windows with
 /// QT_TRANSLATE_NOOP("Messages", ...); a text put together from pieces, or one not marked, shows as it is.
 QString translatedMessage(const QString& text);
+
+/// OK and Cancel at the foot of a dialog (accept and reject), captioned in the user's language as the box's are.
+QDialogButtonBox* okCancelButtons(QDialog* dialog);
 
 /// Convenience for windows: shows a box and returns the button. A caption replaces the application title.
 protocol::Button messageBox(const QString& text, protocol::BoxKind kind, unsigned buttons, QWidget* parent = nullptr,

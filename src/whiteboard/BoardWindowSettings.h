@@ -55,7 +55,7 @@ struct TBoardWindowSettings {
 /// A colour with a name: the sixteen standard colours and the system colours the colour pickers offer.
 struct TNamedColour {
     const char* name;    ///< as the settings write it ("clWhite")
-    const char* caption; ///< as the pickers show it
+    const char* caption; ///< as the pickers show it, through ui::translatedMessage
     TColor colour;
 };
 std::span<const TNamedColour> namedColours();

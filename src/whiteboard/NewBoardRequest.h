@@ -12,7 +12,7 @@
 
 namespace whiteboard {
 
-/// The blank board sizes in the dialog's order; the last is "Custom Size".
+/// The blank board sizes in the dialog's order (in the user's language); the last is "Custom Size".
 QStringList blankBoardSizeCaptions();
 /// The size of a blank board: a preset by index, or the custom size for kCustomBoardSize.
 QSize blankBoardSize(int index, QSize custom);

@@ -6,6 +6,7 @@
 
 #include "protocol/MessageCatalogue.h"
 #include "support/Screenshot.h"
+#include "support/WindowChecks.h"
 #include "support/X11Rerun.h"
 #include "whiteboard/ClipArt.h"
 #include "whiteboard/ui/ActivePaintBox.h"
@@ -633,4 +634,38 @@ TEST(BoardWindow, DesktopSnapshotsTakeTheScreensPixels) {
     ASSERT_TRUE(waitUntil([&] { return screen.grab(area).pixel(20, 15) == qRgb(0xE0, 0x10, 0x20); }))
         << std::hex << screen.grab(area).pixel(20, 15);
     EXPECT_EQ(screen.grab(area).size(), QSize(40, 30));
+}
+
+// Under the build's pseudo-translation the whiteboard window and its dialogs show translated texts with room for
+// them, name every control for a screen reader and let Tab reach each of them. Board titles and clip-art names are
+// the users' own.
+TEST(BoardWindow, ReadyForTranslationAndTheKeyboard) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    using testing_support::expectReadyForTranslation;
+    using testing_support::expectTabReachesAll;
+    WindowClient wc;
+    // A text tool's panels and a presentation's slide controls shown too.
+    wc.window().toolStrip()->action(TBoardTool::Text)->trigger();
+    wc.window().propertyBar()->setPresentation(QStringLiteral("lesson.pdf"), 3, 2);
+    expectReadyForTranslation(wc.window(), QStringLiteral("whiteboard-window-pseudo.png"),
+                              testing_support::widgetsShowing(wc.window(), {"lesson.pdf"}));
+    expectTabReachesAll(wc.window());
+
+    const QString bin = qEnvironmentVariable("AULORA_BIN");
+    whiteboard::ui::TfrmNewBoard newBoard(
+        whiteboard::TBoardWindowSettings{},
+        whiteboard::boardTemplates({QDir(bin).filePath(QStringLiteral("WbTemplates"))}), wc.c.client().prompt());
+    for (const auto kind :
+         {whiteboard::TNewBoardKind::Blank, whiteboard::TNewBoardKind::Template, whiteboard::TNewBoardKind::Image}) {
+        newBoard.setKind(kind);
+        expectReadyForTranslation(newBoard, QStringLiteral("whiteboard-new-%1-pseudo.png").arg(int(kind)));
+        expectTabReachesAll(newBoard);
+    }
+    whiteboard::ui::TfrmScreenSnapshot snapshot(TCaptureChoice{});
+    expectReadyForTranslation(snapshot, QStringLiteral("whiteboard-snapshot-pseudo.png"));
+    expectTabReachesAll(snapshot);
+    whiteboard::ui::TfrmClipArt library(QString(), bin, QStringLiteral("Mathematics"));
+    expectReadyForTranslation(library, QStringLiteral("whiteboard-clipart-pseudo.png"));
+    expectTabReachesAll(library);
 }

@@ -167,12 +167,7 @@ TEST_F(DocumentWindowTest, ReadyForTranslationScreenReadersAndTheKeyboard) {
     testing_support::PseudoTranslation pseudo;
     ASSERT_TRUE(pseudo.loaded());
     using testing_support::expectReadyForTranslation;
-    const auto expectTabReachesAll = [](QWidget& window) {
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        const QStringList missed = testing_support::unreachedByTab(window);
-        EXPECT_TRUE(missed.isEmpty()) << missed.join(u'\n').toStdString();
-    };
+    using testing_support::expectTabReachesAll;
 
     TfrmSharedDocuments library(m_moderator.documents());
     expectReadyForTranslation(library, QStringLiteral("documents-library-pseudo.png"));

@@ -6,10 +6,12 @@
 #include "recording/Playback.h"
 #include "recording/RecordingKit.h"
 #include "recording/ui/ExportDialog.h"
+#include "recording/ui/PlayerTrack.h"
 #include "recording/ui/PlayerWindow.h"
 #include "support/RoomServerProcess.h"
 #include "support/Screenshot.h"
 #include "support/SessionClient.h"
+#include "support/WindowChecks.h"
 #include "wire/MessageCodes.h"
 
 #include <QAction>
@@ -38,16 +40,29 @@ QString lessonFile(const QTemporaryDir& dir, int seconds) {
         .writeTo(dir.filePath(QStringLiteral("lesson.al7")));
 }
 
+recording::TPlayback::Options fastOptions() {
+    recording::TPlayback::Options options;
+    options.audio = platform::makeFileAudioBackend({.paceFactor = 0.01});
+    return options;
+}
+
+// A 20 s lesson in the player window, playing a hundred times faster than it was recorded.
+struct LessonPlayer {
+    QTemporaryDir dir;
+    QString file = lessonFile(dir, 20);
+    testing_support::SessionClient viewer{file};
+    recording::TPlayback::Options options = fastOptions();
+    recording::TPlayback& playback = viewer.tdm().addSubsystem<recording::TPlayback>(viewer.tdm(), options);
+    recording::ui::TfrmPlayer player{playback, options.audio, 0};
+};
+
 } // namespace
 
 TEST(ExportDialog, ThePlayerWindowExportsTheRecordingItPlays) {
-    QTemporaryDir dir;
-    const QString recording = lessonFile(dir, 20);
-    testing_support::SessionClient viewer(recording);
-    recording::TPlayback::Options options;
-    options.audio = platform::makeFileAudioBackend({.paceFactor = 0.01});
-    auto& playback = viewer.tdm().addSubsystem<recording::TPlayback>(viewer.tdm(), options);
-    recording::ui::TfrmPlayer player(playback, options.audio, 0);
+    LessonPlayer lesson;
+    const QTemporaryDir& dir = lesson.dir;
+    recording::TPlayback& playback = lesson.playback;
+    recording::ui::TfrmPlayer& player = lesson.player;
     EXPECT_FALSE(player.exportAction()->isEnabled());
     QString suggested;
     const QString video = dir.filePath(QStringLiteral("chosen"));
@@ -107,4 +122,34 @@ TEST(ExportDialog, AFailedExportSaysWhy) {
     EXPECT_TRUE(
         dialog.statusText().startsWith(QStringLiteral("No video was written: Cannot write in the folder /proc")))
         << dialog.statusText().toStdString();
+}
+
+// Under the build's pseudo-translation the player window (with its search panel open) and the export dialog show
+// translated texts with room for them and name every control; the play track is reached by Tab and seeks from the
+// keyboard. The file names are the user's own.
+TEST(ExportDialog, PlayerAndDialogReadyForTranslationAndTheKeyboard) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    LessonPlayer lesson;
+    recording::TPlayback& playback = lesson.playback;
+    recording::ui::TfrmPlayer& player = lesson.player;
+    player.show();
+    playback.startFromCommandLine();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.exportAction()->isEnabled(); }, 10000));
+    player.searchAction()->setChecked(true);
+    testing_support::expectReadyForTranslation(player, QStringLiteral("player-pseudo.png"));
+    testing_support::expectTabReachesAll(player);
+
+    auto* track = player.findChild<recording::ui::TPlayerTrack*>();
+    ASSERT_NE(track, nullptr);
+    QSignalSpy seeks(track, &recording::ui::TPlayerTrack::seekRequested);
+    QTest::keyClick(track, Qt::Key_Home);
+    QTest::keyClick(track, Qt::Key_End);
+    ASSERT_EQ(seeks.count(), 2);
+    EXPECT_EQ(seeks.at(0).at(0).toUInt(), 0u);
+    EXPECT_EQ(seeks.at(1).at(0).toUInt(), playback.recordCount());
+
+    TExportDialog dialog(lesson.file, lesson.dir.filePath(QStringLiteral("lesson.mp4")), nullptr, exporter());
+    testing_support::expectReadyForTranslation(dialog, QStringLiteral("export-dialog-pseudo.png"),
+                                               testing_support::widgetsShowing(dialog, {"lesson.mp4"}));
 }

@@ -17,10 +17,7 @@ TEST_F(WindowTest, EveryFocusableControlHasAnAccessibleName) {
 
 TEST_F(WindowTest, TabReachesEveryShownControl) {
     attachAndShow();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const QStringList missed = testing_support::unreachedByTab(window);
-    EXPECT_TRUE(missed.isEmpty()) << missed.join(u'\n').toStdString();
+    testing_support::expectTabReachesAll(window);
 }
 
 // Under the build's pseudo-translation the menus of the main window are all translated.

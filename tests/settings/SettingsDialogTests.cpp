@@ -7,6 +7,7 @@
 #include "polls/FavouritePolls.h"
 #include "protocol/SettingsStore.h"
 #include "support/RoomServerProcess.h"
+#include "support/WindowChecks.h"
 #include "wire/VideoRecords.h"
 
 #include <QCheckBox>
@@ -155,7 +156,7 @@ TEST(SettingsDialog, TheVideoPageTakesTheFirstCameraAndOffersTheMissingCodec) {
     EXPECT_EQ(control<QComboBox>(*dialog, "frameSize")->currentIndex(), 1);
     ASSERT_TRUE(page->missingCodecShown());
     saveShot(*dialog, QStringLiteral("settings-video-missing-codec.png"));
-    emit control<QLabel>(*dialog, "codecDownload")->linkActivated(QStringLiteral("#"));
+    control<QPushButton>(*dialog, "codecDownload")->click();
     EXPECT_EQ(m.prompt().openedUrls.size(), 1);
     EXPECT_TRUE(page->recheckRunning()) << "checked again every 10 s until it is installed";
 
@@ -186,4 +187,36 @@ TEST(SettingsDialog, EveryPageForALook) {
         QCoreApplication::processEvents();
         saveShot(*dialog, QStringLiteral("settings-page-%1.png").arg(page));
     }
+}
+
+// Under the build's pseudo-translation every page shows translated texts with room for them, names every control
+// for a screen reader and lets Tab reach each of them, the page tree and the codec's download link included. The
+// video page shows all its panels: a broadcast in progress and a missing codec.
+TEST(SettingsDialog, EveryPageReadyForTranslationAndTheKeyboard) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    testing_support::RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    app::TSettingsWiring::Session parts;
+    parts.webcamSending = [] { return true; };
+    Member moderator(server.joinLink(0), parts);
+    ASSERT_TRUE(moderator.client.enterRoom());
+    moderator.tdm().settings().DefaultVideoCompressor = wire::fourcc("WMV3");
+    polls::storeFavourite(moderator.tdm().store(), {QStringLiteral("Did you finish exercise 3?"), 0x3, false, false});
+    auto dialog = moderator.open(SettingsPage::Connection);
+    for (int page = 0; page < session::kSettingsPageCount; ++page) {
+        SCOPED_TRACE(page);
+        clickPage(*dialog, SettingsPage(page));
+        ASSERT_EQ(dialog->currentPage(), SettingsPage(page));
+        testing_support::expectReadyForTranslation(*dialog, QStringLiteral("settings-page-%1-pseudo.png").arg(page));
+        testing_support::expectTabReachesAll(*dialog);
+    }
+    ASSERT_TRUE(dialog->videoPage()->missingCodecShown());
+    clickPage(*dialog, SettingsPage::Video);
+    auto* link = control<QPushButton>(*dialog, "codecDownload");
+    for (int i = 0; i < 20 && QApplication::focusWidget() != link; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    QTest::keyClick(link, Qt::Key_Return);
+    EXPECT_EQ(moderator.prompt().openedUrls.size(), 1) << "Enter follows the download link";
 }

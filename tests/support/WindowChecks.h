@@ -184,6 +184,14 @@ inline QStringList unreachedByTab(QWidget& root) {
     return found;
 }
 
+/// Activates `window` and expects Tab to reach every shown, enabled control of it (see unreachedByTab).
+inline void expectTabReachesAll(QWidget& window) {
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QStringList missed = unreachedByTab(window);
+    EXPECT_TRUE(missed.isEmpty()) << missed.join(u'\n').toStdString();
+}
+
 /// Lays `window` out for its texts, shows it and expects every text of it translated, none cut and every control
 /// named; then saves its picture as `shotName` (see Screenshot.h). Made while a PseudoTranslation lives.
 inline void expectReadyForTranslation(QWidget& window, const QString& shotName, const QSet<const QWidget*>& skip = {}) {

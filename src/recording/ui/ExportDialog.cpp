@@ -26,19 +26,18 @@ TExportDialog::TExportDialog(QString recording, QString video, QWidget* parent, 
       m_program(program.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/aulora-export")
                                   : std::move(program)) {
     setObjectName(QStringLiteral("dlgExportVideo"));
-    setWindowTitle(QStringLiteral("Export to Video"));
+    setWindowTitle(tr("Export to Video"));
     auto* layout = new QVBoxLayout(this);
     auto* file = new QLabel(
-        QStringLiteral("Exporting the recording to %1").arg(QDir::toNativeSeparators(QFileInfo(m_video).fileName())),
-        this);
+        tr("Exporting the recording to %1").arg(QDir::toNativeSeparators(QFileInfo(m_video).fileName())), this);
     file->setWordWrap(true);
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, kBarSteps);
-    m_status = new QLabel(QStringLiteral("Starting..."), this);
+    m_status = new QLabel(tr("Starting..."), this);
     m_status->setObjectName(QStringLiteral("exportStatus"));
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_button = new QPushButton(QStringLiteral("Cancel"), this);
+    m_button = new QPushButton(tr("Cancel"), this);
     layout->addWidget(file);
     layout->addWidget(m_bar);
     layout->addWidget(m_status);
@@ -94,7 +93,7 @@ void TExportDialog::readProgress() {
 }
 
 void TExportDialog::ended(int exitCode, QProcess::ExitStatus status) {
-    m_button->setText(QStringLiteral("Close"));
+    m_button->setText(tr("Close"));
     disconnect(m_button, nullptr, this, nullptr);
     connect(m_button, &QPushButton::clicked, this, &QDialog::accept);
     // Its messages are lines starting with the program's name; the last ones say how it ended.
@@ -107,14 +106,13 @@ void TExportDialog::ended(int exitCode, QProcess::ExitStatus status) {
         m_bar->setValue(kBarSteps);
         said.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("wrote ")); });
         m_status->setText(
-            (QStringList{QStringLiteral("The video is ready: ") + QDir::toNativeSeparators(m_video)} + said)
-                .join(u'\n'));
+            (QStringList{tr("The video is ready: ") + QDir::toNativeSeparators(m_video)} + said).join(u'\n'));
     } else if (m_cancelled) {
-        m_status->setText(QStringLiteral("The export was cancelled; no video was written."));
+        m_status->setText(tr("The export was cancelled; no video was written."));
     } else if (status == QProcess::CrashExit && said.isEmpty()) {
-        m_status->setText(QStringLiteral("The export could not run (%1).").arg(m_process.errorString()));
+        m_status->setText(tr("The export could not run (%1).").arg(m_process.errorString()));
     } else {
-        m_status->setText(QStringLiteral("No video was written: ") + said.join(u'\n'));
+        m_status->setText(tr("No video was written: ") + said.join(u'\n'));
     }
     emit exported(ok);
 }
@@ -122,7 +120,7 @@ void TExportDialog::ended(int exitCode, QProcess::ExitStatus status) {
 void TExportDialog::reject() {
     if (running()) {
         m_cancelled = true;
-        m_status->setText(QStringLiteral("Cancelling..."));
+        m_status->setText(tr("Cancelling..."));
         m_process.terminate();
         return;
     }

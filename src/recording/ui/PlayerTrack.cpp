@@ -3,14 +3,17 @@
 #include "recording/PlayerDisplay.h"
 #include "ui/DrawnIcons.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
 namespace recording::ui {
 
-TPlayerTrack::TPlayerTrack(QWidget* parent) : QWidget(parent) {
+TPlayerTrack::TPlayerTrack(QWidget* parent) : QWidget(parent), m_hint(tr(kSliderHint)) {
     setObjectName(QStringLiteral("playTrack"));
+    setAccessibleName(tr("Playback position"));
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(12);
     setToolTip(m_hint);
     setCursor(Qt::PointingHandCursor);
@@ -24,6 +27,7 @@ void TPlayerTrack::setRecordCount(std::uint32_t count) {
 
 void TPlayerTrack::setPosition(std::uint32_t index, std::uint32_t sliderIndex) {
     m_index = index;
+    m_sliderIndex = sliderIndex;
     m_full = false;
     if (!m_dragging)
         m_sliderLeft = recording::sliderLeft(sliderIndex, m_count, width(), kSliderWidth);
@@ -55,6 +59,11 @@ void TPlayerTrack::paintEvent(QPaintEvent*) {
     p.setPen(::ui::palette::kSlate);
     p.setBrush(m_dragging ? ::ui::palette::kAmber : QColor(Qt::white));
     p.drawRoundedRect(slider, 2, 2);
+    if (hasFocus()) {
+        p.setPen(QPen(::ui::palette::kBlue, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(slider.adjusted(-1.5, 0, 1.5, 0), 2, 2);
+    }
 }
 
 void TPlayerTrack::mousePressEvent(QMouseEvent* event) {
@@ -73,11 +82,43 @@ void TPlayerTrack::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_dragging || event->button() != Qt::LeftButton)
         return;
     m_dragging = false;
-    m_hint = QString::fromLatin1(kSliderHint);
+    m_hint = tr(kSliderHint);
     setToolTip(m_hint);
     QToolTip::hideText();
     update();
     emit seekRequested(recording::seekTarget(qRound(event->position().x()), m_count, width()));
+}
+
+void TPlayerTrack::keyPressEvent(QKeyEvent* event) {
+    const std::int64_t step = std::max<std::int64_t>(1, m_count / 100);
+    const std::int64_t from = m_sliderIndex;
+    std::int64_t to = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        to = from - step;
+        break;
+    case Qt::Key_Right:
+        to = from + step;
+        break;
+    case Qt::Key_PageDown:
+        to = from - 10 * step;
+        break;
+    case Qt::Key_PageUp:
+        to = from + 10 * step;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = m_count;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (m_count == 0 || m_dragging)
+        return;
+    emit seekRequested(std::uint32_t(std::clamp<std::int64_t>(to, 0, m_count)));
 }
 
 // The slider follows the pointer, centred on it; its hint says where it would go.

@@ -1,7 +1,8 @@
 #pragma once
 // The player window's play progress bar with its slider. The bar fills up to the record being played; the slider
 // sits there too unless the user holds it: then it follows the mouse, centred on it, its hint showing where it is,
-// and releasing it asks for a seek to the record at that point. Main thread only.
+// and releasing it asks for a seek to the record at that point. From the keyboard the arrows move it by a hundredth
+// of the recording, Page Up and Page Down by a tenth, Home and End to either end. Main thread only.
 
 #include <QWidget>
 
@@ -11,7 +12,8 @@ class TPlayerTrack : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSliderWidth = 9;
-    static constexpr const char* kSliderHint = "Move the slider to a new position.";
+    static constexpr const char* kSliderHint =
+        QT_TRANSLATE_NOOP("recording::ui::TPlayerTrack", "Move the slider to a new position.");
 
     explicit TPlayerTrack(QWidget* parent = nullptr);
 
@@ -36,16 +38,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void dragTo(int x, const QPoint& globalPos);
 
     std::uint32_t m_count = 0;
     std::uint32_t m_index = 0;
+    std::uint32_t m_sliderIndex = 0;
     int m_sliderLeft = 2;
     bool m_dragging = false;
     bool m_full = false;
-    QString m_hint = QString::fromLatin1(kSliderHint);
+    QString m_hint;
 };
 
 /// The thin download bar above the track: a green-to-yellow gradient up to the downloaded part.

@@ -7,6 +7,7 @@
 #include "recording/ui/PlayerTrack.h"
 #include "recording/ui/RecordingIcons.h"
 #include "ui/DrawnIcons.h"
+#include "ui/MessageBox.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -34,15 +35,15 @@ constexpr int kSearchRefreshMs = 1000;
 QString kindWord(protocol::SearchText::Kind kind) {
     switch (kind) {
     case protocol::SearchText::Kind::ChatLine:
-        return QStringLiteral("Chat");
+        return TfrmPlayer::tr("Chat");
     case protocol::SearchText::Kind::Note:
-        return QStringLiteral("Note");
+        return TfrmPlayer::tr("Note");
     case protocol::SearchText::Kind::BoardTitle:
-        return QStringLiteral("Board");
+        return TfrmPlayer::tr("Board");
     case protocol::SearchText::Kind::BoardText:
-        return QStringLiteral("Board text");
+        return TfrmPlayer::tr("Board text");
     case protocol::SearchText::Kind::SlideTitle:
-        return QStringLiteral("Slide");
+        return TfrmPlayer::tr("Slide");
     }
     return {};
 }
@@ -54,6 +55,19 @@ QLabel* smallLabel(const QString& text, const char* name, QWidget* parent) {
     f.setPointSizeF(std::max(7.0, f.pointSizeF() - 1));
     label->setFont(f);
     return label;
+}
+
+// The statuses playback reports, in English as the cores hand them over.
+constexpr const char* kStatuses[] = {"STOPPED", "PAUSED", "PLAYING", "FAST MODE", "Buffering"};
+
+// Room for the widest status of the user's language, in bold as it is shown.
+int statusWidth(QFont font) {
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    int widest = 64;
+    for (const char* status : kStatuses)
+        widest = std::max(widest, metrics.horizontalAdvance(::ui::translatedMessage(QString::fromLatin1(status))) + 2);
+    return widest;
 }
 
 QString statusColour(const QString& status) {
@@ -73,7 +87,7 @@ TfrmPlayer::TfrmPlayer(TPlayback& playback, std::shared_ptr<platform::AudioBacke
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_playback(playback),
       m_audio(std::move(audio)), m_deviceId(playbackDeviceId) {
     setObjectName(QStringLiteral("frmPlayer"));
-    setWindowTitle(QStringLiteral("Aulora Live Player"));
+    setWindowTitle(tr("Aulora Live Player"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#frmPlayer { background: white; border: 1px solid #5b7fb5; }"));
     auto* layout = new QVBoxLayout(this);
@@ -82,7 +96,9 @@ TfrmPlayer::TfrmPlayer(TPlayback& playback, std::shared_ptr<platform::AudioBacke
     layout->addWidget(buildSearch());
     layout->addWidget(buildCaption());
     layout->addWidget(buildControls());
-    setFixedSize(kWidth, kHeight);
+    // A longer language may need more than the usual width.
+    m_width = std::max(kWidth, minimumSizeHint().width());
+    setFixedSize(m_width, kHeight);
     connectPlayback();
     connectSearch();
 }
@@ -97,7 +113,7 @@ QWidget* TfrmPlayer::buildCaption() {
                                       "stop:0 #6d90c4, stop:1 #34507a); } QLabel { color: white; }"));
     bar->setFixedHeight(17);
     bar->setCursor(Qt::SizeAllCursor);
-    m_caption = smallLabel(QStringLiteral("Aulora Live Player"), "playerCaptionText", bar);
+    m_caption = smallLabel(tr("Aulora Live Player"), "playerCaptionText", bar);
     QFont bold = m_caption->font();
     bold.setBold(true);
     m_caption->setFont(bold);
@@ -105,7 +121,8 @@ QWidget* TfrmPlayer::buildCaption() {
     m_close->setObjectName(QStringLiteral("playerClose"));
     m_close->setIcon(icons::close());
     m_close->setAutoRaise(true);
-    m_close->setToolTip(QStringLiteral("Stop and exit"));
+    m_close->setToolTip(tr("Stop and exit"));
+    m_close->setAccessibleName(tr("Stop and exit"));
     m_close->setFixedSize(17, 15);
     m_close->setCursor(Qt::ArrowCursor);
     auto* row = new QHBoxLayout(bar);
@@ -130,16 +147,16 @@ QWidget* TfrmPlayer::buildControls() {
     auto* tools = new QToolBar(panel);
     tools->setIconSize(QSize(14, 14));
     tools->setStyleSheet(QStringLiteral("QToolBar { border: 0; padding: 0; spacing: 1px; }"));
-    m_play = tools->addAction(icons::play(), QStringLiteral("Start Playing"));
-    m_pause = tools->addAction(icons::pause(), QStringLiteral("Pause"));
+    m_play = tools->addAction(icons::play(), tr("Start Playing"));
+    m_pause = tools->addAction(icons::pause(), tr("Pause"));
     tools->addSeparator();
-    m_stop = tools->addAction(icons::stop(), QStringLiteral("Stop and exit"));
+    m_stop = tools->addAction(icons::stop(), tr("Stop and exit"));
     tools->addSeparator();
-    m_fullScreen = tools->addAction(icons::fullScreen(), QStringLiteral("Full Screen"));
+    m_fullScreen = tools->addAction(icons::fullScreen(), tr("Full Screen"));
     m_fullScreen->setCheckable(true);
-    m_search = tools->addAction(icons::search(), QStringLiteral("Search the recording"));
+    m_search = tools->addAction(icons::search(), tr("Search the recording"));
     m_search->setCheckable(true);
-    m_export = tools->addAction(icons::exportVideo(), QStringLiteral("Export to Video..."));
+    m_export = tools->addAction(icons::exportVideo(), tr("Export to Video..."));
     m_export->setObjectName(QStringLiteral("acExportVideo"));
     m_export->setEnabled(false);
     m_play->setObjectName(QStringLiteral("acPlay"));
@@ -153,20 +170,22 @@ QWidget* TfrmPlayer::buildControls() {
     m_volume->setFixedWidth(70);
     m_progress = smallLabel(QStringLiteral("0 %"), "progressText", panel);
     m_clock = smallLabel(QStringLiteral("0:00:000"), "clockText", panel);
-    m_status = smallLabel(QStringLiteral("STOPPED"), "statusText", panel);
-    m_status->setMinimumWidth(64);
+    m_status = smallLabel(::ui::translatedMessage(QStringLiteral("STOPPED")), "statusText", panel);
+    m_status->setMinimumWidth(statusWidth(m_status->font()));
     m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     row->addWidget(tools);
     row->addStretch(1);
-    row->addWidget(smallLabel(QStringLiteral("Volume"), "volumeCaption", panel));
+    QLabel* volume = smallLabel(tr("Volume"), "volumeCaption", panel);
+    volume->setBuddy(m_volume);
+    row->addWidget(volume);
     row->addWidget(m_volume);
     column->addLayout(row);
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(6);
-    bottom->addWidget(smallLabel(QStringLiteral("Progress"), "progressCaption", panel));
+    bottom->addWidget(smallLabel(tr("Progress"), "progressCaption", panel));
     bottom->addWidget(m_progress);
     bottom->addStretch(1);
     bottom->addWidget(m_clock);
@@ -183,10 +202,12 @@ QWidget* TfrmPlayer::buildSearch() {
     column->setSpacing(3);
     m_searchBox = new QLineEdit(m_searchPanel);
     m_searchBox->setObjectName(QStringLiteral("searchBox"));
-    m_searchBox->setPlaceholderText(QStringLiteral("Search chat, notes, boards and slides"));
+    m_searchBox->setPlaceholderText(tr("Search chat, notes, boards and slides"));
+    m_searchBox->setAccessibleName(tr("Search the recording"));
     m_searchBox->setClearButtonEnabled(true);
     m_results = new QListWidget(m_searchPanel);
     m_results->setObjectName(QStringLiteral("searchResults"));
+    m_results->setAccessibleName(tr("Places found"));
     m_results->setUniformItemSizes(true);
     column->addWidget(m_searchBox);
     column->addWidget(m_results, 1);
@@ -253,7 +274,7 @@ void TfrmPlayer::connectPlayback() {
     });
     connect(&p, &TPlayback::stopping, this, [this] {
         m_closing = true;
-        m_caption->setText(QStringLiteral("Aulora Live Player - Stopping..."));
+        m_caption->setText(tr("Aulora Live Player - Stopping..."));
     });
     connect(&p, &TPlayback::ended, this, [this] {
         m_track->setFull();
@@ -263,9 +284,9 @@ void TfrmPlayer::connectPlayback() {
 
 void TfrmPlayer::exportToVideo() {
     const QString suggested = TExportDialog::suggestedName(m_playback.fileName(), m_playback.link());
-    QString video = m_chooseVideo ? m_chooseVideo(suggested)
-                                  : QFileDialog::getSaveFileName(this, QStringLiteral("Export to Video"), suggested,
-                                                                 QStringLiteral("MP4 video (*.mp4)"));
+    QString video = m_chooseVideo
+                        ? m_chooseVideo(suggested)
+                        : QFileDialog::getSaveFileName(this, tr("Export to Video"), suggested, tr("MP4 video (*.mp4)"));
     if (video.isEmpty())
         return;
     if (QFileInfo(video).suffix().isEmpty())
@@ -277,7 +298,7 @@ void TfrmPlayer::exportToVideo() {
 }
 
 void TfrmPlayer::showStatus(const QString& status) {
-    m_status->setText(status);
+    m_status->setText(::ui::translatedMessage(status));
     m_status->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(statusColour(status)));
 }
 
@@ -285,7 +306,7 @@ void TfrmPlayer::showSearch(bool on) {
     const QRect before = geometry();
     m_searchPanel->setVisible(on);
     const int height = kHeight + (on ? kSearchHeight : 0);
-    setFixedSize(kWidth, height);
+    setFixedSize(m_width, height);
     // The window grows upwards: its bottom edge stays where it is.
     move(before.left(), before.bottom() + 1 - height);
     if (on) {

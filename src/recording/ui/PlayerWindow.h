@@ -111,6 +111,7 @@ private:
     QLineEdit* m_searchBox;
     QListWidget* m_results;
     QPoint m_grab;
+    int m_width = kWidth;
     bool m_moving = false;
     bool m_closing = false;
 };

@@ -209,7 +209,7 @@ QRect TAuloraUserList::partRectAt(TEntryPart part, const QRect& panel) const {
         const QFontMetrics fm(m_smallFont);
         const int height = fm.height();
         return QRect(panel.left() + kCardTextLeft, panel.top() + kPicture.bottom() + 1 - height,
-                     fm.horizontalAdvance(QStringLiteral("More Options")), height);
+                     fm.horizontalAdvance(tr("More Options")), height);
     }
     case TEntryPart::None:
         break;
@@ -539,10 +539,15 @@ void TAuloraUserList::paintCard(QPainter& p, const TUserNode& entry, const QRect
         p.drawImage(target, picture);
     }
 
+    static const char* const kBadges[] = {QT_TR_NOOP("ONLINE"), QT_TR_NOOP("AWAY"), QT_TR_NOOP("Audio Test")};
+    const int status = int(entry.onlineStatus());
+    const QString badgeText = tr(kBadges[status >= 0 && status <= 2 ? status : 0]);
+    // A longer language widens the badge to the left.
+    const int badgeWidth = std::max(kBadgeWidth, QFontMetrics(m_badgeFont).horizontalAdvance(badgeText) + 6);
     const QFontMetrics fm(m_smallFont);
     const int line = fm.height();
-    const QRect badge(panel.right() + 1 - kBadgeRightMargin - kBadgeWidth, panel.top() + kBadgeBottom - kBadgeHeight,
-                      kBadgeWidth, kBadgeHeight);
+    const QRect badge(panel.right() + 1 - kBadgeRightMargin - badgeWidth, panel.top() + kBadgeBottom - kBadgeHeight,
+                      badgeWidth, kBadgeHeight);
     // Lines that reach down to the badge stop short of it.
     auto textLine = [&](int top, const QString& text) {
         const int right = panel.top() + top + line > badge.top() ? badge.left() - 4 : panel.right() - 4;
@@ -563,13 +568,10 @@ void TAuloraUserList::paintCard(QPainter& p, const TUserNode& entry, const QRect
     p.setPen(Qt::blue);
     p.drawText(partRectAt(TEntryPart::MoreOptions, panel), Qt::AlignLeft | Qt::AlignBottom, tr("More Options"));
 
-    static const char* const kBadges[] = {"ONLINE", "AWAY", "Audio Test"};
-    const int status = int(entry.onlineStatus());
-    const int shown = status >= 0 && status <= 2 ? status : 0;
-    p.fillRect(badge, shown == 0 ? kOnlineBadge : kSilver);
+    p.fillRect(badge, status == 1 || status == 2 ? kSilver : kOnlineBadge);
     p.setFont(m_badgeFont);
     p.setPen(Qt::white);
-    p.drawText(badge, Qt::AlignCenter, QString::fromLatin1(kBadges[shown]));
+    p.drawText(badge, Qt::AlignCenter, badgeText);
 }
 
 } // namespace session::ui

@@ -2,6 +2,8 @@
 
 #include "session/ui/SettingsPages.h"
 
+#include "ui/BuddyLabel.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -23,7 +25,7 @@ QComboBox* comboBox(const char* name, QWidget* parent) {
 }
 
 void addCaptioned(QVBoxLayout* layout, const QString& caption, QWidget* control) {
-    layout->addWidget(new QLabel(caption, control->parentWidget()));
+    layout->addWidget(::ui::buddyLabel(caption, control, control->parentWidget()));
     layout->addWidget(control);
     layout->addSpacing(4);
 }
@@ -38,19 +40,18 @@ void fillList(QComboBox* box, const QStringList& items) {
 } // namespace
 
 TAudioPage::TAudioPage(QWidget* parent)
-    : TSettingsPage(QStringLiteral(" Audio Settings"), {}, parent), m_playback(comboBox("playbackDevice", this)),
+    : TSettingsPage(tr(" Audio Settings"), {}, parent), m_playback(comboBox("playbackDevice", this)),
       m_capture(comboBox("captureDevice", this)), m_pushToTalk(comboBox("pushToTalkKey", this)),
-      m_test(new QPushButton(QStringLiteral("Run the Audio Test"), this)),
-      m_reconnect(new QPushButton(QStringLiteral("Reconnect Audio"), this)) {
-    m_pushToTalk->addItems(
-        {QStringLiteral("<Disabled>"), QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("Esc")});
+      m_test(new QPushButton(tr("Run the Audio Test"), this)),
+      m_reconnect(new QPushButton(tr("Reconnect Audio"), this)) {
+    m_pushToTalk->addItems({tr("<Disabled>"), tr("Ctrl"), tr("Shift"), tr("Esc")});
     m_pushToTalk->setMinimumWidth(120);
-    m_playback->setPlaceholderText(QStringLiteral("No playback device found"));
-    m_capture->setPlaceholderText(QStringLiteral("No microphone found"));
-    addCaptioned(body(), QStringLiteral("Audio Playback Device (Speakers, Headphones)"), m_playback);
-    addCaptioned(body(), QStringLiteral("Audio Input Device (Microphone)"), m_capture);
+    m_playback->setPlaceholderText(tr("No playback device found"));
+    m_capture->setPlaceholderText(tr("No microphone found"));
+    addCaptioned(body(), tr("Audio Playback Device (Speakers, Headphones)"), m_playback);
+    addCaptioned(body(), tr("Audio Input Device (Microphone)"), m_capture);
     auto* key = new QHBoxLayout;
-    key->addWidget(new QLabel(QStringLiteral("Push to Talk Key"), this));
+    key->addWidget(::ui::buddyLabel(tr("Push to Talk Key"), m_pushToTalk, this));
     key->addWidget(m_pushToTalk);
     key->addStretch(1);
     body()->addLayout(key);
@@ -89,17 +90,16 @@ void TAudioPage::setSessionButtonsEnabled(bool enabled) {
 }
 
 TVoicePage::TVoicePage(QWidget* parent)
-    : TSettingsPage(QStringLiteral(" Voice Settings"), {}, parent), m_quality(comboBox("audioQuality", this)),
+    : TSettingsPage(tr(" Voice Settings"), {}, parent), m_quality(comboBox("audioQuality", this)),
       m_talkers(comboBox("talkers", this)) {
-    m_quality->addItems({QStringLiteral("Low Quality - Low Bandwidth (Windows Only)"), QStringLiteral("Normal Quality"),
-                         QStringLiteral("High Quality - More Bandwidth")});
-    m_talkers->addItems({QStringLiteral("1 Talker"), QStringLiteral("Up to 2"), QStringLiteral("Up to 3 "),
-                         QStringLiteral("Up to 4"), QStringLiteral("Up to 5")});
+    m_quality->addItems(
+        {tr("Low Quality - Low Bandwidth (Windows Only)"), tr("Normal Quality"), tr("High Quality - More Bandwidth")});
+    m_talkers->addItems({tr("1 Talker"), tr("Up to 2"), tr("Up to 3 "), tr("Up to 4"), tr("Up to 5")});
     // A room codec that matches no level selects none.
-    m_quality->setPlaceholderText(QStringLiteral("The room's own setting"));
-    addCaptioned(body(), QStringLiteral("Audio Quality"), m_quality);
-    addCaptioned(body(), QStringLiteral("Simultaneous Talkers"), m_talkers);
-    auto* note = new QLabel(QStringLiteral("These settings apply to everybody in the room."), this);
+    m_quality->setPlaceholderText(tr("The room's own setting"));
+    addCaptioned(body(), tr("Audio Quality"), m_quality);
+    addCaptioned(body(), tr("Simultaneous Talkers"), m_talkers);
+    auto* note = new QLabel(tr("These settings apply to everybody in the room."), this);
     note->setEnabled(false);
     body()->addWidget(note);
     // Only a choice of the user warns, not the box being filled.
@@ -117,11 +117,12 @@ void TVoicePage::readForm(TSettingsForm& f) const {
 }
 
 TSilencePage::TSilencePage(QWidget* parent)
-    : TSettingsPage(QStringLiteral(" Silence Suppression and Gain Control"), {}, parent),
-      m_control(addCheck(QStringLiteral("Enable Microphone Sensitivity Control"), "sensitivityControl")),
+    : TSettingsPage(tr(" Silence Suppression and Gain Control"), {}, parent),
+      m_control(addCheck(tr("Enable Microphone Sensitivity Control"), "sensitivityControl")),
       m_sensitivity(new QSlider(Qt::Horizontal, this)), m_value(new QLabel(this)),
-      m_automatic(new QCheckBox(QStringLiteral("Automatic Microphone Volume Reduction"), this)) {
+      m_automatic(new QCheckBox(tr("Automatic Microphone Volume Reduction"), this)) {
     m_sensitivity->setObjectName(QStringLiteral("sensitivity"));
+    m_sensitivity->setAccessibleName(tr("Microphone Sensitivity"));
     m_sensitivity->setRange(0, kSensitivityMax);
     m_sensitivity->setTickPosition(QSlider::TicksBelow);
     m_sensitivity->setTickInterval(4);
@@ -129,12 +130,12 @@ TSilencePage::TSilencePage(QWidget* parent)
     m_automatic->setObjectName(QStringLiteral("automaticMicAdjustment"));
     auto* row = new QHBoxLayout;
     row->addSpacing(20);
-    row->addWidget(new QLabel(QStringLiteral("More sensitive"), this));
+    row->addWidget(new QLabel(tr("More sensitive"), this));
     row->addWidget(m_sensitivity, 1);
-    row->addWidget(new QLabel(QStringLiteral("Less"), this));
+    row->addWidget(new QLabel(tr("Less"), this));
     row->addWidget(m_value);
     body()->addLayout(row);
-    auto* hint = new QLabel(QStringLiteral("Sounds quieter than this level are not sent to the room."), this);
+    auto* hint = new QLabel(tr("Sounds quieter than this level are not sent to the room."), this);
     hint->setWordWrap(true);
     hint->setEnabled(false);
     body()->addWidget(hint);

@@ -6,6 +6,7 @@
 #include "protocol/TDM.h"
 #include "session/ui/SettingsIcons.h"
 #include "session/ui/SettingsPages.h"
+#include "ui/MessageBox.h"
 #include "video/VideoCoDec.h"
 #include "video/VideoTexts.h"
 
@@ -18,13 +19,22 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace session::ui {
 
 namespace {
 
-constexpr const char* kPageCaptions[kSettingsPageCount] = {"Connection",          "Audio",         "Voice",
-                                                           "Silence Suppression", "Notifications", "Recorder",
-                                                           "Whiteboard",          "Video",         "Favorite Polls"};
+constexpr const char* kPageCaptions[kSettingsPageCount] = {
+    QT_TRANSLATE_NOOP("session::ui::TfrmSettings", "Connection"),
+    QT_TRANSLATE_NOOP("session::ui::TfrmSettings", "Audio"),
+    QT_TRANSLATE_NOOP("session::ui::TfrmSettings", "Voice"),
+    QT_TRANSLATE_NOOP("session::ui::TfrmSettings", "Silence Suppression"),
+    QT_TRANSLATE_NOOP("session::ui::TfrmSettings", "Notifications"),
+    QT_TRANSLATE_NOOP("session::ui::TfrmSettings", "Recorder"),
+    QT_TRANSLATE_NOOP("session::ui::TfrmSettings", "Whiteboard"),
+    QT_TRANSLATE_NOOP("session::ui::TfrmSettings", "Video"),
+    QT_TRANSLATE_NOOP("session::ui::TfrmSettings", "Favorite Polls")};
 
 } // namespace
 
@@ -33,13 +43,11 @@ TfrmSettings::TfrmSettings(protocol::TDM& tdm, TSettingsDelegate& delegate,
                            std::shared_ptr<platform::CameraBackend> cameras, QWidget* parent)
     : QDialog(parent), m_tdm(tdm), m_editor(tdm, delegate), m_audio(std::move(audio)), m_cameras(std::move(cameras)),
       m_tree(new QListWidget(this)), m_stack(new QStackedWidget(this)) {
-    setWindowTitle(QStringLiteral("Settings"));
+    setWindowTitle(tr("Settings"));
     setObjectName(QStringLiteral("settingsDialog"));
     buildPages();
     buildTree();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmSettings::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TfrmSettings::reject);
+    QDialogButtonBox* buttons = ::ui::okCancelButtons(this);
     auto* top = new QHBoxLayout;
     top->addWidget(m_tree);
     top->addWidget(m_stack, 1);
@@ -89,13 +97,17 @@ void TfrmSettings::buildPages() {
 void TfrmSettings::buildTree() {
     m_tree->setObjectName(QStringLiteral("pageTree"));
     m_tree->setIconSize(QSize(20, 20));
-    m_tree->setFixedWidth(170);
+    m_tree->setAccessibleName(tr("Settings pages"));
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    int widest = 0;
     for (int i = 0; i < kSettingsPageCount; ++i) {
-        auto* item = new QListWidgetItem(settingsPageIcon(SettingsPage(i), 20), QString::fromLatin1(kPageCaptions[i]));
+        auto* item = new QListWidgetItem(settingsPageIcon(SettingsPage(i), 20), tr(kPageCaptions[i]));
         item->setSizeHint(QSize(0, kTreeRowHeight));
         m_tree->addItem(item);
+        widest = std::max(widest, m_tree->fontMetrics().horizontalAdvance(item->text()));
     }
+    // Wide enough for the longest caption of the user's language (beside its picture), never narrower than 170.
+    m_tree->setFixedWidth(std::max(170, widest + m_tree->iconSize().width() + 24 + 2 * m_tree->frameWidth()));
     connect(m_tree, &QListWidget::currentRowChanged, this, &TfrmSettings::showPage);
 }
 

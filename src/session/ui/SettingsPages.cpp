@@ -1,5 +1,7 @@
 #include "session/ui/SettingsPages.h"
 
+#include "ui/BuddyLabel.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -58,25 +60,24 @@ QCheckBox* TSettingsPage::addCheck(const QString& caption, const char* name) {
 }
 
 TConnectionPage::TConnectionPage(QWidget* parent)
-    : TSettingsPage(QStringLiteral(" Connection Settings"),
-                    QStringLiteral("Proxy Server Settings for Connecting to Live Sessions"), parent),
+    : TSettingsPage(tr(" Connection Settings"), tr("Proxy Server Settings for Connecting to Live Sessions"), parent),
       m_type(new QComboBox(this)), m_host(lineEdit("proxyHost", this)), m_port(new QSpinBox(this)),
-      m_authentication(new QCheckBox(QStringLiteral("Does your Proxy require extra authentication?"), this)),
+      m_authentication(new QCheckBox(tr("Does your Proxy require extra authentication?"), this)),
       m_user(lineEdit("proxyUserName", this)), m_password(lineEdit("proxyPassword", this)) {
     m_type->setObjectName(QStringLiteral("proxyType"));
-    m_type->addItems({QStringLiteral("No Proxy Server (Direct connection)"), QStringLiteral("SOCKS4"),
-                      QStringLiteral("SOCKS4A"), QStringLiteral("SOCKS5"), QStringLiteral("HTTPS")});
+    m_type->addItems({tr("No Proxy Server (Direct connection)"), QStringLiteral("SOCKS4"), QStringLiteral("SOCKS4A"),
+                      QStringLiteral("SOCKS5"), QStringLiteral("HTTPS")});
     m_port->setObjectName(QStringLiteral("proxyPort"));
     m_port->setRange(0, 65535);
     m_authentication->setObjectName(QStringLiteral("proxyAuthentication"));
     m_password->setEchoMode(QLineEdit::Password);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Proxy Type:"), m_type);
-    form->addRow(QStringLiteral("Proxy Address:"), m_host);
-    form->addRow(QStringLiteral("Port:"), m_port);
+    form->addRow(tr("Proxy Type:"), m_type);
+    form->addRow(tr("Proxy Address:"), m_host);
+    form->addRow(tr("Port:"), m_port);
     form->addRow(m_authentication);
-    form->addRow(QStringLiteral("Username:"), m_user);
-    form->addRow(QStringLiteral("Password:"), m_password);
+    form->addRow(tr("Username:"), m_user);
+    form->addRow(tr("Password:"), m_password);
     body()->addLayout(form);
     connect(m_type, &QComboBox::currentIndexChanged, this, &TConnectionPage::refreshEnabled);
     connect(m_authentication, &QCheckBox::toggled, this, &TConnectionPage::refreshEnabled);
@@ -111,27 +112,39 @@ void TConnectionPage::refreshEnabled() {
     m_password->setEnabled(enabled.credentials);
 }
 
-TAlertsPage::TAlertsPage(QWidget* parent) : TSettingsPage(QStringLiteral(" Alerts and Notifications"), {}, parent) {
+TAlertsPage::TAlertsPage(QWidget* parent) : TSettingsPage(tr(" Alerts and Notifications"), {}, parent) {
     struct Row {
         const char* caption;
         const char* name;
         bool TSettingsForm::*field;
     };
     static const Row kRows[] = {
-        {"Beep when a user enters the session", "beepOnUserConnect", &TSettingsForm::beepOnUserConnect},
-        {"Beep when a user leaves the session", "beepOnUserDisconnect", &TSettingsForm::beepOnUserDisconnect},
-        {"Hide enter/exit notifications from chat", "hideSystemMessages", &TSettingsForm::hideSystemMessages},
-        {"Beep on new text chat messages", "beepOnNewMessage", &TSettingsForm::beepOnNewMessage},
-        {"Beep on users' motions and activities", "beepOnUserMotions", &TSettingsForm::beepOnUserMotions},
-        {"Roll out the session notes", "rollOutNotes", &TSettingsForm::rollOutNotes},
-        {"Roll out the text chat messages when chat window is not visible", "rollOutChat", &TSettingsForm::rollOutChat},
-        {"Block the pop up windows in guided web tours", "blockPopups", &TSettingsForm::blockPopups},
-        {"Show '(Me)' next to my name in the attendees list (Requires reconnection)", "showMe", &TSettingsForm::showMe},
-        {"Show tips on startup", "showTips", &TSettingsForm::showTips},
-        {"Bring to front on activity", "bringToFront", &TSettingsForm::bringToFront},
+        {QT_TRANSLATE_NOOP("session::ui::TAlertsPage", "Beep when a user enters the session"), "beepOnUserConnect",
+         &TSettingsForm::beepOnUserConnect},
+        {QT_TRANSLATE_NOOP("session::ui::TAlertsPage", "Beep when a user leaves the session"), "beepOnUserDisconnect",
+         &TSettingsForm::beepOnUserDisconnect},
+        {QT_TRANSLATE_NOOP("session::ui::TAlertsPage", "Hide enter/exit notifications from chat"), "hideSystemMessages",
+         &TSettingsForm::hideSystemMessages},
+        {QT_TRANSLATE_NOOP("session::ui::TAlertsPage", "Beep on new text chat messages"), "beepOnNewMessage",
+         &TSettingsForm::beepOnNewMessage},
+        {QT_TRANSLATE_NOOP("session::ui::TAlertsPage", "Beep on users' motions and activities"), "beepOnUserMotions",
+         &TSettingsForm::beepOnUserMotions},
+        {QT_TRANSLATE_NOOP("session::ui::TAlertsPage", "Roll out the session notes"), "rollOutNotes",
+         &TSettingsForm::rollOutNotes},
+        {QT_TRANSLATE_NOOP("session::ui::TAlertsPage",
+                           "Roll out the text chat messages when chat window is not visible"),
+         "rollOutChat", &TSettingsForm::rollOutChat},
+        {QT_TRANSLATE_NOOP("session::ui::TAlertsPage", "Block the pop up windows in guided web tours"), "blockPopups",
+         &TSettingsForm::blockPopups},
+        {QT_TRANSLATE_NOOP("session::ui::TAlertsPage",
+                           "Show '(Me)' next to my name in the attendees list (Requires reconnection)"),
+         "showMe", &TSettingsForm::showMe},
+        {QT_TRANSLATE_NOOP("session::ui::TAlertsPage", "Show tips on startup"), "showTips", &TSettingsForm::showTips},
+        {QT_TRANSLATE_NOOP("session::ui::TAlertsPage", "Bring to front on activity"), "bringToFront",
+         &TSettingsForm::bringToFront},
     };
     for (const Row& row : kRows)
-        m_boxes.emplace_back(addCheck(QString::fromLatin1(row.caption), row.name), row.field);
+        m_boxes.emplace_back(addCheck(tr(row.caption), row.name), row.field);
     // Kept for the stored value; the window flashes its task-bar entry instead.
     m_boxes.back().first->setVisible(false);
 }
@@ -147,17 +160,17 @@ void TAlertsPage::readForm(TSettingsForm& f) const {
 }
 
 TRecorderPage::TRecorderPage(QWidget* parent)
-    : TSettingsPage(QStringLiteral(" Session Recorder (Moderators Only)"), {}, parent),
-      m_reminder(addCheck(QStringLiteral("Show a reminder to start a recording each time I enter the session."),
-                          "recordingReminder")),
+    : TSettingsPage(tr(" Session Recorder (Moderators Only)"), {}, parent),
+      m_reminder(
+          addCheck(tr("Show a reminder to start a recording each time I enter the session."), "recordingReminder")),
       m_name(lineEdit("recorderName", this)) {
     body()->addSpacing(6);
-    body()->addWidget(new QLabel(QStringLiteral("Session Recorder Robot Name (Leave blank to use default)"), this));
+    body()->addWidget(::ui::buddyLabel(tr("Session Recorder Robot Name (Leave blank to use default)"), m_name, this));
     body()->addWidget(m_name);
-    auto* about = new QLabel(QStringLiteral("The session recorder is a robot that enters the session as a "
-                                            "participant of its own and records everything the room sees and "
-                                            "hears. The name above is the name the participants see in their "
-                                            "lists while it records."),
+    auto* about = new QLabel(tr("The session recorder is a robot that enters the session as a "
+                                "participant of its own and records everything the room sees and "
+                                "hears. The name above is the name the participants see in their "
+                                "lists while it records."),
                              this);
     about->setWordWrap(true);
     body()->addSpacing(6);
@@ -175,16 +188,15 @@ void TRecorderPage::readForm(TSettingsForm& f) const {
 }
 
 TWhiteboardPage::TWhiteboardPage(QWidget* parent)
-    : TSettingsPage(QStringLiteral(" Whiteboard Settings"), {}, parent),
-      m_smooth(addCheck(QStringLiteral("Use Smooth Handwriting"), "smoothHandwriting")),
-      m_aero(addCheck(QStringLiteral("Turn Off the Windows 7 / Vista Aero Effect to improve handwriting performance"),
-                      "turnOffAero")),
+    : TSettingsPage(tr(" Whiteboard Settings"), {}, parent),
+      m_smooth(addCheck(tr("Use Smooth Handwriting"), "smoothHandwriting")),
+      m_aero(
+          addCheck(tr("Turn Off the Windows 7 / Vista Aero Effect to improve handwriting performance"), "turnOffAero")),
       m_compression(new QComboBox(this)) {
     m_compression->setObjectName(QStringLiteral("imageCompression"));
-    m_compression->addItems({QStringLiteral("Inteligent (Default)"), QStringLiteral("Use JPG Compression"),
-                             QStringLiteral("Use PNG Compression")});
+    m_compression->addItems({tr("Inteligent (Default)"), tr("Use JPG Compression"), tr("Use PNG Compression")});
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Image Objects Compression"), m_compression);
+    form->addRow(tr("Image Objects Compression"), m_compression);
     body()->addSpacing(6);
     body()->addLayout(form);
 }
@@ -202,10 +214,11 @@ void TWhiteboardPage::readForm(TSettingsForm& f) const {
 }
 
 TPollsPage::TPollsPage(std::function<void(const QString&)> remove, QWidget* parent)
-    : TSettingsPage(QStringLiteral(" Favorite Polls (Moderators Only)"), {}, parent), m_remove(std::move(remove)),
-      m_list(new QListWidget(this)), m_delete(new QPushButton(QStringLiteral("Delete"), this)),
-      m_deleteAll(new QPushButton(QStringLiteral("Delete All"), this)) {
+    : TSettingsPage(tr(" Favorite Polls (Moderators Only)"), {}, parent), m_remove(std::move(remove)),
+      m_list(new QListWidget(this)), m_delete(new QPushButton(tr("Delete"), this)),
+      m_deleteAll(new QPushButton(tr("Delete All"), this)) {
     m_list->setObjectName(QStringLiteral("favouritePolls"));
+    m_list->setAccessibleName(tr("Favorite Polls"));
     m_delete->setObjectName(QStringLiteral("deletePoll"));
     m_deleteAll->setObjectName(QStringLiteral("deleteAllPolls"));
     body()->addWidget(m_list, 1);

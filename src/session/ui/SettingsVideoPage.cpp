@@ -27,28 +27,27 @@ QLabel* note(const QString& text, QWidget* parent) {
 
 TVideoPage::TVideoPage(std::shared_ptr<platform::CameraBackend> cameras, std::function<bool()> codecInstalled,
                        QWidget* parent)
-    : TSettingsPage(QStringLiteral(" Video Settings"), {}, parent), m_backend(std::move(cameras)),
+    : TSettingsPage(tr(" Video Settings"), {}, parent), m_backend(std::move(cameras)),
       m_codecInstalled(std::move(codecInstalled)), m_choices(new QWidget(this)),
-      m_noCamera(note(QStringLiteral("Aulora Live could not find a webcam attached to your computer.\n\nPlease make "
-                                     "sure your webcam is plugged into the computer, you installed the software that "
-                                     "came with it as well as it is switched on."),
+      m_noCamera(note(tr("Aulora Live could not find a webcam attached to your computer.\n\nPlease make "
+                         "sure your webcam is plugged into the computer, you installed the software that "
+                         "came with it as well as it is switched on."),
                       this)),
       m_missingCodec(new QWidget(this)), m_codecName(note({}, m_missingCodec)),
-      m_broadcastNote(note(QStringLiteral("A video session is currently in progress. Your settings will take effect "
-                                          "the next time you start your web camera."),
+      m_broadcastNote(note(tr("A video session is currently in progress. Your settings will take effect "
+                              "the next time you start your web camera."),
                            this)),
       m_cameras(new QComboBox(m_choices)), m_sizes(new QComboBox(m_choices)),
-      m_test(new QPushButton(QStringLiteral("Test Web Cam"), m_choices)), m_recheck(new QTimer(this)) {
+      m_test(new QPushButton(tr("Test Web Cam"), m_choices)), m_recheck(new QTimer(this)) {
     m_cameras->setObjectName(QStringLiteral("camera"));
     m_sizes->setObjectName(QStringLiteral("frameSize"));
     m_test->setObjectName(QStringLiteral("testWebCam"));
-    m_sizes->addItems({QStringLiteral("Small - (160x120)"), QStringLiteral("Mid Size - (176x144)"),
-                       QStringLiteral("Larger - (320x240)")});
+    m_sizes->addItems({tr("Small - (160x120)"), tr("Mid Size - (176x144)"), tr("Larger - (320x240)")});
     m_cameras->setMinimumWidth(220);
     auto* form = new QFormLayout(m_choices);
     form->setContentsMargins(0, 0, 0, 0);
-    form->addRow(QStringLiteral("Web Camera"), m_cameras);
-    form->addRow(QStringLiteral("Window Size"), m_sizes);
+    form->addRow(tr("Web Camera"), m_cameras);
+    form->addRow(tr("Window Size"), m_sizes);
     auto* test = new QHBoxLayout;
     test->addWidget(m_test);
     test->addStretch(1);
@@ -56,16 +55,21 @@ TVideoPage::TVideoPage(std::shared_ptr<platform::CameraBackend> cameras, std::fu
     connect(m_test, &QPushButton::clicked, this, [this] { emit testRequested(m_cameras->currentText()); });
 
     m_codecName->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    auto* link =
-        new QLabel(QStringLiteral("<a href=\"#\">Click here to download and install this codec.</a>"), m_missingCodec);
+    // A link to look at, a button to the keyboard: Tab reaches it, Enter and Space follow it.
+    auto* link = new QPushButton(tr("Click here to download and install this codec."), m_missingCodec);
     link->setObjectName(QStringLiteral("codecDownload"));
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: palette(link); "
+                       "text-decoration: underline; } QPushButton:focus { outline: 1px dotted; }"));
     auto* codec = new QVBoxLayout(m_missingCodec);
     codec->setContentsMargins(0, 0, 0, 0);
     codec->addWidget(m_codecName);
-    codec->addWidget(note(QStringLiteral("This video codec is needed for live video streaming."), m_missingCodec));
-    codec->addWidget(link);
-    codec->addWidget(note(QStringLiteral("When prompted choose Open or Run."), m_missingCodec));
-    connect(link, &QLabel::linkActivated, this, [this] {
+    codec->addWidget(note(tr("This video codec is needed for live video streaming."), m_missingCodec));
+    codec->addWidget(link, 0, Qt::AlignLeft);
+    codec->addWidget(note(tr("When prompted choose Open or Run."), m_missingCodec));
+    connect(link, &QPushButton::clicked, this, [this] {
         emit codecDownloadRequested();
         m_recheck->start();
     });
@@ -90,8 +94,8 @@ QString TVideoPage::load(const TSettingsForm& f, bool broadcasting, const QStrin
     m_choices->setVisible(!names.empty());
 
     m_codecName->setText(codecName.compare(u"WMV3", Qt::CaseInsensitive) == 0
-                             ? QStringLiteral("The Microsoft Windows Media Video 9 codec is not installed.")
-                             : QStringLiteral("The %1 codec is not installed.").arg(codecName));
+                             ? tr("The Microsoft Windows Media Video 9 codec is not installed.")
+                             : tr("The %1 codec is not installed.").arg(codecName));
     m_missingCodec->setVisible(!m_codecInstalled());
     m_recheck->stop();
     showForm(f);

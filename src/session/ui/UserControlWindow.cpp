@@ -12,8 +12,13 @@ namespace session::ui {
 
 namespace {
 constexpr int kPictureSize = 96;
-const char* const kCaptions[] = {
-    "Location:", "Organization / Profession:", "Languages:", "", "Gender:", "eMail:", "Role:"};
+const char* const kCaptions[] = {QT_TRANSLATE_NOOP("session::ui::TfrmUserControl", "Location:"),
+                                 QT_TRANSLATE_NOOP("session::ui::TfrmUserControl", "Organization / Profession:"),
+                                 QT_TRANSLATE_NOOP("session::ui::TfrmUserControl", "Languages:"),
+                                 "",
+                                 QT_TRANSLATE_NOOP("session::ui::TfrmUserControl", "Gender:"),
+                                 QT_TRANSLATE_NOOP("session::ui::TfrmUserControl", "eMail:"),
+                                 QT_TRANSLATE_NOOP("session::ui::TfrmUserControl", "Role:")};
 } // namespace
 
 TfrmUserControl::TfrmUserControl(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
@@ -43,7 +48,7 @@ TfrmUserControl::TfrmUserControl(QWidget* parent) : QWidget(parent, Qt::Tool | Q
         auto* value = new QLabel;
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(QString::fromUtf8(c), value);
+        form->addRow(*c ? tr(c) : QString(), value);
         m_fields.emplace_back(QString::fromUtf8(c), value);
     }
     auto* body = new QHBoxLayout;
@@ -55,9 +60,11 @@ TfrmUserControl::TfrmUserControl(QWidget* parent) : QWidget(parent, Qt::Tool | Q
 
     m_roll.setInterval(kRollIntervalMs);
     connect(&m_roll, &QTimer::timeout, this, [this] {
-        const int w = std::min(width() + kRollStep, kFullWidth);
+        // A longer language's captions may need more than the usual width.
+        const int full = std::max(kFullWidth, minimumSizeHint().width());
+        const int w = std::min(width() + kRollStep, full);
         resize(w, height());
-        if (w >= kFullWidth)
+        if (w >= full)
             m_roll.stop();
     });
 }
@@ -82,8 +89,12 @@ void TfrmUserControl::showProfile(const TUserNode& entry, const QPoint& topLeft)
     setWindowTitle(entry.userName());
     const QString values[] = {
         p.location, p.profession, p.languages, entry.infoText(), p.gender, p.email, roleText(int(entry.userType()))};
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        m_fields[i].second->setText(values[i]);
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const auto& [caption, label] = m_fields[i];
+        label->setText(values[i]);
+        // A screen reader reads the row, caption and value, as one.
+        label->setAccessibleName(caption.isEmpty() ? values[i] : tr(caption.toLatin1().constData()) + u' ' + values[i]);
+    }
     m_picture->clear();
     adjustSize();
     const int h = sizeHint().height();

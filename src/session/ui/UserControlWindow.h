@@ -30,8 +30,6 @@ public:
     QString fieldText(const QString& caption) const;
 
 private:
-    QLabel* addField(const QString& caption);
-
     std::int32_t m_userId = 0;
     QLabel* m_picture;
     QLabel* m_title;

@@ -20,18 +20,25 @@ struct MenuItem {
 };
 
 constexpr MenuItem kMenu[] = {
-    {TUserCommand::ShowProfile, "Show the participant's profile", false},
-    {TUserCommand::SendNote, "Send a private note to this participant", false},
-    {TUserCommand::ViewWebCam, "View Participant's Web Cam", true},
-    {TUserCommand::Promote, "Promote the user to Moderator", true},
-    {TUserCommand::GiveRemoteControl, "Give application sharing remote control", false},
-    {TUserCommand::DepriveRemoteControl, "Deprive application sharing remote control", true},
-    {TUserCommand::GiveMicrophone, "Give this participant a microphone", false},
-    {TUserCommand::DepriveMicrophone, "Deprive the microphone", false},
-    {TUserCommand::RemoteAudioControl, "Remote Audio Control", true},
-    {TUserCommand::AllowBoards, "Allow the user to write on the boards", false},
-    {TUserCommand::DenyBoards, "Deprive the boards", true},
-    {TUserCommand::Kick, "Remove the participant from the session", false},
+    {TUserCommand::ShowProfile, QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "Show the participant's profile"),
+     false},
+    {TUserCommand::SendNote, QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "Send a private note to this participant"),
+     false},
+    {TUserCommand::ViewWebCam, QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "View Participant's Web Cam"), true},
+    {TUserCommand::Promote, kPromote, true},
+    {TUserCommand::GiveRemoteControl,
+     QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "Give application sharing remote control"), false},
+    {TUserCommand::DepriveRemoteControl,
+     QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "Deprive application sharing remote control"), true},
+    {TUserCommand::GiveMicrophone, QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "Give this participant a microphone"),
+     false},
+    {TUserCommand::DepriveMicrophone, QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "Deprive the microphone"), false},
+    {TUserCommand::RemoteAudioControl, QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "Remote Audio Control"), true},
+    {TUserCommand::AllowBoards, QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "Allow the user to write on the boards"),
+     false},
+    {TUserCommand::DenyBoards, QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "Deprive the boards"), true},
+    {TUserCommand::Kick, QT_TRANSLATE_NOOP("session::ui::TfrmUserList", "Remove the participant from the session"),
+     false},
 };
 
 } // namespace
@@ -44,6 +51,7 @@ TfrmUserList::TfrmUserList(TParticipantModel& model, const TImageList& imageList
     layout->addWidget(m_lvUsers);
 
     m_lvUsers->setToolTip(tr("Double click on a user for more options"));
+    m_lvUsers->setAccessibleName(tr("Attendees List"));
     m_lvUsers->setImageList(&imageList);
     TUserListImages images;
     images.MikeRequestIndex = icons::kMikeRequest;
@@ -56,7 +64,7 @@ TfrmUserList::TfrmUserList(TParticipantModel& model, const TImageList& imageList
     m_lvUsers->setUserMenu(m_pmUsers);
 
     for (const MenuItem& item : kMenu) {
-        QAction* action = m_pmUsers->addAction(QString::fromLatin1(item.caption));
+        QAction* action = m_pmUsers->addAction(tr(item.caption));
         const TUserCommand command = item.command;
         connect(action, &QAction::triggered, this, [this, command] { emit userCommand(command, m_model.selected()); });
         m_actions[std::size_t(command)] = action;

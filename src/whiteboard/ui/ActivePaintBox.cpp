@@ -24,17 +24,18 @@ QCursor namedCursor(int number, Qt::CursorShape fallback) {
 TActivePaintBox::TActivePaintBox(std::shared_ptr<TBoardModel> board, QWidget* parent)
     : QWidget(parent), m_board(std::move(board)) {
     m_chooseImageFile = [this] {
-        return QFileDialog::getOpenFileName(
-            this, QString(), ::ui::startFolder(),
-            QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png *.gif *.ico);;All files (*)"));
+        return QFileDialog::getOpenFileName(this, QString(), ::ui::startFolder(),
+                                            tr("Pictures (*.bmp *.jpg *.jpeg *.png *.gif *.ico);;All files (*)"));
     };
     QWidget::setVisible(false);
     resize(m_board->DesignSize());
     setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(tr("Drawing area"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_editor = new QLineEdit(this);
     m_editor->setFrame(false);
+    m_editor->setAccessibleName(tr("Text"));
     m_editor->setTextMargins(0, 0, 0, 0);
     m_editor->hide();
     m_editor->installEventFilter(this);

@@ -84,8 +84,7 @@ void TActivePaintBox::mousePressEvent(QMouseEvent* event) {
         if (event->button() == Qt::RightButton && hit && ItemPopupMenu) {
             const auto actions = ItemPopupMenu->actions();
             if (!actions.isEmpty())
-                actions.front()->setText(
-                    QStringLiteral("ObjectId: %1, UID: %2").arg(hit->ObjectId()).arg(hit->UserId()));
+                actions.front()->setText(tr("ObjectId: %1, UID: %2").arg(hit->ObjectId()).arg(hit->UserId()));
             ItemPopupMenu->popup(event->globalPosition().toPoint());
             break;
         }

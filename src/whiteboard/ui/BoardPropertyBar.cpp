@@ -18,6 +18,7 @@ QSpinBox* spinBox(int min, int max, const QString& name, const QString& hint, QW
     s->setRange(min, max);
     s->setObjectName(name);
     s->setToolTip(hint);
+    s->setAccessibleName(hint);
     return s;
 }
 
@@ -47,6 +48,7 @@ TBoardPropertyBar::TBoardPropertyBar(QWidget* parent) : QWidget(parent) {
     m_fontName = new QFontComboBox(this);
     m_fontName->setObjectName(QStringLiteral("eXFontName"));
     m_fontName->setToolTip(tr("Font"));
+    m_fontName->setAccessibleName(tr("Font"));
     m_fontName->setMaximumWidth(160);
 
     m_linePanel = panel({caption(tr("Line:"), this), m_lineColor}, QStringLiteral("pnLineColor"));
@@ -108,12 +110,15 @@ void TBoardPropertyBar::buildPresentation() {
     m_fileName = new QLabel(m_presentation);
     m_slides = new QComboBox(m_presentation);
     m_slides->setObjectName(QStringLiteral("xSlides"));
+    m_slides->setAccessibleName(tr("Slide"));
     m_previous = new QToolButton(m_presentation);
     m_previous->setArrowType(Qt::LeftArrow);
     m_previous->setToolTip(tr("Previous slide"));
+    m_previous->setAccessibleName(tr("Previous slide"));
     m_next = new QToolButton(m_presentation);
     m_next->setArrowType(Qt::RightArrow);
     m_next->setToolTip(tr("Next slide"));
+    m_next->setAccessibleName(tr("Next slide"));
     m_slideMark = new QLabel(m_presentation);
     m_slideMark->setObjectName(QStringLiteral("lblSlideMark"));
     for (QWidget* w : std::initializer_list<QWidget*>{m_fileName, m_previous, m_slides, m_next, m_slideMark})
@@ -137,7 +142,7 @@ void TBoardPropertyBar::setPresentation(const QString& fileName, int slideCount,
         m_slides->addItem(tr("Slide %1").arg(i));
     m_slides->setCurrentIndex(currentSlide - 1);
     m_fileName->setText(fileName);
-    m_slideMark->setText(slideCount > 0 ? QStringLiteral("%1 of %2").arg(currentSlide).arg(slideCount) : QString());
+    m_slideMark->setText(slideCount > 0 ? tr("%1 of %2").arg(currentSlide).arg(slideCount) : QString());
     m_presentation->setVisible(slideCount > 0);
 }
 

@@ -1,5 +1,6 @@
 #include "whiteboard/ui/BoardTools.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -19,21 +20,35 @@ struct ToolRow {
 };
 
 constexpr ToolRow kTools[kBoardToolCount] = {
-    {T::Browse, TMode::tmBrowse, K::pkNone, "acxBrowse", "Object selection tool"},
-    {T::Line, TMode::tmPaint, K::pkLine, "acxLine", "Draws a straight line"},
-    {T::Rectangle, TMode::tmPaint, K::pkRectangle, "acxRectangle", "Draws a rectangle"},
-    {T::Ellipse, TMode::tmPaint, K::pkEllipse, "acxElips", "Draws an ellipse or a circle"},
-    {T::Text, TMode::tmPaint, K::pkText, "acxTextTyper", "Type text on the whiteboard"},
-    {T::RoundRectangle, TMode::tmPaint, K::pkRoundRect, "acxRoundRectangle", "Draws a rounded rectangle"},
-    {T::Image, TMode::tmPaint, K::pkImage, "acxImage", "Place an image on the whiteboard"},
-    {T::Pencil, TMode::tmPaint, K::pkPencil, "acxPencil", "Handwriting Tool"},
-    {T::Highlighter, TMode::tmPaint, K::pkHighlighter, "acxHighliter", "Highlighter Tool"},
-    {T::FilledRectangle, TMode::tmPaint, K::pkFilledRectangle, "acxFilledRectangle", "Draws a filled rectangle"},
-    {T::FilledEllipse, TMode::tmPaint, K::pkFilledEllipse, "acxFilledElips", "Draws a filled ellipse or circle"},
-    {T::CoordSystem, TMode::tmPaint, K::pkCoordSystem, "acxCoordSystem", "Draws a coordinate system"},
-    {T::Pointer, TMode::tmPointer, K::pkNone, "acxPointer", "Point to areas of interest on the whiteboard"},
+    {T::Browse, TMode::tmBrowse, K::pkNone, "acxBrowse",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Object selection tool")},
+    {T::Line, TMode::tmPaint, K::pkLine, "acxLine",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Draws a straight line")},
+    {T::Rectangle, TMode::tmPaint, K::pkRectangle, "acxRectangle",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Draws a rectangle")},
+    {T::Ellipse, TMode::tmPaint, K::pkEllipse, "acxElips",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Draws an ellipse or a circle")},
+    {T::Text, TMode::tmPaint, K::pkText, "acxTextTyper",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Type text on the whiteboard")},
+    {T::RoundRectangle, TMode::tmPaint, K::pkRoundRect, "acxRoundRectangle",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Draws a rounded rectangle")},
+    {T::Image, TMode::tmPaint, K::pkImage, "acxImage",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Place an image on the whiteboard")},
+    {T::Pencil, TMode::tmPaint, K::pkPencil, "acxPencil",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Handwriting Tool")},
+    {T::Highlighter, TMode::tmPaint, K::pkHighlighter, "acxHighliter",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Highlighter Tool")},
+    {T::FilledRectangle, TMode::tmPaint, K::pkFilledRectangle, "acxFilledRectangle",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Draws a filled rectangle")},
+    {T::FilledEllipse, TMode::tmPaint, K::pkFilledEllipse, "acxFilledElips",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Draws a filled ellipse or circle")},
+    {T::CoordSystem, TMode::tmPaint, K::pkCoordSystem, "acxCoordSystem",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Draws a coordinate system")},
+    {T::Pointer, TMode::tmPointer, K::pkNone, "acxPointer",
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Point to areas of interest on the whiteboard")},
     {T::Eraser, TMode::tmMultipleEraser, K::pkNone, "acMultipleEraser",
-     "Erase multiple objects at a time. Click and drag over the whiteboard."},
+     QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip",
+                       "Erase multiple objects at a time. Click and drag over the whiteboard.")},
 };
 
 struct CommandRow {
@@ -42,15 +57,15 @@ struct CommandRow {
 };
 
 constexpr CommandRow kCommands[kBoardCommandCount] = {
-    {"acNewBoard", "New Whiteboard"},
-    {"acRemoveBoard", "Remove the board"},
-    {"acRemoveAllBoards", "Remove all whiteboards"},
-    {"acEraseMarkup", "Erase markup and objects"},
-    {"acSaveBoard", "Save current whiteboard"},
-    {"acSaveAllBoards", "Save All Whiteboards"},
-    {"acStoreToLibrary", "Store current whiteboard to library"},
-    {"acCapture", "Capture parts of the screen"},
-    {"acClipArt", "Insert clipart or mathematical symbols"},
+    {"acNewBoard", QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "New Whiteboard")},
+    {"acRemoveBoard", QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Remove the board")},
+    {"acRemoveAllBoards", QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Remove all whiteboards")},
+    {"acEraseMarkup", QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Erase markup and objects")},
+    {"acSaveBoard", QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Save current whiteboard")},
+    {"acSaveAllBoards", QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Save All Whiteboards")},
+    {"acStoreToLibrary", QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Store current whiteboard to library")},
+    {"acCapture", QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Capture parts of the screen")},
+    {"acClipArt", QT_TRANSLATE_NOOP("whiteboard::ui::TBoardToolStrip", "Insert clipart or mathematical symbols")},
 };
 
 constexpr int kIconSize = 20;
@@ -221,7 +236,7 @@ QString toolActionName(TBoardTool tool) {
 }
 
 QString toolHint(TBoardTool tool) {
-    return QLatin1String(row(tool).hint);
+    return QCoreApplication::translate("whiteboard::ui::TBoardToolStrip", row(tool).hint);
 }
 
 bool toolHasButton(TBoardTool tool) {
@@ -233,7 +248,7 @@ QString commandActionName(TBoardCommand command) {
 }
 
 QString commandHint(TBoardCommand command) {
-    return QLatin1String(kCommands[static_cast<int>(command)].hint);
+    return QCoreApplication::translate("whiteboard::ui::TBoardToolStrip", kCommands[static_cast<int>(command)].hint);
 }
 
 unsigned propertyPanels(TBoardTool tool, bool textSelected, bool pencilWidths) {

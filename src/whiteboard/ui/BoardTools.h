@@ -52,7 +52,7 @@ struct TToolAction {
 TToolAction toolAction(TBoardTool tool);
 /// The tool that shows a board's mode and current kind.
 TBoardTool toolOf(TMode mode, TPaintObjectKind kind);
-/// The action's name ("acxLine") and hint ("Draws a straight line").
+/// The action's name ("acxLine") and hint ("Draws a straight line", in the user's language).
 QString toolActionName(TBoardTool tool);
 QString toolHint(TBoardTool tool);
 /// The rounded rectangle is a tool without a button.

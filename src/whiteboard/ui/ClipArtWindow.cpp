@@ -1,5 +1,6 @@
 #include "whiteboard/ui/ClipArtWindow.h"
 
+#include "ui/BuddyLabel.h"
 #include "whiteboard/ClipArt.h"
 
 #include <QComboBox>
@@ -40,8 +41,8 @@ TfrmClipArt::TfrmClipArt(const QString& configuredFolder, const QString& program
     chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, tr("Clip Art Library"), m_root); };
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(tr("Group:"), this));
     m_groups = new QComboBox(this);
+    top->addWidget(::ui::buddyLabel(tr("Group:"), m_groups, this));
     top->addWidget(m_groups, 1);
     auto* folder = new QPushButton(tr("Folder..."), this);
     folder->setToolTip(tr("Show the clip art of another folder"));
@@ -50,6 +51,7 @@ TfrmClipArt::TfrmClipArt(const QString& configuredFolder, const QString& program
     auto* middle = new QHBoxLayout;
     m_pictures = new QListWidget(this);
     m_pictures->setViewMode(QListView::IconMode);
+    m_pictures->setAccessibleName(tr("Pictures"));
     m_pictures->setIconSize(QSize(kThumbnail, kThumbnail));
     // Room for names of two lines under each picture ("Greater or Equal").
     m_pictures->setGridSize(QSize(kThumbnail + 36, kThumbnail + 40));

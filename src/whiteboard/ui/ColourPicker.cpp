@@ -1,5 +1,6 @@
 #include "whiteboard/ui/ColourPicker.h"
 
+#include "ui/MessageBox.h"
 #include "whiteboard/BoardWindowSettings.h"
 
 #include <QMenu>
@@ -16,6 +17,7 @@ QIcon colourSwatch(TColor colour, int size) {
 
 TColourPicker::TColourPicker(const QString& hint, QWidget* parent) : QToolButton(parent) {
     setToolTip(hint);
+    setAccessibleName(hint);
     setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(this);
     QMenu* system = nullptr;
@@ -24,10 +26,11 @@ TColourPicker::TColourPicker(const QString& hint, QWidget* parent) : QToolButton
         if (isSystem && !system)
             system = menu->addMenu(tr("System colours"));
         QMenu* into = isSystem ? system : menu;
-        into->addAction(colourSwatch(c.colour), QLatin1String(c.caption), this, [this, colour = c.colour] {
-            setColour(colour);
-            emit colourPicked(colour);
-        });
+        into->addAction(colourSwatch(c.colour), ::ui::translatedMessage(QLatin1String(c.caption)), this,
+                        [this, colour = c.colour] {
+                            setColour(colour);
+                            emit colourPicked(colour);
+                        });
     }
     setMenu(menu);
     setColour(kColorBlack);

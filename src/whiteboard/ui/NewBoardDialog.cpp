@@ -1,6 +1,8 @@
 #include "whiteboard/ui/NewBoardDialog.h"
 
 #include "protocol/UserPrompt.h"
+#include "ui/BuddyLabel.h"
+#include "ui/MessageBox.h"
 #include "whiteboard/PictureLimits.h"
 #include "whiteboard/ui/ColourPicker.h"
 
@@ -43,9 +45,8 @@ TfrmNewBoard::TfrmNewBoard(const TBoardWindowSettings& settings, const QStringLi
     setWindowTitle(tr("New Whiteboard"));
     setObjectName(QStringLiteral("frmNewXBoard"));
     chooseImage = [this] {
-        return QFileDialog::getOpenFileName(
-            this, tr("Select Image"), QString(),
-            QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.ico);;All files (*)"));
+        return QFileDialog::getOpenFileName(this, tr("Select Image"), QString(),
+                                            tr("Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.ico);;All files (*)"));
     };
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -55,9 +56,10 @@ TfrmNewBoard::TfrmNewBoard(const TBoardWindowSettings& settings, const QStringLi
 
     auto* kinds = new QHBoxLayout;
     m_kinds = new QButtonGroup(this);
-    const char* captions[] = {"Blank Whitebaord ", "Whiteboard from Template", "Whiteboard with an image background"};
+    const char* captions[] = {QT_TR_NOOP("Blank Whitebaord "), QT_TR_NOOP("Whiteboard from Template"),
+                              QT_TR_NOOP("Whiteboard with an image background")};
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QRadioButton(QString::fromLatin1(captions[i]), this);
+        auto* b = new QRadioButton(tr(captions[i]), this);
         m_kinds->addButton(b, i);
         kinds->addWidget(b);
     }
@@ -69,10 +71,7 @@ TfrmNewBoard::TfrmNewBoard(const TBoardWindowSettings& settings, const QStringLi
     layout->addWidget(m_pages, 1);
     connect(m_kinds, &QButtonGroup::idClicked, m_pages, &QStackedWidget::setCurrentIndex);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmNewBoard::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TfrmNewBoard::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(::ui::okCancelButtons(this));
     setKind(settings.LatestWbType);
     resize(560, 380);
 }
@@ -116,6 +115,7 @@ QWidget* TfrmNewBoard::buildTemplatePage(const QStringList& templates) {
     m_templates->setResizeMode(QListView::Adjust);
     m_templates->setMovement(QListView::Static);
     m_templates->setSpacing(6);
+    m_templates->setAccessibleName(tr("Templates"));
     for (const QString& file : templates) {
         auto* item = new QListWidgetItem(thumbnail(file), QFileInfo(file).completeBaseName(), m_templates);
         item->setData(Qt::UserRole, file);
@@ -140,8 +140,8 @@ QWidget* TfrmNewBoard::buildImagePage() {
     pick->addWidget(m_imageName, 1);
     layout->addLayout(pick);
     auto* quality = new QHBoxLayout;
-    quality->addWidget(new QLabel(tr("Image Quality"), page));
     m_quality = new QSlider(Qt::Horizontal, page);
+    quality->addWidget(::ui::buddyLabel(tr("Image Quality"), m_quality, page));
     m_quality->setRange(kMinImageQuality, kMaxImageQuality);
     m_quality->setValue(kDefaultImageQuality);
     m_qualityValue = new QLabel(QString::number(kDefaultImageQuality), page);

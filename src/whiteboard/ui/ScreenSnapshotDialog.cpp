@@ -1,5 +1,6 @@
 #include "whiteboard/ui/ScreenSnapshotDialog.h"
 
+#include "ui/MessageBox.h"
 #include "whiteboard/NewBoardRequest.h"
 
 #include <QButtonGroup>
@@ -21,9 +22,10 @@ TfrmScreenSnapshot::TfrmScreenSnapshot(const TCaptureChoice& initial, QWidget* p
     setObjectName(QStringLiteral("frmScreenSnapshot"));
     auto* layout = new QVBoxLayout(this);
     m_types = new QButtonGroup(this);
-    const char* captions[] = {"Capture the entire desktop", "Capture a screen area", "Capture the topmost window"};
+    const char* captions[] = {QT_TR_NOOP("Capture the entire desktop"), QT_TR_NOOP("Capture a screen area"),
+                              QT_TR_NOOP("Capture the topmost window")};
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QRadioButton(QString::fromLatin1(captions[i]), this);
+        auto* b = new QRadioButton(tr(captions[i]), this);
         m_types->addButton(b, i);
         layout->addWidget(b);
     }
@@ -44,6 +46,7 @@ TfrmScreenSnapshot::TfrmScreenSnapshot(const TCaptureChoice& initial, QWidget* p
     m_quality = new QSlider(Qt::Horizontal, m_newBoardPanel);
     m_quality->setRange(kMinImageQuality, kMaxImageQuality);
     m_quality->setValue(initial.quality);
+    m_quality->setAccessibleName(tr("Image Quality"));
     auto* value = new QLabel(QString::number(initial.quality), m_newBoardPanel);
     connect(m_quality, &QSlider::valueChanged, value, qOverload<int>(&QLabel::setNum));
     auto* quality = new QHBoxLayout;
@@ -55,10 +58,7 @@ TfrmScreenSnapshot::TfrmScreenSnapshot(const TCaptureChoice& initial, QWidget* p
     m_newBoardPanel->setVisible(initial.newBoard);
     connect(m_newBoard, &QCheckBox::toggled, m_newBoardPanel, &QWidget::setVisible);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(::ui::okCancelButtons(this));
 }
 
 TCaptureChoice TfrmScreenSnapshot::choice() const {

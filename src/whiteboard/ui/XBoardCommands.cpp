@@ -69,7 +69,7 @@ void TfrmXBoard::setDefaultDialogs() {
     };
     askSaveFile = [this](const QString& suggested) {
         return QFileDialog::getSaveFileName(this, tr("Save current whiteboard"), suggested,
-                                            QStringLiteral("JPEG Image (*.jpg);;PNG Image (*.png);;Bitmap (*.bmp)"));
+                                            tr("JPEG Image (*.jpg);;PNG Image (*.png);;Bitmap (*.bmp)"));
     };
     askFolder = [this] { return QFileDialog::getExistingDirectory(this, tr("Save All Whiteboards")); };
     askLibraryName = [this]() -> std::optional<QString> {

@@ -33,9 +33,11 @@ struct ScaleButton {
 
 // Indexed by TBoardScaling.
 constexpr ScaleButton kScaleButtons[] = {
-    {TBoardScaling::OriginalSize, "1:1", "Show the original size"},
-    {TBoardScaling::FitInView, "Fit", "Scale to fit in view"},
-    {TBoardScaling::FitToWidth, "Width", "Scale to fit to the width"},
+    {TBoardScaling::OriginalSize, "1:1", QT_TRANSLATE_NOOP("whiteboard::ui::TfrmXBoard", "Show the original size")},
+    {TBoardScaling::FitInView, QT_TRANSLATE_NOOP("whiteboard::ui::TfrmXBoard", "Fit"),
+     QT_TRANSLATE_NOOP("whiteboard::ui::TfrmXBoard", "Scale to fit in view")},
+    {TBoardScaling::FitToWidth, QT_TRANSLATE_NOOP("whiteboard::ui::TfrmXBoard", "Width"),
+     QT_TRANSLATE_NOOP("whiteboard::ui::TfrmXBoard", "Scale to fit to the width")},
 };
 
 QString listCaption(const TBoardModel& board) {
@@ -60,6 +62,7 @@ TfrmXBoard::TfrmXBoard(TXAuloraWhiteBoards& boards, TWhiteBoardBoxes& boxes, QWi
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(false);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setAccessibleName(tr("Whiteboard"));
     m_drawer = new QWidget;
     m_drawer->setObjectName(QStringLiteral("pxDrawer"));
     m_scroll->setWidget(m_drawer);
@@ -108,7 +111,10 @@ void TfrmXBoard::buildTopStrip() {
     m_markupPanel = new QLabel(this);
     m_markupPanel->setObjectName(QStringLiteral("pnMarkup"));
     m_markupPanel->setAlignment(Qt::AlignCenter);
-    m_markupPanel->setMinimumWidth(110);
+    // Room for the longer of its two texts (with the padding of their style) in the user's language.
+    const QFontMetrics metrics(m_markupPanel->font());
+    m_markupPanel->setMinimumWidth(std::max({110, metrics.horizontalAdvance(tr("Markup Hidden")) + 16,
+                                             metrics.horizontalAdvance(tr("Markup Visible")) + 16}));
     m_markup = new QToolButton(this);
     m_markup->setObjectName(QStringLiteral("acMarkup"));
     m_markup->setCheckable(true);
@@ -124,8 +130,8 @@ void TfrmXBoard::buildTopStrip() {
     for (const ScaleButton& sb : kScaleButtons) {
         auto* b = new QToolButton(this);
         b->setCheckable(true);
-        b->setText(QString::fromLatin1(sb.text));
-        b->setToolTip(QString::fromLatin1(sb.hint));
+        b->setText(tr(sb.text));
+        b->setToolTip(tr(sb.hint));
         group->addButton(b);
         top->addWidget(b);
         m_scaleButtons[static_cast<int>(sb.scaling)] = b;
