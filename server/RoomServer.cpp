@@ -213,8 +213,7 @@ void TRoomServer::onAccepted(asio::ip::tcp::socket socket) {
     const std::uint64_t id = m_nextConnectionId++;
     auto connection = std::make_shared<TConnection>(
         std::move(socket), id,
-        TConnectionLimits{m_config.maxQueueBytes, m_config.handshakeTimeout, m_config.frameTimeout},
-        &m_pendingWrites);
+        TConnectionLimits{m_config.maxQueueBytes, m_config.handshakeTimeout, m_config.frameTimeout}, &m_pendingWrites);
     logLine("conn %llu accepted from %s", static_cast<unsigned long long>(id), connection->peer().c_str());
     m_connections[id] = {connection, false};
     connection->setClosedHandler([this](TConnection& c) { onClosed(c); });

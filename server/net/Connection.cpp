@@ -264,8 +264,7 @@ void TConnection::writeQueued() {
         m_out.startBatch(batch, kWriteBatchFrames, kWriteBatchBytes);
         asio::error_code ec;
         const std::size_t written = m_socket.write_some(batch, ec);
-        if (ec && ec != asio::error::would_block && ec != asio::error::try_again &&
-            ec != asio::error::interrupted) {
+        if (ec && ec != asio::error::would_block && ec != asio::error::try_again && ec != asio::error::interrupted) {
             m_out.finishWritten(0);
             failLater("write failed: " + ec.message());
             return;
