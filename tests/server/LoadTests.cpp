@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <regex>
 
@@ -94,4 +95,27 @@ TEST(Admin, CommandsChangeAccountsAndRoomsOfAStoppedServer) {
     EXPECT_FALSE(store.findAccount("participant1"));
     EXPECT_EQ(runRoomd({dir, "--remove-room", "4000"}).exitCode, 0);
     EXPECT_FALSE(store.findRoom(4000));
+}
+
+// A running server keeps accounts and rooms in memory: changing them under it is refused, for every command,
+// until it has stopped (however it stopped).
+TEST(Admin, ARunningServerRefusesTheCommandsUntilItStops) {
+    TDemoFolder folder;
+    useFastPasswordCost(folder);
+    const std::string dir = folder.dir().string();
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        TRoomdProcess server(folder.dir());
+        for (const auto& args :
+             std::vector<std::vector<std::string>>{{dir, "--add-users", "1"}, {dir, "--remove-user", "participant1"}}) {
+            const auto refused = runRoomd(args);
+            EXPECT_EQ(refused.exitCode, 1) << args[1];
+            EXPECT_TRUE(refused.out.empty()) << refused.out;
+        }
+        server.stop(signal);
+        const auto added = runRoomd({dir, "--add-users", "1"});
+        EXPECT_EQ(added.exitCode, 0) << signal;
+        EXPECT_EQ(linesOf(added.out), 1);
+    }
+    roomd::TStore store(folder.dir() / "rooms.sqlite");
+    EXPECT_TRUE(store.findAccount("participant1"));
 }
