@@ -1,5 +1,7 @@
 #include "LoadClient.h"
 
+#include "kit/BoardObjects.h"
+#include "wire/BoardRecords.h"
 #include "wire/LoginRecords.h"
 #include "wire/MessageCodes.h"
 #include "wire/TextRecord.h"
@@ -158,6 +160,8 @@ void TLoadClient::onFrame(const roomd::TFrame& frame) {
     case TState::InRoom:
         if (h.command == wire::code(Msg::msgText))
             onChat(frame);
+        else if (h.command == wire::code(Msg::PaintObjectUpdate) && h.status == 0 && h.userId != m_userId)
+            ++m_stats.strokeDeliveries;
         else if (h.command == wire::code(Msg::msgPing))
             sendFrame(wire::code(Msg::msgKeepAlive), {});
         return;
@@ -189,6 +193,17 @@ void TLoadClient::sayLine() {
     record.write(w);
     ++m_stats.linesSent;
     sendFrame(wire::code(wire::Msg::msgText), w.buffer());
+}
+
+void TLoadClient::drawStroke() {
+    if (m_state != TState::InRoom)
+        return;
+    const roomdtest::TTestObject stroke{.objectId = ++m_lastObjectId,
+                                        .userId = m_userId,
+                                        .kind = 7,
+                                        .points = {{10, 10}, {40, 60}, {80, 30}, {120, 90}}};
+    ++m_stats.strokesSent;
+    sendFrame(wire::code(wire::Msg::PaintObjectUpdate), roomdtest::paintObject(wire::ObjectRecord::New, 1, stroke));
 }
 
 void TLoadClient::fail() {
