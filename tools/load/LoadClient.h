@@ -51,6 +51,10 @@ public:
 
 private:
     void readMore();
+    /// Reads what else waits in the socket after a full read; false once the client has failed.
+    bool readWaiting();
+    /// Handles every whole frame received; false once the client has closed.
+    bool handleFrames();
     void onFrame(const roomd::TFrame& frame);
     void onChat(const roomd::TFrame& frame);
     void fail();
