@@ -98,18 +98,31 @@ int main(int argc, char** argv) {
     QXmlStreamWriter writer(&out);
     writer.setAutoFormatting(true);
     QString source;
+    bool numerus = false;
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement() && reader.name() == u"TS") {
             writer.writeStartElement(QStringLiteral("TS"));
             writer.writeAttribute(QStringLiteral("version"), QStringLiteral("2.1"));
             writer.writeAttribute(QStringLiteral("language"), QStringLiteral("en_XA"));
+        } else if (reader.isStartElement() && reader.name() == u"message") {
+            numerus = reader.attributes().value(QStringLiteral("numerus")) == u"yes";
+            writer.writeStartElement(QStringLiteral("message"));
+            writer.writeAttributes(reader.attributes());
         } else if (reader.isStartElement() && reader.name() == u"source") {
             source = readSource(reader);
             writeText(writer, QStringLiteral("source"), source);
         } else if (reader.isStartElement() && reader.name() == u"translation") {
             reader.skipCurrentElement();
-            writeText(writer, QStringLiteral("translation"), pseudo(source));
+            if (numerus) {
+                // A text with a count (%n) has one form per plural form of the language: English has two.
+                writer.writeStartElement(QStringLiteral("translation"));
+                for (int form = 0; form < 2; ++form)
+                    writeText(writer, QStringLiteral("numerusform"), pseudo(source));
+                writer.writeEndElement();
+            } else {
+                writeText(writer, QStringLiteral("translation"), pseudo(source));
+            }
         } else if (reader.isStartElement()) {
             writer.writeStartElement(reader.name().toString());
             writer.writeAttributes(reader.attributes());

@@ -9,6 +9,7 @@
 #include "protocol/WriterThread.h"
 #include "wire/Text.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <algorithm>
@@ -80,10 +81,11 @@ int TAppShareSession::framesSent() const {
 }
 
 QString TAppShareSession::viewTitle() const {
-    QString title = QString::fromStdString(m_info.sharerName()) + QStringLiteral(" sharing ") +
-                    QString::fromStdString(wire::cp1252ToUtf8(m_info.title()));
+    QString title = QCoreApplication::translate("Messages", "%1 sharing %2")
+                        .arg(QString::fromStdString(m_info.sharerName()),
+                             QString::fromStdString(wire::cp1252ToUtf8(m_info.title())));
     if (m_state == wire::kSharePaused)
-        title += QStringLiteral(" (PAUSED)");
+        title += QCoreApplication::translate("Messages", " (PAUSED)");
     return title;
 }
 

@@ -4,6 +4,8 @@
 #include "protocol/MessageCatalogue.h"
 #include "wire/Text.h"
 
+#include <QCoreApplication>
+
 namespace audio {
 
 namespace {
@@ -158,7 +160,8 @@ int TAudioSession::RestoreVoiceChannel() {
         emit m_tdm.bridge().windowMessage(WM::AudioDisconnected, static_cast<int>(VoiceStatus::RestoreFailed), 0);
         askAfterFailedRestore(code);
     } else if (m_tdm.hooks().addSystemChatLine) {
-        m_tdm.hooks().addSystemChatLine(QStringLiteral("System"), QString::fromLatin1(kAudioConnectedLine),
+        m_tdm.hooks().addSystemChatLine(QCoreApplication::translate("Messages", "System"),
+                                        QCoreApplication::translate("Messages", kAudioConnectedLine),
                                         protocol::kColourGrey);
     }
     return code;

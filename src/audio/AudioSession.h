@@ -15,7 +15,7 @@
 
 namespace audio {
 
-inline constexpr char kAudioConnectedLine[] = "The audio is now connected.";
+inline constexpr char kAudioConnectedLine[] = QT_TRANSLATE_NOOP("Messages", "The audio is now connected.");
 inline constexpr char kRestoreOrReconnectText[] =
     "Aulora is unable to restore your audio. Do you want to try to reconnect to the session instead?";
 inline constexpr char kRestoreConnectionLostText[] =

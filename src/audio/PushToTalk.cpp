@@ -3,20 +3,22 @@
 #include "platform/KeyboardHook.h"
 #include "protocol/TDM.h"
 
+#include <QCoreApplication>
+
 namespace audio {
 
 QString pushToTalkKeyName(int virtualKey) {
     switch (virtualKey) {
     case 0:
-        return QStringLiteral("<Disabled>");
+        return QCoreApplication::translate("Messages", "<Disabled>");
     case 16:
-        return QStringLiteral("Shift");
+        return QCoreApplication::translate("Messages", "Shift");
     case 17:
-        return QStringLiteral("Ctrl");
+        return QCoreApplication::translate("Messages", "Ctrl");
     case 27:
-        return QStringLiteral("Esc");
+        return QCoreApplication::translate("Messages", "Esc");
     default:
-        return QStringLiteral("Key %1").arg(virtualKey);
+        return QCoreApplication::translate("Messages", "Key %1").arg(virtualKey);
     }
 }
 
@@ -41,10 +43,11 @@ bool TPushToTalk::hookActive() const {
 QString TPushToTalk::modeText() const {
     const int key = m_tdm.settings().PushToTalkKey;
     if (key == 0)
-        return QStringLiteral("Push to Talk: off");
-    const QString where = hookActive() ? QStringLiteral("works in every window (%1)").arg(m_hookDescription)
-                                       : QStringLiteral("works while this window has the focus");
-    return QStringLiteral("Push to Talk (%1): %2").arg(pushToTalkKeyName(key), where);
+        return QCoreApplication::translate("Messages", "Push to Talk: off");
+    const QString where =
+        hookActive() ? QCoreApplication::translate("Messages", "works in every window (%1)").arg(m_hookDescription)
+                     : QCoreApplication::translate("Messages", "works while this window has the focus");
+    return QCoreApplication::translate("Messages", "Push to Talk (%1): %2").arg(pushToTalkKeyName(key), where);
 }
 
 void TPushToTalk::hookKey(int virtualKey, qintptr keyData) {

@@ -6,6 +6,7 @@
 #include "protocol/MessageCatalogue.h"
 #include "wire/Text.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -38,7 +39,7 @@ wire::Bytes recordBytes(const wire::TextRecord& record) {
 } // namespace
 
 std::optional<ChatPermissionView> presentChatPermission(int mode, bool moderator) {
-    const QString header = QStringLiteral("Public Messages");
+    const QString header = QCoreApplication::translate("Messages", "Public Messages");
     switch (mode) {
     case 0:
         return ChatPermissionView{true, true, 0, header, false};
@@ -47,7 +48,8 @@ std::optional<ChatPermissionView> presentChatPermission(int mode, bool moderator
     case 2:
         return ChatPermissionView{true, true, -1, header, false};
     case 3:
-        return ChatPermissionView{moderator, false, 3, QStringLiteral("Public Messages - Disabled for users"), true};
+        return ChatPermissionView{
+            moderator, false, 3, QCoreApplication::translate("Messages", "Public Messages - Disabled for users"), true};
     default:
         return std::nullopt;
     }
@@ -217,7 +219,7 @@ std::optional<PageSelection> TChat::showChatPage(int kind, std::int32_t id) {
         return PageSelection{kPublicPage, false, {}};
     m_pages.page(kPublicPage);
     m_visible = kPublicPage;
-    return PageSelection{kPublicPage, true, QStringLiteral("Public Messages")};
+    return PageSelection{kPublicPage, true, QCoreApplication::translate("Messages", "Public Messages")};
 }
 
 PageSelection TChat::selectPublic() {
@@ -225,7 +227,7 @@ PageSelection TChat::selectPublic() {
     m_addressee = 0;
     m_pages.page(kPublicPage);
     m_visible = kPublicPage;
-    return PageSelection{kPublicPage, true, QStringLiteral("Public Messages")};
+    return PageSelection{kPublicPage, true, QCoreApplication::translate("Messages", "Public Messages")};
 }
 
 std::optional<PageSelection> TChat::selectPrivate(std::int32_t id) {
@@ -261,8 +263,9 @@ void TChat::clearCommand(const AskFn& ask) {
     if (m_host.isModerator()) {
         const protocol::Button a =
             ask(protocol::BoxKind::Confirmation,
-                QStringLiteral("You are about to clear the text messages?\r\nClick Yes to clear only your "
-                               "local log.\r\nClick All to clear the messages for all users"),
+                QCoreApplication::translate("Messages",
+                                            "You are about to clear the text messages?\r\nClick Yes to clear only your "
+                                            "local log.\r\nClick All to clear the messages for all users"),
                 protocol::Yes | protocol::All | protocol::Cancel);
         if (a == protocol::Yes)
             m_pages.clearChatLocal();
@@ -270,7 +273,8 @@ void TChat::clearCommand(const AskFn& ask) {
             m_host.send(protocol::code(Msg::msgChatClear), {});
         return;
     }
-    if (ask(protocol::BoxKind::Confirmation, QStringLiteral("Do you want to clear all text messages?"),
+    if (ask(protocol::BoxKind::Confirmation,
+            QCoreApplication::translate("Messages", "Do you want to clear all text messages?"),
             protocol::Yes | protocol::No) == protocol::Yes)
         m_pages.clearChatLocal();
 }
@@ -308,7 +312,8 @@ bool TChat::sendNote(std::int32_t toId, const QString& text) {
 }
 
 QString TChat::noteAddresseeText(std::int32_t toId) const {
-    return toId == 0 ? QStringLiteral("All Attendees in the room") : correspondentName(m_host.participant(toId));
+    return toId == 0 ? QCoreApplication::translate("Messages", "All Attendees in the room")
+                     : correspondentName(m_host.participant(toId));
 }
 
 void TChat::clearNotesForAll() {
@@ -339,19 +344,22 @@ void TChat::displayNote(int row) {
 void TChat::deleteNoteCommand(int row, const AskFn& ask) {
     if (row < 0 || row >= m_notes.count())
         return;
-    if (ask(protocol::BoxKind::Confirmation, QStringLiteral("Are you sure you want to remove this item from the list?"),
+    if (ask(protocol::BoxKind::Confirmation,
+            QCoreApplication::translate("Messages", "Are you sure you want to remove this item from the list?"),
             protocol::Yes | protocol::No) == protocol::Yes)
         m_notes.remove(row);
 }
 
 void TChat::clearNotesCommand(const AskFn& ask) {
     if (m_host.isModerator()) {
-        if (ask(protocol::BoxKind::Confirmation, QStringLiteral("Are you sure you want to clear all the items?"),
+        if (ask(protocol::BoxKind::Confirmation,
+                QCoreApplication::translate("Messages", "Are you sure you want to clear all the items?"),
                 protocol::Yes | protocol::No) == protocol::Yes)
             clearNotesForAll();
         return;
     }
-    if (ask(protocol::BoxKind::Confirmation, QStringLiteral("Are you sure you want to clear your local list?"),
+    if (ask(protocol::BoxKind::Confirmation,
+            QCoreApplication::translate("Messages", "Are you sure you want to clear your local list?"),
             protocol::Yes | protocol::No) == protocol::Yes)
         m_notes.clear();
 }

@@ -1,20 +1,23 @@
 #include "chat/ChatHost.h"
 
+#include <QCoreApplication>
+
 namespace chat {
 namespace {
 
 QString withModeratorMark(const Participant& p) {
-    return p.role >= kModeratorRole ? p.displayName + QStringLiteral(" (Moderator)") : p.displayName;
+    return p.role >= kModeratorRole ? p.displayName + QCoreApplication::translate("Messages", " (Moderator)")
+                                    : p.displayName;
 }
 
 } // namespace
 
 QString authorLabel(const std::optional<Participant>& author) {
-    return author ? withModeratorMark(*author) : QStringLiteral("Unknown");
+    return author ? withModeratorMark(*author) : QCoreApplication::translate("Messages", "Unknown");
 }
 
 QString correspondentName(const std::optional<Participant>& who) {
-    return who ? who->displayName : QStringLiteral("Unknown User");
+    return who ? who->displayName : QCoreApplication::translate("Messages", "Unknown User");
 }
 
 std::vector<SendToEntry> sendToEntries(const std::vector<Participant>& everybody, std::int32_t ownId) {

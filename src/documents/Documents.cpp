@@ -4,6 +4,7 @@
 #include "protocol/MessageCatalogue.h"
 #include "wire/SessionRecords.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimer>
@@ -29,8 +30,10 @@ TTransferEndpoint sessionEndpoint(protocol::TDM& tdm) {
 
 TDocuments::TDocuments(protocol::TDM& tdm) : m_tdm(tdm) {
     acceptPush = [this](const QString& pusher, const QString& fileName) {
-        const QString question = pusher + QStringLiteral(" requests you to open the following file:\r\n") + fileName +
-                                 QStringLiteral("\r\nDo you want to download and open this document?");
+        const QString question =
+            QCoreApplication::translate("Messages", "%1 requests you to open the following file:\r\n%2\r\n"
+                                                    "Do you want to download and open this document?")
+                .arg(pusher, fileName);
         return m_tdm.prompt().messageBox(question, protocol::BoxKind::Confirmation, protocol::Yes | protocol::No) ==
                protocol::Yes;
     };
@@ -72,9 +75,10 @@ void TDocuments::onFileList(const protocol::Message& m) {
 QString TDocuments::UploadLibraryFile(const QString& path, const QString& comment) {
     const QFileInfo info(path);
     if (!info.isFile())
-        return QStringLiteral("The file does not exist:\r\n") + path;
+        return QCoreApplication::translate("Messages", "The file does not exist:\r\n%1").arg(path);
     if (info.size() > wire::kMaxTransferFileBytes)
-        return QStringLiteral("The file is too large to be shared (2 GB at most):\r\n") + path;
+        return QCoreApplication::translate("Messages", "The file is too large to be shared (2 GB at most):\r\n%1")
+            .arg(path);
     TUploadRequest request;
     request.path = path;
     request.comment = comment;
@@ -113,8 +117,9 @@ void TDocuments::afterDownload(const QString& path, std::int32_t requesterId, bo
 bool TDocuments::DeleteResource(const wire::ResourceRecord& item, TLibraryKind library) {
     if (!m_tdm.connected())
         return false;
-    if (m_tdm.prompt().messageBox(QStringLiteral("Are you sure you want to delete this file?\r\nThis action cannot be "
-                                                 "undone.\r\nPlease  confirm."),
+    if (m_tdm.prompt().messageBox(QStringLiteral(QT_TRANSLATE_NOOP(
+                                      "Messages", "Are you sure you want to delete this file?\r\nThis action cannot be "
+                                                  "undone.\r\nPlease  confirm.")),
                                   protocol::BoxKind::Confirmation, protocol::Yes | protocol::No) != protocol::Yes)
         return false;
     m_tdm.send(std::uint16_t(library), {item.shortBytes()});
@@ -124,8 +129,9 @@ bool TDocuments::DeleteResource(const wire::ResourceRecord& item, TLibraryKind l
 bool TDocuments::DeleteAnswered(std::uint16_t status) {
     if (status == 0)
         return true;
-    m_tdm.prompt().messageBox(QStringLiteral("Unable to delete resource. It may be currently in use or does not exist "
-                                             "any more on the server."),
+    m_tdm.prompt().messageBox(QStringLiteral(QT_TRANSLATE_NOOP(
+                                  "Messages", "Unable to delete resource. It may be currently in use or does not exist "
+                                              "any more on the server.")),
                               protocol::BoxKind::Warning, protocol::OK);
     return false;
 }

@@ -4,6 +4,7 @@
 #include "documents/ResourceTypes.h"
 #include "protocol/MessageCatalogue.h"
 #include "wire/SessionRecords.h"
+#include <QCoreApplication>
 
 namespace documents {
 
@@ -12,7 +13,8 @@ namespace {
 using protocol::code;
 using protocol::Msg;
 
-const QString kSlideRefused = QStringLiteral(
+constexpr char kSlideRefused[] = QT_TRANSLATE_NOOP(
+    "Messages",
     "Unable to launch the slide. It may has been deleted or there might be no more free whiteboards. Please try to "
     "remove some boards first and then try again.");
 
@@ -80,8 +82,10 @@ void TPresentations::onList(const protocol::Message& m) {
 
 bool TPresentations::OpenPresentation(const wire::ResourceRecord& presentation) {
     if (!mayUseBoards()) {
-        m_tdm.prompt().messageBox(QStringLiteral("You don't have permission to load this resource on a shared board."),
-                                  protocol::BoxKind::Warning, protocol::OK);
+        m_tdm.prompt().messageBox(
+            QStringLiteral(
+                QT_TRANSLATE_NOOP("Messages", "You don't have permission to load this resource on a shared board.")),
+            protocol::BoxKind::Warning, protocol::OK);
         return false;
     }
     m_open = TOpenPresentation{presentation, std::max(presentation.pages(), 0), 1};
@@ -125,7 +129,7 @@ void TPresentations::LaunchPage(int page) {
     if (hooks.clearAcknowledgements)
         hooks.clearAcknowledgements();
     m_waitingForSlide = true;
-    m_tdm.prompt().showProgress(QStringLiteral("Please wait..."));
+    m_tdm.prompt().showProgress(QCoreApplication::translate("Messages", "Please wait..."));
     wire::SlideRequest request;
     request.presentationId = record.id();
     request.page = page;
@@ -142,13 +146,15 @@ void TPresentations::onSlide(const protocol::Message& m) {
         m_tdm.prompt().hideProgress();
     }
     if (m.header.status != 0 && m_tdm.hooks().addSystemChatLine)
-        m_tdm.hooks().addSystemChatLine(QStringLiteral("Server"), kSlideRefused, protocol::kColourRed);
+        m_tdm.hooks().addSystemChatLine(QCoreApplication::translate("Messages", "Server"),
+                                        QCoreApplication::translate("Messages", kSlideRefused), protocol::kColourRed);
 }
 
 bool TPresentations::DeletePresentation(const wire::ResourceRecord& presentation) {
     if (m_tdm.ownUser().accountRole() < wire::kModeratorRole) {
-        m_tdm.prompt().messageBox(QStringLiteral("You don't have permission to delete public resources"),
-                                  protocol::BoxKind::Warning, protocol::OK);
+        m_tdm.prompt().messageBox(
+            QStringLiteral(QT_TRANSLATE_NOOP("Messages", "You don't have permission to delete public resources")),
+            protocol::BoxKind::Warning, protocol::OK);
         return false;
     }
     return m_documents.DeleteResource(presentation, TLibraryKind::Presentations);

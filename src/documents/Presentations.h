@@ -20,8 +20,8 @@ struct TOpenPresentation {
     int currentPage = 0;
 };
 
-/// The tag box entry that stands for every presentation.
-inline const QString kShowAllFiles = QStringLiteral("<Show All Files>");
+/// The tag box entry that stands for every presentation; the window shows it in the user's language.
+inline const QString kShowAllFiles = QStringLiteral(QT_TRANSLATE_NOOP("Messages", "<Show All Files>"));
 
 /// The tag box of a list: "<Show All Files>", then the tags in list order, each added when it differs, ignoring
 /// case, from the tag added before it and is not "<show all files>".

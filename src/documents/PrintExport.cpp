@@ -21,12 +21,14 @@ constexpr int kManyPages = 10;
 // Read one byte more than a notice has, so a longer datagram shows as one.
 constexpr std::size_t kNoticeReadBytes = wire::PrintNotice::kSize + 1;
 
-const QString kAdvancedNeedsCups = QStringLiteral(
+constexpr char kAdvancedNeedsCups[] = QT_TRANSLATE_NOOP(
+    "Messages",
     "The advanced upload prints the document to the \"Aulora Live Document Loader\" printer, which needs the CUPS "
     "print service.\r\nCUPS is not running on this computer. Install and start it (the \"cups\" package) to use "
     "the advanced upload, or use the Upload button: it needs no printer.");
 
-const QString kFirstUse = QStringLiteral(
+constexpr char kFirstUse[] = QT_TRANSLATE_NOOP(
+    "Messages",
     "It seems that this is the first time to use the Aulora Live document loader.\r\nAulora Live will now try to "
     "prepare your system for presenting files in your virtual room.\r\nThis may take some time. Please be "
     "patient.\r\n\r\nClick the OK button to continue.");
@@ -37,9 +39,10 @@ TPrintExport::TPrintExport(TDocuments& documents, QString tag, Options options, 
     : QObject(parent), m_documents(documents), m_tdm(documents.tdm()), m_tag(std::move(tag)),
       m_options(std::move(options)) {
     confirmManyPages = [this](int pages) {
-        const QString text = QStringLiteral("The file you are about to upload contains %1 pages. \r\nIf you are on a "
-                                            "slow Internet connection it may take some time to upload them.\r\n\r\n"
-                                            "Click OK to continue or Cancel to quit without uploading.")
+        const QString text = QCoreApplication::translate(
+                                 "Messages", "The file you are about to upload contains %1 pages. \r\nIf you are on a "
+                                             "slow Internet connection it may take some time to upload them.\r\n\r\n"
+                                             "Click OK to continue or Cancel to quit without uploading.")
                                  .arg(pages);
         return m_tdm.prompt().messageBox(text, protocol::BoxKind::Information, protocol::OK | protocol::Cancel) ==
                protocol::OK;
@@ -69,33 +72,36 @@ bool TPrintExport::Start(const QString& document, bool advanced, TSlideSize size
     if (m_state != State::Idle)
         return false;
     emit buttonsChanged(false, false, false);
-    emit statusChanged(QStringLiteral("Preparing..."));
+    emit statusChanged(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Preparing...")));
     if (advanced) {
         const auto printer = platform::loaderPrinterStatus();
         if (!printer.printService) {
-            fail(kAdvancedNeedsCups);
+            fail(QString::fromLatin1(kAdvancedNeedsCups));
             return false;
         }
         QString error;
         if (!printer.installed &&
-            (m_tdm.prompt().messageBox(kFirstUse, protocol::BoxKind::Confirmation, protocol::OK) != protocol::OK ||
+            (m_tdm.prompt().messageBox(QString::fromLatin1(kFirstUse), protocol::BoxKind::Confirmation, protocol::OK) !=
+                 protocol::OK ||
              !platform::installLoaderPrinter(m_tdm.folders().program + QStringLiteral("aulora-docloader-backend"),
                                              m_tdm.folders().program + QStringLiteral("aulora-docloader"), error))) {
-            fail(QStringLiteral("The document loader printer could not be installed:\r\n") + error);
+            fail(QCoreApplication::translate("Messages", "The document loader printer could not be installed:\r\n%1")
+                     .arg(error));
             return false;
         }
     }
     setBusyCursor(true);
     if (!prepareFolder()) {
         setBusyCursor(false);
-        m_tdm.prompt().messageBox(QStringLiteral("Unable to prepare the Export Folder"), protocol::BoxKind::Error,
-                                  protocol::Cancel);
+        m_tdm.prompt().messageBox(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Unable to prepare the Export Folder")),
+                                  protocol::BoxKind::Error, protocol::Cancel);
         fail(QString());
         return false;
     }
     if (!listen()) {
-        fail(QStringLiteral("Aulora Live cannot receive the document loader's pages: port %1 is used by another "
-                            "program. Close it (or another Aulora Live) and try again.")
+        fail(QCoreApplication::translate("Messages",
+                                         "Aulora Live cannot receive the document loader's pages: port %1 is used by "
+                                         "another program. Close it (or another Aulora Live) and try again.")
                  .arg(m_options.noticePort));
         return false;
     }
@@ -108,7 +114,7 @@ bool TPrintExport::Start(const QString& document, bool advanced, TSlideSize size
         // The user prints the document from its own program; the printer's pages come as notices.
         platform::documentOpener().open(document);
         emit buttonsChanged(true, false, false);
-        emit statusChanged(QStringLiteral("Waiting for a print job."));
+        emit statusChanged(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Waiting for a print job.")));
         return true;
     }
     return startLoader(document, size);
@@ -167,7 +173,7 @@ bool TPrintExport::startLoader(const QString& document, TSlideSize size) {
     connect(m_loader, &QProcess::finished, this, &TPrintExport::onLoaderFinished);
     m_loader->start(program, args);
     if (m_loader->waitForStarted(10000)) {
-        emit statusChanged(QStringLiteral("Converting the document..."));
+        emit statusChanged(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Converting the document...")));
         return true;
     }
     const int code = int(m_loader->error());
@@ -176,8 +182,10 @@ bool TPrintExport::startLoader(const QString& document, TSlideSize size) {
     m_state = State::Idle;
     setBusyCursor(false);
     m_tdm.prompt().messageBox(
-        QStringLiteral("An error occured while trying to process the file.\r\nIt is either not present or there is no "
-                       "application associated with this file.\r\nThe error code returned was: %1\r\nFile Name: %2")
+        QCoreApplication::translate("Messages",
+                                    "An error occured while trying to process the file.\r\nIt is either not present "
+                                    "or there is no application associated with this file.\r\nThe error code "
+                                    "returned was: %1\r\nFile Name: %2")
             .arg(code)
             .arg(document),
         protocol::BoxKind::Error, protocol::OK);
@@ -193,8 +201,9 @@ void TPrintExport::onLoaderFinished(int exitCode, QProcess::ExitStatus status) {
     if (m_state == State::Converting && (status != QProcess::NormalExit || exitCode != 0)) {
         m_state = State::Idle;
         setBusyCursor(false);
-        fail(QStringLiteral("This document could not be turned into pages.\r\n") +
-             (reason.isEmpty() ? QStringLiteral("The document loader stopped.") : reason.left(500)));
+        fail(QCoreApplication::translate("Messages", "This document could not be turned into pages.\r\n%1")
+                 .arg(reason.isEmpty() ? QCoreApplication::translate("Messages", "The document loader stopped.")
+                                       : reason.left(500)));
     }
 }
 
@@ -225,7 +234,7 @@ void TPrintExport::handleNotice(std::span<const std::uint8_t> datagram) {
         if (!page)
             return;
         m_pages << *page;
-        emit statusChanged(QStringLiteral("Counting ... ") + QString::number(notice.value()));
+        emit statusChanged(QCoreApplication::translate("Messages", "Counting ... %1").arg(notice.value()));
         break;
     }
     case wire::PrintNotice::JobStarted:
@@ -261,24 +270,27 @@ void TPrintExport::UploadPages() {
     const int n = int(m_pages.size());
     if (n > kManyPages && (!confirmManyPages || !confirmManyPages(n))) {
         m_state = State::Idle;
-        emit statusChanged(QStringLiteral("Idle"));
+        emit statusChanged(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Idle")));
         emit buttonsChanged(true, true, true);
         return;
     }
     emit buttonsChanged(false, false, false);
     m_sender = std::make_unique<TPresentationSender>(m_documents, m_key, m_tag, m_tdm.ownUser().room());
     connect(m_sender.get(), &TPresentationSender::pageStarted, this, [this](int i, int total) {
-        emit statusChanged(QStringLiteral("Uploading Page %1 of %2").arg(i).arg(total));
+        emit statusChanged(QCoreApplication::translate("Messages", "Uploading Page %1 of %2").arg(i).arg(total));
     });
     connect(m_sender.get(), &TPresentationSender::pageEnded, this,
             [this](int i, int total) { emit progressChanged(i, total); });
     connect(m_sender.get(), &TPresentationSender::finished, this, [this](bool stored) {
         m_state = State::Idle;
         m_tdm.prompt().messageBox(
-            stored ? QStringLiteral("The file was successfully exported to server. \r\nIt is now available in the "
-                                    "Presentations' library.\r\nDouble click on it to launch the first page.")
-                   : QStringLiteral("Some errors occured while converting the file. \r\nSome pages were not uploaded. "
-                                    "You may need to retry."),
+            QString::fromLatin1(stored ? QT_TRANSLATE_NOOP("Messages", "The file was successfully exported to server. "
+                                                                       "\r\nIt is now available in the Presentations' "
+                                                                       "library.\r\nDouble click on it to launch the "
+                                                                       "first page.")
+                                       : QT_TRANSLATE_NOOP("Messages", "Some errors occured while converting the file. "
+                                                                       "\r\nSome pages were not uploaded. You may need "
+                                                                       "to retry.")),
             protocol::BoxKind::Information, protocol::OK);
         emit buttonsChanged(true, true, true);
         emit finished(stored);
@@ -291,7 +303,7 @@ void TPrintExport::fail(const QString& text) {
     setBusyCursor(false);
     if (!text.isEmpty())
         m_tdm.prompt().messageBox(text, protocol::BoxKind::Error, protocol::OK);
-    emit statusChanged(QStringLiteral("Idle"));
+    emit statusChanged(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Idle")));
     emit buttonsChanged(true, true, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/DocumentOpener.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRegularExpression>
@@ -113,11 +114,12 @@ QString safeExtension(const QString& ext) {
 QString openRefusal(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile())
-        return QStringLiteral("The file is not there any more:\r\n") + path;
+        return QCoreApplication::translate("Messages", "The file is not there any more:\r\n%1").arg(path);
     const QString refusal =
-        QStringLiteral("This file was not opened because it is a program or a script, which could harm your "
-                       "computer:\r\n") +
-        path + QStringLiteral("\r\nOpen it yourself only if you trust the person who shared it.");
+        QCoreApplication::translate("Messages", "This file was not opened because it is a program or a script, which "
+                                                "could harm your computer:\r\n%1\r\nOpen it yourself only if you "
+                                                "trust the person who shared it.")
+            .arg(path);
     if (info.isExecutable())
         return refusal;
     for (const char* ext : kRunnableExtensions)
@@ -134,7 +136,8 @@ QString openRefusal(const QString& path) {
 QString openDocument(const QString& path) {
     QString refusal = openRefusal(path);
     if (refusal.isEmpty() && !platform::documentOpener().open(path))
-        refusal = QStringLiteral("No program could be started to open this file:\r\n") + path;
+        refusal =
+            QCoreApplication::translate("Messages", "No program could be started to open this file:\r\n%1").arg(path);
     return refusal;
 }
 

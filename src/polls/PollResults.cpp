@@ -3,6 +3,7 @@
 #include "keytools/CommonUtils.h"
 #include "polls/AnswerTable.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace polls {
@@ -51,7 +52,7 @@ std::vector<ChartBar> TPollResults::chart() const {
     const double total = static_cast<double>(m_rows.size());
     for (std::size_t i = 0; i < bars.size(); ++i) {
         ChartBar& b = bars[i];
-        b.label = QStringLiteral("%1 (%2% or %3 users)")
+        b.label = QCoreApplication::translate("Messages", "%1 (%2% or %3 users)")
                       .arg(b.answer, QString::number(b.count / total * 100.0, 'f', 2), QString::number(b.count));
         b.bold = b.answer != kNoAnswer;
         b.width = b.count * ChartBar::kPixelsPerUser;

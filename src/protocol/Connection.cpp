@@ -6,6 +6,7 @@
 #include "protocol/VersionCheck.h"
 #include "wire/OleDate.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 
@@ -18,13 +19,14 @@ constexpr std::uint32_t kStartupFileMax = 64u * 1024u * 1024u;
 // How often the main thread looks at the handshake's progress while it waits.
 constexpr int kHandshakePollMs = 15;
 
-const QString kWillCloseText =
-    QStringLiteral("Aulora Live will now close. The setting will take effect the next time you try to log in.");
+const QString kWillCloseText = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages", "Aulora Live will now close. The setting will take effect the next time you try to log in."));
 // A reconnect that fails leaves the session window open, so its message says what happens next.
-const QString kReconnectFailedText = QStringLiteral(
+const QString kReconnectFailedText = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Messages",
     "The connection to the server could not be restored. Aulora Live stays open: try \"Reset Connection\" again "
     "once the server can be reached. Unless it is restored, the session closes 10 minutes after the connection was "
-    "lost.");
+    "lost."));
 
 const QString kProxyFailedText = QStringLiteral(
     "The connection to the Proxy server failed.\r\nSome proxies may require additional username/password "
@@ -46,12 +48,13 @@ std::optional<std::vector<int>> TDM::explainConnectFailure(const HandshakeOutcom
                                                            const std::vector<int>& ports) {
     QString text;
     if (!m_settings.UseProxy)
-        text = QString::fromStdString(statusText(outcome.connectCode));
+        text = statusMessage(outcome.connectCode);
     else if (outcome.connectCode <= 100)
         text = kProxyFailedText;
     else
-        text = QStringLiteral("The proxy server (%1) denied the connection with the following response:\r\n\r\nHTTP "
-                              "%2 %3\r\n\r\nPlease check your proxy server settings and try again.")
+        text = QCoreApplication::translate("Messages", "The proxy server (%1) denied the connection with the "
+                                                       "following response:\r\n\r\nHTTP %2 %3\r\n\r\nPlease check "
+                                                       "your proxy server settings and try again.")
                    .arg(m_settings.ProxyHost)
                    .arg(outcome.connectCode)
                    .arg(QString::fromStdString(outcome.proxyReason));
@@ -98,18 +101,21 @@ void TDM::reportVersionFailure(std::uint16_t result, const std::string& serverVe
     m_prompt.hideProgress();
     if (result == kVersionMismatchStatus) {
         const QString text =
-            QStringLiteral("The server you are trying to connect to runs a different Aulora Live version. \r\nThe "
-                           "server version is %1. Your plug-in version is %2\r\nClick the OK button to open a "
-                           "download page and get the correct plug-in version.")
+            QCoreApplication::translate("Messages",
+                                        "The server you are trying to connect to runs a different Aulora Live "
+                                        "version. \r\nThe server version is %1. Your plug-in version is %2\r\nClick "
+                                        "the OK button to open a download page and get the correct plug-in version.")
                 .arg(version, QString::fromLatin1(kProductVersion));
         if (m_prompt.messageBox(text, BoxKind::Information, OK | Cancel) == OK)
             m_prompt.openUrl(m_settings.DownloadURL + QStringLiteral("?topic=plugindownload&v=") + version);
     } else if (m_settings.UseProxy) {
-        m_prompt.messageBox(QStringLiteral("The Proxy server closed the connection. Please check your Proxy settings "
-                                           "and configuration and try again."),
+        m_prompt.messageBox(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "The Proxy server closed the connection. "
+                                                                         "Please check your Proxy settings and "
+                                                                         "configuration and try again.")),
                             BoxKind::Error, OK);
     } else {
-        m_prompt.messageBox(QStringLiteral("An error occured while matching the Aulora Live Virtual room version. "),
+        m_prompt.messageBox(QStringLiteral(QT_TRANSLATE_NOOP(
+                                "Messages", "An error occured while matching the Aulora Live Virtual room version. ")),
                             BoxKind::Error, OK);
     }
 }
@@ -174,7 +180,7 @@ bool TDM::connectAndLogin() {
 }
 
 TDM::SignInResult TDM::signIn() {
-    m_prompt.showProgress(QStringLiteral("Trying to connect to remote server"));
+    m_prompt.showProgress(QCoreApplication::translate("Messages", "Trying to connect to remote server"));
     writeSettingNow(*m_store, "ServerIP", m_host);
     writeSettingNow(*m_store, "ServerPort", m_port);
     m_settings.ServerIP = m_host;
@@ -213,10 +219,7 @@ TDM::SignInResult TDM::signIn() {
     }
     if (outcome->stage == HandshakeOutcome::Stage::Login) {
         m_prompt.hideProgress();
-        m_prompt.messageBox(QStringLiteral("Access Denied ! [with response code: %1]\r\nError description is: \r\n%2")
-                                .arg(outcome->loginStatus)
-                                .arg(QString::fromStdString(statusText(outcome->loginStatus))),
-                            BoxKind::Error, OK);
+        m_prompt.messageBox(accessDeniedText(outcome->loginStatus), BoxKind::Error, OK);
         return SignInResult::Failed;
     }
     m_ownUser = outcome->user;
@@ -227,10 +230,11 @@ TDM::SignInResult TDM::signIn() {
         writeSettingNow(*m_store, "Password", remember ? m_password : QString());
     }
 
-    m_prompt.showProgress(QStringLiteral("Starting communication services"));
-    emit titleChanged(QString::fromStdString(m_ownUser.fullName()) + QStringLiteral(" in a virtual session"));
-    emit serverPanelChanged(QStringLiteral(" Server: %1:%2").arg(m_host).arg(m_port));
-    emit roomPanelChanged(QStringLiteral(" Room: Not selected"));
+    m_prompt.showProgress(QCoreApplication::translate("Messages", "Starting communication services"));
+    emit titleChanged(QCoreApplication::translate("Messages", "%1 in a virtual session")
+                          .arg(QString::fromStdString(m_ownUser.fullName())));
+    emit serverPanelChanged(QCoreApplication::translate("Messages", " Server: %1:%2").arg(m_host).arg(m_port));
+    emit roomPanelChanged(QCoreApplication::translate("Messages", " Room: Not selected"));
     startReader();
     startWriter();
     applyConnectionSpeed(m_settings.ConnectionSpeedBytesPerSec, true);

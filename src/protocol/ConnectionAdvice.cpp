@@ -3,6 +3,7 @@
 #include "protocol/Settings.h"
 #include "protocol/StartupArgs.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QVariant>
 
@@ -29,7 +30,7 @@ bool anyProxyRow(const Rows& rows, CheckResult result) {
 
 // "the HTTP proxy at proxy.example:3128"
 QString theProxy(const CheckTarget& target) {
-    return QStringLiteral("the %1 proxy at %2")
+    return QCoreApplication::translate("Messages", "the %1 proxy at %2")
         .arg(proxyKindName(proxyRouteKind(target.proxy.socksVersion)), proxyAddress(target));
 }
 
@@ -42,11 +43,12 @@ QString withCapital(QString text) {
 // How a reached route gets there, as the middle of a sentence.
 QString howItReaches(const CheckAttempt& a, const CheckTarget& target) {
     if (a.route.kind == RouteKind::Direct)
-        return QStringLiteral("direct connections reach the server on port %1").arg(a.port);
-    QString text = QStringLiteral("%1 reaches the server on port %2").arg(theProxy(target)).arg(a.port);
+        return QCoreApplication::translate("Messages", "direct connections reach the server on port %1").arg(a.port);
+    QString text =
+        QCoreApplication::translate("Messages", "%1 reaches the server on port %2").arg(theProxy(target)).arg(a.port);
     if (hasCredentials(target))
-        text += a.route.credentials ? QStringLiteral(" with its user name and password")
-                                    : QStringLiteral(" without a user name and password");
+        text += a.route.credentials ? QCoreApplication::translate("Messages", " with its user name and password")
+                                    : QCoreApplication::translate("Messages", " without a user name and password");
     return text;
 }
 
@@ -55,8 +57,9 @@ QString whyNotDirect(const CheckTarget& target, const Rows& rows) {
     const bool nameUnknown = !firstWhere(rows, [](const CheckAttempt& a) {
         return a.route.kind == RouteKind::Direct && a.result != CheckResult::NameNotFound;
     });
-    return nameUnknown ? QStringLiteral("The name %1 is not found on this network").arg(target.host)
-                       : QStringLiteral("Direct connections are blocked");
+    return nameUnknown
+               ? QCoreApplication::translate("Messages", "The name %1 is not found on this network").arg(target.host)
+               : QCoreApplication::translate("Messages", "Direct connections are blocked");
 }
 
 QString recommendation(const CheckAttempt& a, const CheckTarget& target, const Rows& rows) {
@@ -65,43 +68,50 @@ QString recommendation(const CheckAttempt& a, const CheckTarget& target, const R
     if (a.route.kind != RouteKind::Direct)
         text = whyNotDirect(target, rows) + QStringLiteral("; ") + howItReaches(a, target);
     else if (a.port == mainPort)
-        text = QStringLiteral("The proxy is not needed: ") + howItReaches(a, target);
+        text = QCoreApplication::translate("Messages", "The proxy is not needed: ") + howItReaches(a, target);
     else
-        text = QStringLiteral("Port %1 is blocked; ").arg(mainPort) + howItReaches(a, target);
-    return text + QStringLiteral(" — use these settings.");
+        text = QCoreApplication::translate("Messages", "Port %1 is blocked; ").arg(mainPort) + howItReaches(a, target);
+    return text + QCoreApplication::translate("Messages", " — use these settings.");
 }
 
 // When nothing reaches the server: the most telling failure decides what the user should check.
 QString whatToCheck(const CheckTarget& target, const Rows& rows) {
     if (const auto* a = firstWhere(rows, [](const CheckAttempt& r) { return r.result == CheckResult::NotRoomServer; }))
-        return QStringLiteral("%1 answers on port %2, but not as an Aulora Live room server — check the server's name "
-                              "and port.")
+        return QCoreApplication::translate(
+                   "Messages", "%1 answers on port %2, but not as an Aulora Live room server — check the server's name "
+                               "and port.")
             .arg(target.host)
             .arg(a->port);
     if (anyProxyRow(rows, CheckResult::ProxyAuthRefused))
         return withCapital(theProxy(target)) +
-               QStringLiteral(" refused the user name and password — check them in Connection Settings.");
+               QCoreApplication::translate("Messages",
+                                           " refused the user name and password — check them in Connection Settings.");
     if (anyProxyRow(rows, CheckResult::ProxyRefusedTarget))
         return withCapital(theProxy(target)) +
-               QStringLiteral(" does not let connections through to %1 on ports %2 — ask your network administrator "
-                              "to allow one of them.")
+               QCoreApplication::translate(
+                   "Messages", " does not let connections through to %1 on ports %2 — ask your network administrator "
+                               "to allow one of them.")
                    .arg(target.host, portList(target));
     if (anyProxyRow(rows, CheckResult::ProxyError)) {
         const QString kind = proxyKindName(proxyRouteKind(target.proxy.socksVersion));
-        return QStringLiteral("The proxy at %1 does not answer as %2 %3 proxy does — check the proxy kind in "
-                              "Connection Settings.")
+        return QCoreApplication::translate(
+                   "Messages", "The proxy at %1 does not answer as %2 %3 proxy does — check the proxy kind in "
+                               "Connection Settings.")
             .arg(proxyAddress(target), kind.startsWith(u'H') ? QStringLiteral("an") : QStringLiteral("a"), kind);
     }
     if (hasProxy(target))
         return withCapital(theProxy(target)) +
-               QStringLiteral(" cannot be reached — check its address and port in Connection Settings.");
+               QCoreApplication::translate("Messages",
+                                           " cannot be reached — check its address and port in Connection Settings.");
     if (firstWhere(rows, [](const CheckAttempt& r) { return r.result == CheckResult::NameNotFound; }))
-        return QStringLiteral("The name %1 was not found — check the server's name, and that this computer is "
-                              "connected to the network.")
+        return QCoreApplication::translate(
+                   "Messages", "The name %1 was not found — check the server's name, and that this computer is "
+                               "connected to the network.")
             .arg(target.host);
-    return QStringLiteral("Nothing reaches the server at %1 on ports %2 — if your network needs a proxy, enter it in "
-                          "Connection Settings and check again; otherwise ask the server's administrator whether it "
-                          "is running.")
+    return QCoreApplication::translate(
+               "Messages", "Nothing reaches the server at %1 on ports %2 — if your network needs a proxy, enter it in "
+                           "Connection Settings and check again; otherwise ask the server's administrator whether it "
+                           "is running.")
         .arg(target.host, portList(target));
 }
 
@@ -140,14 +150,17 @@ ConnectionAdvice adviseConnection(const CheckTarget& target, const std::vector<C
     const auto reached = [](const CheckAttempt& a) { return a.result == CheckResult::Reached; };
     if (const auto* a = firstWhere(
             attempts, [&](const CheckAttempt& r) { return reached(r) && r.route == current && r.port == mainPort; }))
-        return {true, QStringLiteral("Your settings work: %1.").arg(howItReaches(*a, target)), std::nullopt};
+        return {true, QCoreApplication::translate("Messages", "Your settings work: %1.").arg(howItReaches(*a, target)),
+                std::nullopt};
     if (const auto* a = firstWhere(attempts, reached)) {
         const RecommendedSettings settings{isProxy(*a), a->route.credentials, a->port};
         return {true, recommendation(*a, target, attempts), settings};
     }
     if (const auto* a =
             firstWhere(attempts, [](const CheckAttempt& r) { return r.result == CheckResult::VersionMismatch; }))
-        return {false, a->detail + QStringLiteral(" Get the client that matches the server from the download page."),
+        return {false,
+                a->detail + QCoreApplication::translate(
+                                "Messages", " Get the client that matches the server from the download page."),
                 std::nullopt};
     return {false, whatToCheck(target, attempts), std::nullopt};
 }
@@ -167,8 +180,9 @@ void applyRecommendedSettings(const RecommendedSettings& recommended, Settings& 
 
 QString attemptLine(const CheckAttempt& attempt, const CheckTarget& target) {
     const QString port = attempt.port > 0 ? QString::number(attempt.port) : QStringLiteral("-");
-    const QString time =
-        attempt.result == CheckResult::Pending ? QString() : QStringLiteral("%1 ms").arg(attempt.elapsedMs);
+    const QString time = attempt.result == CheckResult::Pending
+                             ? QString()
+                             : QCoreApplication::translate("Messages", "%1 ms").arg(attempt.elapsedMs);
     return QStringLiteral("%1 %2  %3 %4  %5")
         .arg(routeText(attempt.route, target).leftJustified(40), port.rightJustified(5),
              resultText(attempt.result).leftJustified(28), time.rightJustified(8), attempt.detail)

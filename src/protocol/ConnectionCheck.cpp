@@ -7,6 +7,7 @@
 #include "protocol/WorkingFolders.h"
 #include "wire/Text.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QTimer>
 
@@ -79,17 +80,18 @@ void judgeAnswer(const VersionAnswer& answer, CheckAttempt& a) {
     const QString version = fromStd(wire::cp1252ToUtf8(answer.serverVersion));
     if (!answer.fromRoomServer) {
         a.result = CheckResult::NotRoomServer;
-        a.detail = QStringLiteral("It answered, but not as a room server does.");
+        a.detail = QCoreApplication::translate("Messages", "It answered, but not as a room server does.");
     } else if (answer.header.status == 0) {
         a.result = CheckResult::Reached;
-        a.detail = QStringLiteral("Version %1.").arg(version);
+        a.detail = QCoreApplication::translate("Messages", "Version %1.").arg(version);
     } else if (answer.header.status == kVersionMismatchStatus) {
         a.result = CheckResult::VersionMismatch;
-        a.detail = QStringLiteral("The server runs version %1; this client is %2.")
+        a.detail = QCoreApplication::translate("Messages", "The server runs version %1; this client is %2.")
                        .arg(version, QString::fromLatin1(kProductVersion));
     } else {
         a.result = CheckResult::NotRoomServer;
-        a.detail = QStringLiteral("It answered the version check with status %1.").arg(answer.header.status);
+        a.detail = QCoreApplication::translate("Messages", "It answered the version check with status %1.")
+                       .arg(answer.header.status);
     }
 }
 
@@ -97,10 +99,12 @@ void judgeAnswer(const VersionAnswer& answer, CheckAttempt& a) {
 void judgeSilence(const net::NetError& e, const CheckTimeouts& timeouts, CheckAttempt& a) {
     if (e.failure() == net::NetFailure::TimedOut) {
         a.result = CheckResult::TimedOut;
-        a.detail = QStringLiteral("No answer to the version check within %1 ms.").arg(timeouts.answerMs);
+        a.detail = QCoreApplication::translate("Messages", "No answer to the version check within %1 ms.")
+                       .arg(timeouts.answerMs);
     } else {
         a.result = CheckResult::NotRoomServer;
-        a.detail = QStringLiteral("It closed the connection without answering the version check.");
+        a.detail =
+            QCoreApplication::translate("Messages", "It closed the connection without answering the version check.");
     }
 }
 
@@ -140,7 +144,9 @@ CheckAttempt tryRoute(const CheckTarget& target, CheckAttempt a, const CheckTime
             // Only an HTTP proxy's refusal leaves connect() without a connection and without an error.
             const net::ProxyFailure refusal = net::proxyFailureCode(client, proxy);
             a.result = resultFor(net::httpProxyFailure(refusal.code));
-            a.detail = QStringLiteral("The proxy answered HTTP %1 %2.").arg(refusal.code).arg(fromStd(refusal.reason));
+            a.detail = QCoreApplication::translate("Messages", "The proxy answered HTTP %1 %2.")
+                           .arg(refusal.code)
+                           .arg(fromStd(refusal.reason));
             a.elapsedMs = msSince(start);
             return a;
         }
@@ -232,45 +238,47 @@ QString proxyAddress(const CheckTarget& target) {
 
 QString routeText(const CheckRoute& route, const CheckTarget& target) {
     if (route.kind == RouteKind::NameLookup)
-        return QStringLiteral("Name lookup");
+        return QCoreApplication::translate("Messages", "Name lookup");
     if (route.kind == RouteKind::Direct)
-        return QStringLiteral("Direct");
-    QString text = QStringLiteral("%1 proxy %2").arg(proxyKindName(route.kind), proxyAddress(target));
+        return QCoreApplication::translate("Messages", "Direct");
+    QString text =
+        QCoreApplication::translate("Messages", "%1 proxy %2").arg(proxyKindName(route.kind), proxyAddress(target));
     if (hasCredentials(target))
-        text += route.credentials ? QStringLiteral(" with login") : QStringLiteral(" without login");
+        text += route.credentials ? QCoreApplication::translate("Messages", " with login")
+                                  : QCoreApplication::translate("Messages", " without login");
     return text;
 }
 
 QString resultText(CheckResult result) {
     switch (result) {
     case CheckResult::Pending:
-        return QStringLiteral("checking...");
+        return QCoreApplication::translate("Messages", "checking...");
     case CheckResult::Found:
-        return QStringLiteral("found");
+        return QCoreApplication::translate("Messages", "found");
     case CheckResult::Reached:
-        return QStringLiteral("reaches the room server");
+        return QCoreApplication::translate("Messages", "reaches the room server");
     case CheckResult::VersionMismatch:
-        return QStringLiteral("version mismatch");
+        return QCoreApplication::translate("Messages", "version mismatch");
     case CheckResult::NameNotFound:
-        return QStringLiteral("name not found");
+        return QCoreApplication::translate("Messages", "name not found");
     case CheckResult::Refused:
-        return QStringLiteral("refused");
+        return QCoreApplication::translate("Messages", "refused");
     case CheckResult::Unreachable:
-        return QStringLiteral("unreachable");
+        return QCoreApplication::translate("Messages", "unreachable");
     case CheckResult::TimedOut:
-        return QStringLiteral("timed out");
+        return QCoreApplication::translate("Messages", "timed out");
     case CheckResult::ProxyAuthRefused:
-        return QStringLiteral("proxy refused authentication");
+        return QCoreApplication::translate("Messages", "proxy refused authentication");
     case CheckResult::ProxyRefusedTarget:
-        return QStringLiteral("proxy refused the target");
+        return QCoreApplication::translate("Messages", "proxy refused the target");
     case CheckResult::ProxyError:
-        return QStringLiteral("proxy error");
+        return QCoreApplication::translate("Messages", "proxy error");
     case CheckResult::NotRoomServer:
-        return QStringLiteral("not a room server");
+        return QCoreApplication::translate("Messages", "not a room server");
     case CheckResult::Failed:
         break;
     }
-    return QStringLiteral("failed");
+    return QCoreApplication::translate("Messages", "failed");
 }
 
 // What the workers share with the check. The check sets abandoned under the lock before it goes, and a worker
@@ -343,7 +351,7 @@ void TConnectionCheck::giveUpPending() {
         CheckAttempt late = m_attempts[i];
         late.result = CheckResult::TimedOut;
         late.elapsedMs = waitedMs;
-        late.detail = QStringLiteral("No result within %1 ms.").arg(waitedMs);
+        late.detail = QCoreApplication::translate("Messages", "No result within %1 ms.").arg(waitedMs);
         record(static_cast<int>(i), late);
     }
 }

@@ -6,6 +6,7 @@
 #include "wire/MessageHeader.h"
 #include "wire/Text.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -109,8 +110,10 @@ bool TLoginHandshake::State::connect(HandshakeOutcome& out) {
     net::TcpClient& c = *client;
     const QString host = QString::fromStdString(request.host);
     const QString suffix =
-        request.proxy.useProxy ? QStringLiteral(" using ") + QString::fromStdString(request.proxy.host) : QString();
-    progress(QStringLiteral("Connecting to ") + host);
+        request.proxy.useProxy
+            ? QCoreApplication::translate("Messages", " using %1").arg(QString::fromStdString(request.proxy.host))
+            : QString();
+    progress(QCoreApplication::translate("Messages", "Connecting to %1").arg(host));
     net::attachIOHandler(c, request.proxy, false);
     c.setHost(request.host);
     for (int port : request.ports) {
@@ -118,7 +121,7 @@ bool TLoginHandshake::State::connect(HandshakeOutcome& out) {
             return false;
         if (c.connected())
             c.disconnect();
-        progress(QStringLiteral("Connecting to %1:%2%3").arg(host).arg(port).arg(suffix));
+        progress(QCoreApplication::translate("Messages", "Connecting to %1:%2%3").arg(host).arg(port).arg(suffix));
         try {
             c.setPort(port);
             c.connect(request.connectTimeoutMs);
@@ -149,14 +152,14 @@ void TLoginHandshake::State::run() {
     if (!connect(out))
         return fail(HandshakeOutcome::Stage::Connect);
 
-    progress(QStringLiteral("Checking version"));
+    progress(QCoreApplication::translate("Messages", "Checking version"));
     out.versionResult =
         cancelled ? std::uint16_t(33)
                   : checkChannelVersion(c, wire::MainChannel, request.versionReadTimeoutMs, out.serverVersion);
     if (out.versionResult != 0)
         return fail(HandshakeOutcome::Stage::Version);
 
-    progress(QStringLiteral("Logging In"));
+    progress(QCoreApplication::translate("Messages", "Logging In"));
     try {
         wire::LoginRecord login;
         login.setPassword(request.password);
@@ -169,8 +172,8 @@ void TLoginHandshake::State::run() {
     if (out.loginStatus != 0 || cancelled)
         return fail(HandshakeOutcome::Stage::Login);
 
-    progress(QStringLiteral("User account validated"));
-    progress(QStringLiteral("Getting startup information"));
+    progress(QCoreApplication::translate("Messages", "User account validated"));
+    progress(QCoreApplication::translate("Messages", "Getting startup information"));
     try {
         const wire::Bytes h = wire::buildHeader(code(Msg::msgStartupInfo), out.user.userId(), 0).bytes();
         c.writeAll(h.data(), h.size());

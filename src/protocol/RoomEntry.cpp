@@ -4,6 +4,7 @@
 #include "protocol/StatusTexts.h"
 #include "protocol/TDM.h"
 
+#include <QCoreApplication>
 #include <QUrlQuery>
 
 namespace protocol {
@@ -16,33 +17,34 @@ void TDM::afterRoomEntered() {
     m_roomEntered = true;
     emit roomEnteredChanged(true);
     emit sessionStarted();
-    m_prompt.showProgress(QStringLiteral("Account validated"));
+    m_prompt.showProgress(QCoreApplication::translate("Messages", "Account validated"));
     // 2.
-    emit roomPanelChanged(QStringLiteral(" Room %1: %2").arg(m_room.room()).arg(roomName));
+    emit roomPanelChanged(QCoreApplication::translate("Messages", " Room %1: %2").arg(m_room.room()).arg(roomName));
     // 3.
     if (m_hooks.resetParticipants)
         m_hooks.resetParticipants();
     post(WM::ShowChatPage, 0, 0);
     // 4.
-    m_prompt.showProgress(QStringLiteral("Getting participants"));
+    m_prompt.showProgress(QCoreApplication::translate("Messages", "Getting participants"));
     send(code(Msg::msgParticipantList));
     // 5.
-    m_prompt.showProgress(QStringLiteral("Getting Virtual Room Info"));
+    m_prompt.showProgress(QCoreApplication::translate("Messages", "Getting Virtual Room Info"));
     if (m_hooks.applyRoleActions)
         m_hooks.applyRoleActions();
     // 6.
-    m_prompt.showProgress(QStringLiteral("Starting audio services"));
+    m_prompt.showProgress(QCoreApplication::translate("Messages", "Starting audio services"));
     if (m_hooks.startVoice) {
         const int status = m_hooks.startVoice();
         if (status != 0)
-            m_prompt.messageBox(QStringLiteral("Audio error %1\r\nError description is: \r\n%2")
-                                    .arg(status)
-                                    .arg(QString::fromStdString(statusText(status))),
-                                BoxKind::Error, OK);
+            m_prompt.messageBox(
+                QCoreApplication::translate("Messages", "Audio error %1\r\nError description is: \r\n%2")
+                    .arg(status)
+                    .arg(statusMessage(status)),
+                BoxKind::Error, OK);
     }
     // 7.
     post(WM::ChatPermission, 3);
-    m_prompt.showProgress(QStringLiteral("Loading whiteboards and content. Please wait..."));
+    m_prompt.showProgress(QCoreApplication::translate("Messages", "Loading whiteboards and content. Please wait..."));
     const std::uint8_t one = 1;
     send(code(Msg::msgBoardList), {std::span(&one, 1)});
     send(code(Msg::BoardSync));
@@ -80,11 +82,12 @@ void TDM::afterRoomEntered() {
     // 12.
     if (!m_playback && m_settings.connectionSpeedDefaulted) {
         if (!m_settings.HideSystemMessagesInChat && m_hooks.addSystemChatLine)
-            m_hooks.addSystemChatLine(
-                QString(),
-                QStringLiteral("The system is using a default value for your connection speed. You can set your real "
-                               "connection speed visiting File - Connection Speed."),
-                kColourGrey);
+            m_hooks.addSystemChatLine(QString(),
+                                      QCoreApplication::translate(
+                                          "Messages", "The system is using a default value for your connection speed. "
+                                                      "You can set your real connection speed visiting File - "
+                                                      "Connection Speed."),
+                                      kColourGrey);
         m_settings.connectionSpeedDefaulted = false;
     }
     // 13.

@@ -4,6 +4,7 @@
 #include "protocol/StatusTexts.h"
 #include "protocol/TDM.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace protocol {
@@ -16,13 +17,14 @@ constexpr int kNameMaxBytes = 50;
 QString roomAccessWord(const wire::RoomListEntry& e) {
     switch (e.access()) {
     case wire::RoomListEntry::Disabled:
-        return QStringLiteral("Disabled");
+        return QCoreApplication::translate("Messages", "Disabled");
     case wire::RoomListEntry::Unavailable:
-        return QStringLiteral("Unavailable");
+        return QCoreApplication::translate("Messages", "Unavailable");
     case wire::RoomListEntry::Expired:
-        return QStringLiteral("Expired");
+        return QCoreApplication::translate("Messages", "Expired");
     default:
-        return e.isPrivate() ? QStringLiteral("Private") : QStringLiteral("Public");
+        return e.isPrivate() ? QCoreApplication::translate("Messages", "Private")
+                             : QCoreApplication::translate("Messages", "Public");
     }
 }
 
@@ -137,9 +139,9 @@ bool TDM::afterSignIn() {
             requestRoomList();
         }
     } catch (const std::exception& e) {
-        m_prompt.messageBox(QString::fromUtf8(e.what()) + QStringLiteral(" Unable to launch Aulora Live. Please "
-                                                                         "contact the server administrator for "
-                                                                         "support..."),
+        m_prompt.messageBox(QCoreApplication::translate("Messages", "%1 Unable to launch Aulora Live. Please contact "
+                                                                    "the server administrator for support...")
+                                .arg(QString::fromUtf8(e.what())),
                             BoxKind::Error, OK);
         return false;
     }
@@ -147,14 +149,14 @@ bool TDM::afterSignIn() {
 }
 
 void TDM::requestRoomList() {
-    m_prompt.showProgress(QStringLiteral("Loading Virtual Rooms"));
+    m_prompt.showProgress(QCoreApplication::translate("Messages", "Loading Virtual Rooms"));
     sendWithRoom(code(Msg::msgRoomList), 0, {});
 }
 
 void TDM::enterRoom(int room) {
     if (m_hooks.stopVoice)
         m_hooks.stopVoice();
-    m_prompt.showProgress(QStringLiteral("Validating"));
+    m_prompt.showProgress(QCoreApplication::translate("Messages", "Validating"));
     wire::ByteWriter w(4);
     w.i32(room);
     sendWithRoom(code(Msg::msgRoomEnter), static_cast<std::int16_t>(room & 0xFFFF), {w.buffer()});
@@ -165,13 +167,14 @@ void TDM::registerOwnHandlers() {
         RoomListContent content;
         content.serverHost = m_host;
         const auto& u = m_ownUser;
-        content.headerLines = {QStringLiteral("Welcome %1,").arg(fromUtf8(u.shortName())),
+        content.headerLines = {QCoreApplication::translate("Messages", "Welcome %1,").arg(fromUtf8(u.shortName())),
                                fromUtf8(u.fullName()),
                                fromAnsi(u.email()),
                                fromUtf8(u.userName()),
                                fromUtf8(u.address()),
-                               u.accountRole() >= 1000 ? QStringLiteral("Moderator account")
-                                                       : QStringLiteral("Participant account")};
+                               u.accountRole() >= 1000
+                                   ? QCoreApplication::translate("Messages", "Moderator account")
+                                   : QCoreApplication::translate("Messages", "Participant account")};
         auto r = m.payload();
         try {
             while (!r.atEnd()) {
@@ -228,14 +231,15 @@ void TDM::registerOwnHandlers() {
 void TDM::onRoomListMessage(int status) {
     if (status != 0) {
         m_prompt.hideProgress();
-        m_prompt.messageBox(QStringLiteral("Unable to load the virtual rooms. There are no virtual rooms available at "
-                                           "the moment.\r\nPlease contact your host organization for details on how "
-                                           "to sign in."),
+        m_prompt.messageBox(QStringLiteral(QT_TRANSLATE_NOOP(
+                                "Messages", "Unable to load the virtual rooms. There are no virtual rooms available at "
+                                            "the moment.\r\nPlease contact your host organization for details on how "
+                                            "to sign in.")),
                             BoxKind::Error, OK);
         emit closeRequested(false);
         return;
     }
-    m_prompt.showProgress(QStringLiteral("Virtual rooms loaded"));
+    m_prompt.showProgress(QCoreApplication::translate("Messages", "Virtual rooms loaded"));
     m_prompt.hideProgress();
     const int room = m_prompt.runRoomList(m_roomList);
     if (room == 0) {
@@ -248,10 +252,7 @@ void TDM::onRoomListMessage(int status) {
 void TDM::onRoomEnteredMessage(int status) {
     if (status != 0) {
         m_prompt.hideProgress();
-        m_prompt.messageBox(QStringLiteral("Access Denied ! [with response code: %1]\r\nError description is: \r\n%2")
-                                .arg(status)
-                                .arg(QString::fromStdString(statusText(status))),
-                            BoxKind::Error, OK);
+        m_prompt.messageBox(accessDeniedText(status), BoxKind::Error, OK);
         if (m_playback || m_startup.mode != StartMode::JoinLink) {
             requestRoomList();
             m_roomEntered = false;

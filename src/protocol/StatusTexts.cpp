@@ -1,6 +1,6 @@
 #include "protocol/StatusTexts.h"
 
-#include <QtGlobal>
+#include <QCoreApplication>
 
 #include <array>
 #include <string_view>
@@ -110,6 +110,24 @@ std::string statusText(int code) {
     else if (code == 35)
         text += g_contacts.supportEmail + ".";
     return text;
+}
+
+QString statusMessage(int code) {
+    if (code < 0 || code >= kStatusTextCount)
+        return {};
+    QString text = QCoreApplication::translate("Messages", std::string(kTexts[code]).c_str());
+    if (code == 19 || code == 20)
+        text += QString::fromStdString(g_contacts.webAddress);
+    else if (code == 35)
+        text += QString::fromStdString(g_contacts.supportEmail) + u'.';
+    return text;
+}
+
+QString accessDeniedText(int code) {
+    return QCoreApplication::translate("Messages", "Access Denied ! [with response code: %1]\r\nError description "
+                                                   "is: \r\n%2")
+        .arg(code)
+        .arg(statusMessage(code));
 }
 
 } // namespace protocol

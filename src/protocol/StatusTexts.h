@@ -1,6 +1,8 @@
 #pragma once
 // The 57 texts shown for a server status or a connect/voice result code.
 
+#include <QString>
+
 #include <string>
 
 namespace protocol {
@@ -18,5 +20,9 @@ const MakerContacts& makerContacts();
 
 /// The text for code 0..56; an empty text for any other code.
 std::string statusText(int code);
+/// The same text in the user's language, for a window or a message; any thread.
+QString statusMessage(int code);
+/// "Access Denied !" with the code and its text: a refused sign-in or room entry, in the user's language.
+QString accessDeniedText(int code);
 
 } // namespace protocol

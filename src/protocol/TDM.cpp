@@ -7,6 +7,7 @@
 #include "protocol/StatusTexts.h"
 #include "protocol/WriterThread.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -206,10 +207,10 @@ void TDM::enterPlaybackDisplay() {
     m_roomEntered = false;
     m_lossReason = 0;
     emit roomEnteredChanged(false);
-    m_prompt.showProgress(QStringLiteral("Starting communication services"));
-    emit titleChanged(QStringLiteral("Playback mode"));
-    emit serverPanelChanged(QStringLiteral(" Server: Local"));
-    emit roomPanelChanged(QStringLiteral(" Room: Not selected"));
+    m_prompt.showProgress(QCoreApplication::translate("Messages", "Starting communication services"));
+    emit titleChanged(QCoreApplication::translate("Messages", "Playback mode"));
+    emit serverPanelChanged(QCoreApplication::translate("Messages", " Server: Local"));
+    emit roomPanelChanged(QCoreApplication::translate("Messages", " Room: Not selected"));
     m_prompt.hideProgress();
 }
 
@@ -224,8 +225,9 @@ void TDM::onConnectionLost(int reason) {
         if (m_hooks.addSystemChatLine)
             m_hooks.addSystemChatLine(
                 QString(),
-                QStringLiteral("Your connection to the server was lost. Please try to reconnect using the \"Reset "
-                               "Connection\" button at the bottom of the window. [ErrID:%1]")
+                QCoreApplication::translate("Messages", "Your connection to the server was lost. Please try to "
+                                                        "reconnect using the \"Reset Connection\" button at the "
+                                                        "bottom of the window. [ErrID:%1]")
                     .arg(reason),
                 kColourRed);
         emit refreshRequested();
@@ -293,7 +295,7 @@ void TDM::handleWindowMessage(WM message, qintptr wParam, qintptr lParam) {
         onRoomEnteredMessage(static_cast<int>(wParam));
         break;
     case WM::StatusText:
-        m_prompt.messageBox(QString::fromStdString(statusText(static_cast<int>(lParam))), BoxKind::Information, OK);
+        m_prompt.messageBox(statusMessage(static_cast<int>(lParam)), BoxKind::Information, OK);
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioBackend.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -54,8 +55,9 @@ void TPlayback::fail(const QString& text, protocol::BoxKind kind, unsigned butto
 namespace {
 
 QString notAccessible(const QString& fileName) {
-    return QStringLiteral("The file cannot be located or is not accessible.\r\n\r\n") +
-           cutIntoLines(QStringLiteral("File Name: ") + fileName) + QStringLiteral("\r\n");
+    return QCoreApplication::translate("Messages", "The file cannot be located or is not accessible.\r\n\r\n") +
+           cutIntoLines(QCoreApplication::translate("Messages", "File Name: %1").arg(fileName)) +
+           QStringLiteral("\r\n");
 }
 
 } // namespace
@@ -66,8 +68,9 @@ QString recordingFileProblem(const QString& fileName) {
         return notAccessible(fileName);
     const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     if (extension.toLower() != u".al7" && extension.toLower() != u".tm7")
-        return QStringLiteral("The file/stream cannot be played with the current version.\r\n\r\nUnknown file "
-                              "extension (%1).")
+        return QCoreApplication::translate(
+                   "Messages", "The file/stream cannot be played with the current version.\r\n\r\nUnknown file "
+                               "extension (%1).")
             .arg(extension);
     return {};
 }
@@ -100,8 +103,8 @@ void TPlayback::waitForData() {
     }
     if (!m_source->streamed() || m_waits >= m_options.maxWaits) {
         m_waitTimer.stop();
-        fail(QStringLiteral("Unable to play the resource. Please try again later."), protocol::BoxKind::Error,
-             protocol::Cancel);
+        fail(QCoreApplication::translate("Messages", "Unable to play the resource. Please try again later."),
+             protocol::BoxKind::Error, protocol::Cancel);
         return;
     }
     if (!m_waitTimer.isActive())
@@ -195,8 +198,8 @@ void TPlayback::pauseOrResume() {
 }
 
 void TPlayback::stopAndExit() {
-    if (m_tdm.prompt().messageBox(QStringLiteral("Do you want to exit?"), protocol::BoxKind::Confirmation,
-                                  protocol::Yes | protocol::No) != protocol::Yes)
+    if (m_tdm.prompt().messageBox(QCoreApplication::translate("Messages", "Do you want to exit?"),
+                                  protocol::BoxKind::Confirmation, protocol::Yes | protocol::No) != protocol::Yes)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     emit stopping();
@@ -260,10 +263,11 @@ void TPlayback::playFromLink(const QString& url) {
     connect(m_link.get(), &TSessionURLReaderThread::progress, this, &TPlayback::downloadProgress);
     connect(m_link.get(), &TSessionURLReaderThread::checked, this, [this](const QString& usable) {
         if (usable.isEmpty()) {
-            fail(QStringLiteral("The specified URL cannot be accessed.\r\n\r\n") + cutIntoLines(m_link->url()) +
-                     QStringLiteral("\r\n\r\nThe link to the recording may have already expired or the recording "
-                                    "may no longer be available.\r\nPlease try again or contact your host for "
-                                    "details."),
+            fail(QCoreApplication::translate("Messages", "The specified URL cannot be accessed.\r\n\r\n%1\r\n\r\nThe "
+                                                         "link to the recording may have already expired or the "
+                                                         "recording may no longer be available.\r\nPlease try again or "
+                                                         "contact your host for details.")
+                     .arg(cutIntoLines(m_link->url())),
                  protocol::BoxKind::Error, protocol::OK);
             return;
         }

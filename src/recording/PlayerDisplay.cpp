@@ -1,5 +1,6 @@
 #include "recording/PlayerDisplay.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -15,8 +16,10 @@ QString percentText(double percent) {
 
 QString playerCaption(std::int64_t total, std::int64_t done) {
     if (done == total)
-        return QStringLiteral("Aulora Live Player - Downloaded");
-    return QStringLiteral("Aulora Live Player - Downloading %1 KB of %2 KB").arg(done / 1024).arg(total / 1024);
+        return QCoreApplication::translate("Messages", "Aulora Live Player - Downloaded");
+    return QCoreApplication::translate("Messages", "Aulora Live Player - Downloading %1 KB of %2 KB")
+        .arg(done / 1024)
+        .arg(total / 1024);
 }
 
 std::optional<int> downloadPercent(std::int64_t total, std::int64_t done) {

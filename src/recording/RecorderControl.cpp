@@ -5,6 +5,8 @@
 #include "wire/RecordingFile.h"
 #include "wire/Text.h"
 
+#include <QCoreApplication>
+
 namespace recording {
 
 using protocol::code;
@@ -77,17 +79,21 @@ void TRecorderControl::notify(TRecorderNotice notice, int status) {
 }
 
 QString TRecorderControl::noticeText(TRecorderNotice notice, int status) {
-    const QString statusText = QString::fromStdString(protocol::statusText(status));
+    const QString statusText = protocol::statusMessage(status);
     switch (notice) {
     case TRecorderNotice::Started:
-        return QStringLiteral("The Session Recorder is now running. The session is now recorded!");
+        return QCoreApplication::translate("Messages",
+                                           "The Session Recorder is now running. The session is now recorded!");
     case TRecorderNotice::NotStarted:
-        return QStringLiteral("The Session recorder is not started! %1").arg(status) +
-               QStringLiteral("\r\nError description is: \r\n") + statusText;
+        return QCoreApplication::translate("Messages",
+                                           "The Session recorder is not started! %1\r\nError description is: \r\n%2")
+            .arg(status)
+            .arg(statusText);
     case TRecorderNotice::Stopped:
-        return QStringLiteral("The session recorder is now stopped.\r\nThe recording will be available for "
-                              "playback/publishing under your web control panel.\r\nIt may take a few minutes up to "
-                              "one hour before you are able to play this recording.");
+        return QCoreApplication::translate(
+            "Messages", "The session recorder is now stopped.\r\nThe recording will be available for "
+                        "playback/publishing under your web control panel.\r\nIt may take a few minutes up to "
+                        "one hour before you are able to play this recording.");
     case TRecorderNotice::Error:
         return statusText;
     }

@@ -59,9 +59,11 @@ void TParticipants::registerHandlers() {
             m_tdm.ownPermissions().mayWriteBoards = allowed;
             if (m_tdm.hooks().boardPermissionChanged)
                 m_tdm.hooks().boardPermissionChanged();
-            tellOwnChange(allowed ? QStringLiteral("A moderator has allowed you to write on the whiteboards.")
-                                  : QStringLiteral("A moderator has taken away your permission to write on the "
-                                                   "whiteboards."));
+            tellOwnChange(allowed ? QCoreApplication::translate(
+                                        "Messages", "A moderator has allowed you to write on the whiteboards.")
+                                  : QCoreApplication::translate(
+                                        "Messages", "A moderator has taken away your permission to write on the "
+                                                    "whiteboards."));
         });
     d.registerHandler(code(Msg::msgRequest), bind(this, &TParticipants::onRequest));
     d.registerHandler(code(Msg::msgClearMotions), [this](const protocol::Message& m) {
@@ -87,8 +89,9 @@ void TParticipants::registerHandlers() {
             e->setActivityImageIndex(images::kContentReceived);
     });
     d.registerHandler(code(Msg::msgDuplicateLogin), [this](const protocol::Message&) {
-        m_tdm.prompt().messageBox(QStringLiteral("You were disconnected from the server because \r\nyour username was "
-                                                 "just used on another computer."),
+        m_tdm.prompt().messageBox(QCoreApplication::translate(
+                                      "Messages", "You were disconnected from the server because \r\nyour username was "
+                                                  "just used on another computer."),
                                   protocol::BoxKind::Warning, protocol::OK);
     });
 }
@@ -126,7 +129,7 @@ void TParticipants::onJoined(const protocol::Message& m, bool withStatus) {
     if (!isOwn(record.userId()))
         m_tdm.noticeActivity();
     if (!m_tdm.settings().HideSystemMessagesInChat)
-        chatLine(QString(), QStringLiteral("» ") + entry->userName() + QStringLiteral(" joined the session"),
+        chatLine(QString(), QCoreApplication::translate("Messages", "» %1 joined the session").arg(entry->userName()),
                  protocol::kColourGrey);
     m_tdm.post(WM::ShowChatPage, 0, 0);
     if (status)
@@ -138,7 +141,7 @@ void TParticipants::onLeft(const protocol::Message& m) {
     const std::int32_t user = m.header.userId;
     if (TUserNode* entry = m_model.findParticipant(user)) {
         if (!m_tdm.settings().HideSystemMessagesInChat)
-            chatLine(QString(), QStringLiteral("« ") + entry->userName() + QStringLiteral(" left the session"),
+            chatLine(QString(), QCoreApplication::translate("Messages", "« %1 left the session").arg(entry->userName()),
                      protocol::kColourGrey);
         m_tdm.post(WM::ShowChatPage, 0, 0);
         m_model.removeParticipant(user);
@@ -213,20 +216,23 @@ void TParticipants::onMicrophoneTaken(const protocol::Message& m) {
     }
     setOwnMicrophone(false);
     if (status == 54 && m_tdm.keyboardHookActive()) {
-        chatLine(QStringLiteral("Audio"),
-                 QStringLiteral("No more free microphones. Please wait for a microphone and try again later."),
+        chatLine(QCoreApplication::translate("Messages", "Audio"),
+                 QCoreApplication::translate(
+                     "Messages", "No more free microphones. Please wait for a microphone and try again later."),
                  protocol::kColourMaroon);
         if (m_tdm.ownUser().accountRole() > 0)
-            chatLine(QStringLiteral("Audio"),
-                     QStringLiteral("You are a moderator and you can add more microphones in this session by "
-                                    "visiting File -> Settings -> Audio Quality. Then change the maximum number of "
-                                    "simultaneous talkers."),
+            chatLine(QCoreApplication::translate("Messages", "Audio"),
+                     QCoreApplication::translate(
+                         "Messages", "You are a moderator and you can add more microphones in this session by "
+                                     "visiting File -> Settings -> Audio Quality. Then change the maximum number of "
+                                     "simultaneous talkers."),
                      protocol::kColourBlue);
         m_tdm.post(WM::ShowChatPage, 0, 0);
         beep(700, 30);
     } else if (status == 54) {
         m_tdm.prompt().messageBox(
-            QStringLiteral("No more free microphones. Please wait for a microphone and try later."),
+            QCoreApplication::translate("Messages",
+                                        "No more free microphones. Please wait for a microphone and try later."),
             protocol::BoxKind::Information, protocol::OK);
     } else {
         m_tdm.post(WM::StatusText, 0, status);

@@ -1,6 +1,7 @@
 #include "session/ParticipantModel.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTimerEvent>
 
@@ -58,7 +59,7 @@ TUserNode* TParticipantModel::addParticipant(const wire::ParticipantRecord& reco
     const bool own = m_ownUserId && record.userId() == *m_ownUserId;
     QString name = QString::fromUtf8(record.displayName());
     if (own && m_showMe)
-        name += QStringLiteral(" (Me)");
+        name += QCoreApplication::translate("Messages", " (Me)");
 
     m_entries.push_back(std::make_unique<TUserNode>(*this, record, name));
     TUserNode* entry = m_entries.back().get();
@@ -143,7 +144,7 @@ void TParticipantModel::clearParticipants() {
 }
 
 QString TParticipantModel::participantsHeader() const {
-    return QStringLiteral(" Participants [%1]").arg(participantCount());
+    return QCoreApplication::translate("Messages", " Participants [%1]").arg(participantCount());
 }
 
 // Counts exactly the masks that show a hand, yes or no image, so taking a mask back always undoes what setting

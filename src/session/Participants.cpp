@@ -4,6 +4,8 @@
 #include "wire/OleDate.h"
 #include "wire/SessionRecords.h"
 
+#include <QCoreApplication>
+
 namespace session {
 
 using protocol::code;
@@ -191,8 +193,9 @@ void TParticipants::microphoneImageClicked(TUserNode* entry) {
         break;
     case TMicrophoneStatus::msSpeaking:
         if (!isOwn(entry->uid()) &&
-            m_tdm.prompt().messageBox(QStringLiteral("This participant is currently using the microphone. \r\nDo you "
-                                                     "want to disable his/her microphone?"),
+            m_tdm.prompt().messageBox(QCoreApplication::translate(
+                                          "Messages", "This participant is currently using the microphone. \r\nDo you "
+                                                      "want to disable his/her microphone?"),
                                       protocol::BoxKind::Confirmation, protocol::Yes | protocol::No) == protocol::Yes)
             setMicrophone(entry->uid(), false);
         break;
@@ -298,7 +301,7 @@ void TParticipants::applyMicrophoneRights(bool takeAway, std::int32_t user) {
 
 void TParticipants::tellOwnChange(const QString& text) {
     if (!m_tdm.settings().HideSystemMessagesInChat)
-        chatLine(QStringLiteral("System"), text, protocol::kColourBlue);
+        chatLine(QCoreApplication::translate("Messages", "System"), text, protocol::kColourBlue);
 }
 
 void TParticipants::applyRoleChange(std::int32_t user, std::int32_t roleValue) {
@@ -314,8 +317,10 @@ void TParticipants::applyRoleChange(std::int32_t user, std::int32_t roleValue) {
         return;
     const bool moderator = roleValue >= 1000;
     if (moderator != m_tdm.moderator())
-        tellOwnChange(moderator ? QStringLiteral("A moderator has made you a moderator of this session.")
-                                : QStringLiteral("A moderator has made you a participant of this session."));
+        tellOwnChange(
+            moderator
+                ? QCoreApplication::translate("Messages", "A moderator has made you a moderator of this session.")
+                : QCoreApplication::translate("Messages", "A moderator has made you a participant of this session."));
     auto& own = m_tdm.ownPermissions();
     m_tdm.ownUser().setAccountRole(roleValue);
     m_tdm.ownUser().setRoomRole(roleValue);
@@ -339,9 +344,11 @@ void TParticipants::showKickNotice(std::int32_t remover) {
     const QString name = displayName(remover);
     const QString text =
         m_model.findParticipant(remover)
-            ? QStringLiteral("You've just been removed from the session by %1\r\nReason: %2").arg(name, m_kickReason)
-            : QStringLiteral("Your session was terminated by an administrator\r\nwith the following message:\r\n") +
-                  m_kickReason;
+            ? QCoreApplication::translate("Messages", "You've just been removed from the session by %1\r\nReason: %2")
+                  .arg(name, m_kickReason)
+            : QCoreApplication::translate("Messages", "Your session was terminated by an administrator\r\nwith the "
+                                                      "following message:\r\n%1")
+                  .arg(m_kickReason);
     m_tdm.prompt().messageBox(text, protocol::BoxKind::Warning, protocol::OK);
     emit m_tdm.closeRequested(false);
 }

@@ -5,6 +5,7 @@
 #include "protocol/Settings.h"
 #include "protocol/TDM.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -138,11 +139,13 @@ ProxyFieldsEnabled proxyFieldsEnabled(const TSettingsForm& form) {
 
 QString qualityWarning(int level) {
     if (level == 0)
-        return QStringLiteral("You are switching to a lower audio quality level!\r\n\r\nThis mode requires less "
-                              "bandwidth but significantly reduces the quality of the transmission.\r\n");
+        return QCoreApplication::translate(
+            "Messages", "You are switching to a lower audio quality level!\r\n\r\nThis mode requires less "
+                        "bandwidth but significantly reduces the quality of the transmission.\r\n");
     if (level == 2)
-        return QStringLiteral("You are switching to a higher audio quality level!\r\n\r\nThis mode requires a more "
-                              "bandwidth and slow connection users may experience some delay.\r\n");
+        return QCoreApplication::translate(
+            "Messages", "You are switching to a higher audio quality level!\r\n\r\nThis mode requires a more "
+                        "bandwidth and slow connection users may experience some delay.\r\n");
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "session/ParticipantModel.h"
 #include "wire/Text.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <cmath>
@@ -39,13 +40,15 @@ QString gmtSuffix(std::int64_t biasMinutes, const QString& zeroSign) {
 QString loginLine(double oleLoginTime, int roomOffsetMinutes, int ownBiasMinutes, const QString& timeFormat) {
     const double shiftMinutes = double(roomOffsetMinutes) - double(ownBiasMinutes);
     const QTime time = timeOfDay(oleLoginTime + shiftMinutes / (24.0 * 60.0));
-    return QStringLiteral("Logged In at: ") + QLocale::system().toString(time, timeFormat) +
+    return QCoreApplication::translate("Messages", "Logged In at: %1")
+               .arg(QLocale::system().toString(time, timeFormat)) +
            gmtSuffix(ownBiasMinutes, QString());
 }
 
 QString localTimeLine(const QDateTime& utcNow, int biasMinutes, const QString& timeFormat) {
     const QTime time = utcNow.addSecs(-qint64(biasMinutes) * 60).time();
-    return QStringLiteral("User Time is: ") + QLocale::system().toString(time, timeFormat) +
+    return QCoreApplication::translate("Messages", "User Time is: %1")
+               .arg(QLocale::system().toString(time, timeFormat)) +
            gmtSuffix(biasMinutes, QStringLiteral(" "));
 }
 

@@ -1,5 +1,7 @@
 #include "video/VideoCoDec.h"
 
+#include <QCoreApplication>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
@@ -163,43 +165,43 @@ bool TVideoCoDec::CanCompress(std::uint32_t fourcc) {
 QString TVideoCoDec::CodecErrorText(int code) {
     switch (code) {
     case kCodecOk:
-        return QStringLiteral("No error.");
+        return QCoreApplication::translate("Messages", "No error.");
     case 1:
-        return QStringLiteral("Drawing not allowed.");
+        return QCoreApplication::translate("Messages", "Drawing not allowed.");
     case 2:
-        return QStringLiteral("New palette.");
+        return QCoreApplication::translate("Messages", "New palette.");
     case 3:
-        return QStringLiteral("A KeyFrame is needed.");
+        return QCoreApplication::translate("Messages", "A KeyFrame is needed.");
     case 4:
-        return QStringLiteral("Stop drawing");
+        return QCoreApplication::translate("Messages", "Stop drawing");
     case kCodecUnsupported:
-        return QStringLiteral("Unsupported video codec function/format");
+        return QCoreApplication::translate("Messages", "Unsupported video codec function/format");
     case kCodecBadFormat:
-        return QStringLiteral("Invalid video format.");
+        return QCoreApplication::translate("Messages", "Invalid video format.");
     case kCodecMemory:
-        return QStringLiteral("Not enough memory to compete.");
+        return QCoreApplication::translate("Messages", "Not enough memory to compete.");
     case kCodecInternal:
-        return QStringLiteral("Internal video codec error.");
+        return QCoreApplication::translate("Messages", "Internal video codec error.");
     case kCodecBadParameters:
-        return QStringLiteral("Invalid video parameters.");
+        return QCoreApplication::translate("Messages", "Invalid video parameters.");
     case kCodecBadParameter:
-        return QStringLiteral("Invalid parameter.");
+        return QCoreApplication::translate("Messages", "Invalid parameter.");
     case kCodecBadSize:
-        return QStringLiteral("Invalid size.");
+        return QCoreApplication::translate("Messages", "Invalid size.");
     case kCodecNotInstalled:
-        return QStringLiteral("You don't have this video codec installed on your system.");
+        return QCoreApplication::translate("Messages", "You don't have this video codec installed on your system.");
     case kCodecCannotUpdate:
-        return QStringLiteral("Unable to update information.");
+        return QCoreApplication::translate("Messages", "Unable to update information.");
     case kCodecAborted:
-        return QStringLiteral("Video encoding aborted.");
+        return QCoreApplication::translate("Messages", "Video encoding aborted.");
     case kCodecError:
-        return QStringLiteral("Video codec produced an error.");
+        return QCoreApplication::translate("Messages", "Video codec produced an error.");
     case kCodecBadBitDepth:
-        return QStringLiteral("Invalid bit-depth.");
+        return QCoreApplication::translate("Messages", "Invalid bit-depth.");
     case kCodecBadImageSize:
-        return QStringLiteral("Invalid image size.");
+        return QCoreApplication::translate("Messages", "Invalid image size.");
     default:
-        return QStringLiteral("A system compressor error occured.");
+        return QCoreApplication::translate("Messages", "A system compressor error occured.");
     }
 }
 

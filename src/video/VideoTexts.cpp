@@ -1,5 +1,7 @@
 #include "video/VideoTexts.h"
 
+#include <QCoreApplication>
+
 namespace video::texts {
 
 QString fourccText(std::uint32_t fourcc) {
@@ -13,10 +15,12 @@ QString fourccText(std::uint32_t fourcc) {
 
 QString missingCodecText(std::uint32_t fourcc) {
     const QString code = fourccText(fourcc);
-    const QString settings = QStringLiteral("\r\nPlease open File -> Settings -> Video Settings for details.");
+    const QString settings =
+        QCoreApplication::translate("Messages", "\r\nPlease open File -> Settings -> Video Settings for details.");
     if (code.toLower() == u"wmv3")
-        return QStringLiteral("The Windows Media Video 9 \r\ncodec is not installed.") + settings;
-    return QStringLiteral("The ") + code + QStringLiteral("\r\ncodec is not installed.") + settings;
+        return QCoreApplication::translate("Messages", "The Windows Media Video 9 \r\ncodec is not installed.") +
+               settings;
+    return QCoreApplication::translate("Messages", "The %1\r\ncodec is not installed.").arg(code) + settings;
 }
 
 } // namespace video::texts

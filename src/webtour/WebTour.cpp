@@ -5,6 +5,7 @@
 #include "wire/SessionRecords.h"
 #include "wire/WebTourRecords.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace webtour {
@@ -86,7 +87,8 @@ void TWebTour::BookmarkLink(const QString& address, const QString& title) {
 
 void TWebTour::onBookmarked(const protocol::Message& m) {
     if (m.header.status != 0) {
-        tell(QStringLiteral("Error occured while uploading resource! Please try again."), protocol::BoxKind::Error);
+        tell(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "Error occured while uploading resource! Please try again.")),
+             protocol::BoxKind::Error);
         return;
     }
     RequestLinks();
@@ -95,7 +97,8 @@ void TWebTour::onBookmarked(const protocol::Message& m) {
 
 void TWebTour::DeleteLink(const wire::ResourceRecord& link) {
     if (!m_documents.hasLibraryRights()) {
-        tell(QStringLiteral("You don't have permission to delete public resources."), protocol::BoxKind::Warning);
+        tell(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "You don't have permission to delete public resources.")),
+             protocol::BoxKind::Warning);
         return;
     }
     m_documents.DeleteResource(link, documents::TLibraryKind::WebLinks);
@@ -105,9 +108,9 @@ void TWebTour::OpenSharedPage(const QString& address, std::int32_t askerId, cons
     Q_UNUSED(title);
     const QUrl url = sharedAddress(address);
     if (!mayOpen(url)) {
-        tell(QStringLiteral("The shared browser opens web pages only (http and https addresses). This address was "
-                            "not opened:\r\n") +
-                 address.trimmed(),
+        tell(QCoreApplication::translate("Messages", "The shared browser opens web pages only (http and https "
+                                                     "addresses). This address was not opened:\r\n%1")
+                 .arg(address.trimmed()),
              protocol::BoxKind::Warning);
         return;
     }
@@ -150,8 +153,9 @@ bool TWebTour::navigationRequested(const QUrl& url, bool isMainFrame, bool carri
 
 void TWebTour::pushPage(const QUrl& url, const QString& title, bool carriesFormData) {
     if (carriesFormData)
-        tell(QStringLiteral("You are trying to post data to the website. Aulora Live allows posting data to websites "
-                            "but students' browsers may not be synchronized after that!"),
+        tell(QStringLiteral(QT_TRANSLATE_NOOP("Messages", "You are trying to post data to the website. Aulora Live "
+                                                          "allows posting data to websites but students' browsers may "
+                                                          "not be synchronized after that!")),
              protocol::BoxKind::Warning);
     m_documents.PushResource(linkRecord(url.toString(), title, ownName()), documents::TPushKind::WebAddress);
 }
@@ -172,9 +176,10 @@ bool TWebTour::allowPopup() {
     if (!m_tdm.settings().BlockPopups)
         return true;
     return m_tdm.prompt().messageBox(
-               QStringLiteral("This web site is trying to open a popup window.\r\nPop up windows are currently "
-                              "blocked.\r\nDo you want to allow this pop up window to open this time only?\r\n(You "
-                              "can configure the pop up settings from File - Settings - Notifications menu.)"),
+               QStringLiteral(QT_TRANSLATE_NOOP(
+                   "Messages", "This web site is trying to open a popup window.\r\nPop up windows are currently "
+                               "blocked.\r\nDo you want to allow this pop up window to open this time only?\r\n(You "
+                               "can configure the pop up settings from File - Settings - Notifications menu.)")),
                protocol::BoxKind::Confirmation, protocol::Yes | protocol::No) == protocol::Yes;
 }
 

@@ -4,6 +4,7 @@
 #include "whiteboard/PngCodec.h"
 #include "wire/Bytes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -105,8 +106,9 @@ void TBoardModel::SetBackgroundImage(const QImage& picture) {
     }
     QImageWriter writer(BackgroundFileName(), "BMP");
     if (!writer.write(picture.convertToFormat(QImage::Format_RGB32))) {
-        emit ErrorMessage(QStringLiteral("Unable to store the slide on your local disk. Error message is: \r\n") +
-                          writer.errorString());
+        emit ErrorMessage(QCoreApplication::translate(
+                              "Messages", "Unable to store the slide on your local disk. Error message is: \r\n%1")
+                              .arg(writer.errorString()));
         return;
     }
     m_hasBackgroundFile = true;
@@ -127,7 +129,8 @@ void TBoardModel::loadBackground() {
         return;
     QImage picture;
     if (!QFile::exists(BackgroundFileName()) || !picture.load(BackgroundFileName(), "BMP")) {
-        emit ErrorMessage(QStringLiteral("Unable to load the slide:\r\n") + BackgroundFileName());
+        emit ErrorMessage(
+            QCoreApplication::translate("Messages", "Unable to load the slide:\r\n%1").arg(BackgroundFileName()));
         return;
     }
     m_background = picture;

@@ -3,6 +3,7 @@
 #include "whiteboard/Picture.h"
 #include "whiteboard/PictureLimits.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -30,8 +31,9 @@ std::variant<TNewBoardRequest, QString> withPicture(const QString& title, const 
 } // namespace
 
 QStringList blankBoardSizeCaptions() {
-    return {QStringLiteral("800 x 600"), QStringLiteral("1024 x 768 (Default)"), QStringLiteral("1280 x 1024"),
-            QStringLiteral("1600 x 1200"), QStringLiteral("Custom Size")};
+    return {QStringLiteral("800 x 600"), QCoreApplication::translate("Messages", "1024 x 768 (Default)"),
+            QStringLiteral("1280 x 1024"), QStringLiteral("1600 x 1200"),
+            QCoreApplication::translate("Messages", "Custom Size")};
 }
 
 QSize blankBoardSize(int index, QSize custom) {
@@ -43,22 +45,25 @@ QSize blankBoardSize(int index, QSize custom) {
 std::variant<TNewBoardRequest, QString> newBoardRequest(const TNewBoardChoice& choice) {
     const QString title = choice.title.trimmed();
     if (title.isEmpty())
-        return QStringLiteral("Please type a title for your new whiteboard.");
+        return QCoreApplication::translate("Messages", "Please type a title for your new whiteboard.");
     switch (choice.kind) {
     case TNewBoardKind::Template:
         return withPicture(title, choice.templateFile, kTemplateQuality,
-                           QStringLiteral("This template cannot be located. It might have been deleted from the "
-                                          "templates folder."));
+                           QCoreApplication::translate(
+                               "Messages", "This template cannot be located. It might have been deleted from the "
+                                           "templates folder."));
     case TNewBoardKind::Image:
         return withPicture(title, choice.imageFile, std::clamp(choice.imageQuality, kMinImageQuality, kMaxImageQuality),
-                           QStringLiteral("No image selected. Please click the \"Select Image\" button and pick an "
-                                          "image file from your disk."));
+                           QCoreApplication::translate(
+                               "Messages", "No image selected. Please click the \"Select Image\" button and pick an "
+                                           "image file from your disk."));
     case TNewBoardKind::Blank:
         break;
     }
     const QSize size = blankBoardSize(choice.sizeIndex, choice.customSize);
     if (!pictureSizeAllowed(size.width(), size.height()))
-        return QStringLiteral("Please type a width and a height from 1 to %1 pixels.").arg(kMaxPictureSide);
+        return QCoreApplication::translate("Messages", "Please type a width and a height from 1 to %1 pixels.")
+            .arg(kMaxPictureSide);
     return TNewBoardRequest{title, size, choice.colour, QImage(), kDefaultImageQuality};
 }
 

@@ -4,6 +4,7 @@
 #include "whiteboard/ObjectStream.h"
 #include "wire/Bytes.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
 
@@ -208,7 +209,7 @@ bool TPaintObject::LoadImage(const QString& fileName, bool naturalSize) {
 }
 
 QString TPaintObject::loadImageError(const QString& fileName) {
-    return QStringLiteral("Error loading the file ") + fileName + QStringLiteral(".");
+    return QCoreApplication::translate("Messages", "Error loading the file %1.").arg(fileName);
 }
 
 void TPaintObject::Normalise() {

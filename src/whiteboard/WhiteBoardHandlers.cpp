@@ -7,6 +7,8 @@
 #include "whiteboard/WhiteBoards.h"
 #include "wire/BoardRecords.h"
 
+#include <QCoreApplication>
+
 namespace whiteboard {
 
 using protocol::code;
@@ -114,8 +116,9 @@ void TXAuloraWhiteBoards::onNewBoard(const protocol::Message& m) {
     }
     if (m.header.status != 0) {
         m_tdm.prompt().captionedBox(
-            QStringLiteral("Server"),
-            QStringLiteral("Unable to create a new whiteboard. Please remove some boards first and then try again."),
+            QCoreApplication::translate("Messages", "Server"),
+            QCoreApplication::translate(
+                "Messages", "Unable to create a new whiteboard. Please remove some boards first and then try again."),
             protocol::BoxKind::Warning, protocol::OK);
         return;
     }
@@ -132,7 +135,7 @@ void TXAuloraWhiteBoards::onNewBoard(const protocol::Message& m) {
     info.markupVisible = rec.markupVisible;
     info.title = QString::fromStdString(rec.titleUtf8());
     if (info.title.isEmpty())
-        info.title = QStringLiteral("Whiteboard");
+        info.title = QCoreApplication::translate("Messages", "Whiteboard");
     if (rec.hasPicture)
         info.picture = decodeJpeg(rec.picture);
     if (!addBoard(info, true, true))

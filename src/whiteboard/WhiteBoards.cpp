@@ -4,6 +4,8 @@
 #include "whiteboard/JpegCodec.h"
 #include "wire/BoardRecords.h"
 
+#include <QCoreApplication>
+
 namespace whiteboard {
 
 using protocol::code;
@@ -90,7 +92,7 @@ void TXAuloraWhiteBoards::SendNewBoard(const QString& title, int width, int heig
     // The participants acknowledge the new board (code 55) as it reaches them; the marks start over.
     if (m_tdm.hooks().clearAcknowledgements)
         m_tdm.hooks().clearAcknowledgements();
-    m_tdm.prompt().showProgress(QStringLiteral("Please wait..."));
+    m_tdm.prompt().showProgress(QCoreApplication::translate("Messages", "Please wait..."));
     m_tdm.send(code(Msg::NewBoard), {w.buffer()});
 }
 

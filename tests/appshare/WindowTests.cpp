@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -281,4 +282,34 @@ TEST(ShareWindows, ReadyForTranslationAndScreenReaders) {
     // The viewer may be made smaller than its tool strip; at a main window's width the strip fits.
     rig.view->setMinimumSize(1100, 700);
     expectReadyForTranslation(*rig.view, QStringLiteral("share-viewer-pseudo.png"));
+}
+
+// The scaling links are commands a keyboard reaches: Tab stops at each, Enter or Space follows it, and a screen
+// reader reads its caption; so is the note that docks a floating viewer.
+TEST(ShareWindows, TheKeyboardReachesAndFollowsTheScalingLinks) {
+    ViewerRig rig;
+    rig.view->resize(1100, 640);
+    rig.view->show();
+    rig.startShare();
+    QApplication::setActiveWindow(rig.view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.view.get()));
+    const QStringList missed = testing_support::unreachedByTab(*rig.view);
+    EXPECT_TRUE(missed.isEmpty()) << missed.join(u'\n').toStdString();
+    const auto link = [&](const char* name) { return rig.view->findChild<QLabel*>(QLatin1String(name)); };
+    ASSERT_NE(link("originalSizeLink"), nullptr);
+    EXPECT_EQ(testing_support::accessibleNameOf(link("originalSizeLink")), "Show Original Size");
+
+    QTest::keyClick(link("originalSizeLink"), Qt::Key_Space);
+    EXPECT_FALSE(rig.viewer->fitMode());
+    QTest::keyClick(link("fitToWindowLink"), Qt::Key_Return);
+    EXPECT_TRUE(rig.viewer->fitMode());
+    QTest::keyClick(link("floatLink"), Qt::Key_Enter);
+    ASSERT_TRUE(rig.viewer->floating());
+    EXPECT_EQ(testing_support::accessibleNameOf(rig.viewer->findChild<QLabel*>(QStringLiteral("floatLink"))), "Dock");
+    QSignalSpy dock(rig.view.get(), &TSharingView::dockRequested);
+    QTest::keyClick(link("dockLink"), Qt::Key_Space);
+    EXPECT_EQ(dock.size(), 1);
+    rig.viewer->DockViewer();
+    QTest::keyClick(link("hideToolboxLink"), Qt::Key_Space);
+    EXPECT_FALSE(rig.viewer->toolStripVisible());
 }

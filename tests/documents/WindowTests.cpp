@@ -12,14 +12,17 @@
 #include "documents/ui/SharedDocumentsWindow.h"
 #include "documents/ui/TransferStatus.h"
 #include "support/Screenshot.h"
+#include "support/WindowChecks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -156,4 +159,52 @@ TEST_F(DocumentWindowTest, PresentationsWindowExplainsThenPresentsWhatTheUploade
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(m_moderator.presentations().openPresentation()->pageCount, 3);
     ASSERT_TRUE(waitUntil([&] { return !m_moderator.prompt().progressVisible(); }));
+}
+
+// Under the build's pseudo-translation every document window shows translated texts with room for them, names
+// every control for a screen reader and lets Tab reach its commands.
+TEST_F(DocumentWindowTest, ReadyForTranslationScreenReadersAndTheKeyboard) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    using testing_support::expectReadyForTranslation;
+    const auto expectTabReachesAll = [](QWidget& window) {
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const QStringList missed = testing_support::unreachedByTab(window);
+        EXPECT_TRUE(missed.isEmpty()) << missed.join(u'\n').toStdString();
+    };
+
+    TfrmSharedDocuments library(m_moderator.documents());
+    expectReadyForTranslation(library, QStringLiteral("documents-library-pseudo.png"));
+    library.list()->setCurrentItem(nullptr);
+    expectTabReachesAll(library);
+    library.close();
+
+    TfrmPresentations presentations(m_moderator.presentations());
+    expectReadyForTranslation(presentations, QStringLiteral("documents-presentations-pseudo.png"));
+    ASSERT_TRUE(waitUntil([&] { return presentations.explaining(); }));
+    presentations.toggleExplanation();
+    EXPECT_TRUE(testing_support::untranslatedTexts(presentations).isEmpty());
+    // The all-files entry shows translated (the pseudo-translation takes it for markup and only brackets it) and
+    // still asks for every presentation.
+    EXPECT_EQ(presentations.tagBox()->itemText(0), QStringLiteral("[<Show All Files> ]"));
+    presentations.applyFilter();
+    EXPECT_TRUE(m_moderator.presentations().requestedTag().isEmpty());
+    presentations.close();
+
+    // The uploader with each of its optional rows: the slide size of a slide show, the hint of a PDF with its link.
+    m_moderator.tdm().settings().HelpURL = QStringLiteral("http://127.0.0.1:9/help");
+    documents::ui::TfrmPPTExport uploader(m_moderator.documents(), QString(), m_windows.exportOptions);
+    for (const QString& name : {QStringLiteral("deck.pptx"), QStringLiteral("talk.pdf")}) {
+        ASSERT_TRUE(uploader.selectFile(m_files.filePath(name)));
+        expectReadyForTranslation(uploader, QStringLiteral("documents-uploader-%1-pseudo.png").arg(name),
+                                  testing_support::widgetsShowing(uploader, {name}));
+        expectTabReachesAll(uploader);
+    }
+
+    for (auto end :
+         {documents::TTransferEnd::NothingSent, documents::TTransferEnd::TooLarge, documents::TTransferEnd::Failed}) {
+        const QString line = documents::ui::TTransferStatus::failureText(QStringLiteral("x"), true, {end, 0});
+        EXPECT_TRUE(testing_support::isTranslated(line)) << line.toStdString();
+    }
 }

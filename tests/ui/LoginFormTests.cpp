@@ -129,3 +129,30 @@ TEST(MessageBox, ShowsMarkedCoreTextsTranslated) {
     EXPECT_TRUE(box.findChild<QPushButton*>(QStringLiteral("&Check Connection")));
     EXPECT_EQ(ui::translatedMessage(QStringLiteral("Made of %1 pieces")), "Made of %1 pieces");
 }
+
+// Texts the cores put together show whole in the user's language, each piece translated, the maker's contacts
+// kept; and the texts the cores mark, however they mark them, reach the translation the build extracts.
+TEST(MessageBox, CoreTextsPutTogetherAreTranslatedWhole) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    const QString denied = protocol::accessDeniedText(1);
+    EXPECT_TRUE(denied.startsWith(u'[')) << denied.toStdString();
+    EXPECT_TRUE(denied.contains(protocol::statusMessage(1))) << denied.toStdString();
+    EXPECT_NE(protocol::statusMessage(1).toStdString(), protocol::statusText(1));
+    EXPECT_TRUE(protocol::statusMessage(19).endsWith(QString::fromStdString(protocol::makerContacts().webAddress)));
+    EXPECT_TRUE(
+        protocol::statusMessage(35).endsWith(QString::fromStdString(protocol::makerContacts().supportEmail) + u'.'));
+
+    for (const char* source : {
+             "The file does not exist:\r\n%1",      // a refusal with the path in it
+             "Uploading Page %1 of %2",             // a status line
+             "» %1 joined the session",             // a chat line, not only ASCII
+             "Unable to prepare the Export Folder", // marked where the box is asked for
+             "<Show All Files>",                    // marked in a header
+             "The audio is now connected.",         // marked in a constant, translated where shown
+             "It seems that this is the first time to use the Aulora Live document loader.\r\nAulora Live will now "
+             "try to prepare your system for presenting files in your virtual room.\r\nThis may take some time. "
+             "Please be patient.\r\n\r\nClick the OK button to continue.", // a constant of its file
+         })
+        EXPECT_NE(QCoreApplication::translate("Messages", source), QString::fromUtf8(source)) << source;
+}

@@ -6,18 +6,23 @@
 #include "documents/ui/WebLinksWindow.h"
 #include "support/RoomServerProcess.h"
 #include "support/Screenshot.h"
+#include "support/WindowChecks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
 using namespace tourtest;
 using documents::ui::TfrmWebLinks;
+using testing_support::expectReadyForTranslation;
 using testing_support::RoomServerProcess;
 using testing_support::waitUntil;
 
@@ -94,4 +99,43 @@ TEST(WebLinksWindow, FavouritesOnABlankBrowserGivesEmptyFields) {
     ASSERT_EQ(favourites.size(), 1);
     EXPECT_EQ(favourites[0][0].toString(), QString());
     EXPECT_EQ(favourites[0][1].toString(), QString());
+}
+
+// Under the build's pseudo-translation the shared browser and the "Web Links" window show translated texts with
+// room for them, name every control for a screen reader and let Tab reach their commands.
+TEST(WebTourWindows, ReadyForTranslationScreenReadersAndTheKeyboard) {
+    testing_support::PseudoTranslation pseudo;
+    ASSERT_TRUE(pseudo.loaded());
+    RoomServerProcess server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    TTourClient mod(server.joinLink(0));
+    ASSERT_TRUE(mod.enter());
+    // From the window itself: a web page keeps Tab to itself once it has it.
+    const auto expectTabReachesAll = [](QWidget& window) {
+        // Without a window manager a window takes the focus only once it is mapped.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << window.objectName().toStdString();
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        const QStringList missed = testing_support::unreachedByTab(window);
+        EXPECT_TRUE(missed.isEmpty()) << missed.join(u'\n').toStdString();
+    };
+
+    webtour::ui::TfrmSharedBrowser& browser = mod.browser();
+    browser.resize(900, 500);
+    expectReadyForTranslation(browser, QStringLiteral("webtour-browser-pseudo.png"));
+    expectTabReachesAll(browser);
+    // The page keeps Tab to itself; F6 leads back out to the address box.
+    browser.view()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return browser.view()->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    EXPECT_TRUE(browser.addressBox()->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == browser.addressBox());
+
+    TfrmWebLinks links(mod.tour());
+    expectReadyForTranslation(links, QStringLiteral("webtour-weblinks-pseudo.png"));
+    links.urlField()->setText(QStringLiteral("http://example.org/"));
+    links.titleField()->setText(QStringLiteral("Example"));
+    expectTabReachesAll(links);
 }

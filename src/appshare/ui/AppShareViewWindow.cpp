@@ -8,10 +8,13 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace appshare::ui {
@@ -22,15 +25,43 @@ const QColor kHolderColour(0xE8, 0xE8, 0xE8);
 
 constexpr char kLinkColour[] = "#0645AD";
 
-QString linkText(const QString& caption, const char* colour = kLinkColour) {
-    return QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>")
-        .arg(QLatin1String(colour), caption.toHtmlEscaped());
+// A link that is a command: Tab reaches it, Enter or Space follows it as a click does, and a screen reader reads
+// its caption as its name.
+class TCommandLink : public QLabel {
+public:
+    TCommandLink(const QString& objectName, QWidget* parent) : QLabel(parent) {
+        setObjectName(objectName);
+        setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            emit linkActivated(QStringLiteral("#"));
+        else
+            QLabel::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStylePainter p(this);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+};
+
+void setLinkCaption(QLabel* link, const QString& caption, const char* colour = kLinkColour) {
+    link->setText(
+        QStringLiteral("<a href=\"#\" style=\"color:%1\">%2</a>").arg(QLatin1String(colour), caption.toHtmlEscaped()));
+    link->setAccessibleName(caption);
 }
 
-QLabel* link(const QString& caption, QWidget* parent, const char* colour = kLinkColour) {
-    auto* label = new QLabel(linkText(caption, colour), parent);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    label->setFocusPolicy(Qt::NoFocus);
+QLabel* link(const QString& objectName, const QString& caption, QWidget* parent, const char* colour = kLinkColour) {
+    auto* label = new TCommandLink(objectName, parent);
+    setLinkCaption(label, caption, colour);
     return label;
 }
 
@@ -103,10 +134,10 @@ QWidget* TfrmAppShareViewWindow::buildToolStrip() {
     bold.setBold(true);
     caption->setFont(bold);
     row->addWidget(caption);
-    QLabel* original = link(tr("Show Original Size"), strip);
-    QLabel* fit = link(tr("Fit to Window"), strip);
-    m_floatLink = link(tr("Float"), strip);
-    QLabel* hide = link(tr("Hide This Toolbox"), strip, "#CC0000");
+    QLabel* original = link(QStringLiteral("originalSizeLink"), tr("Show Original Size"), strip);
+    QLabel* fit = link(QStringLiteral("fitToWindowLink"), tr("Fit to Window"), strip);
+    m_floatLink = link(QStringLiteral("floatLink"), tr("Float"), strip);
+    QLabel* hide = link(QStringLiteral("hideToolboxLink"), tr("Hide This Toolbox"), strip, "#CC0000");
     for (QLabel* l : {original, fit, m_floatLink})
         row->addWidget(l);
     row->addStretch(1);
@@ -168,7 +199,7 @@ void TfrmAppShareViewWindow::DockViewer() {
         return;
     m_floating = false;
     m_view.dock(this);
-    m_floatLink->setText(linkText(tr("Float")));
+    setLinkCaption(m_floatLink, tr("Float"));
     m_view.setFloating(false);
     emit floatingChanged(false);
 }
@@ -181,7 +212,7 @@ void TfrmAppShareViewWindow::FloatViewer() {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize size = (screen.size() * 2 / 3).expandedTo(kMinimumSize);
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen));
-    m_floatLink->setText(linkText(tr("Dock")));
+    setLinkCaption(m_floatLink, tr("Dock"));
     m_view.setFloating(true);
     show();
     raise();
@@ -231,9 +262,7 @@ TSharingView::TSharingView(QWidget* parent) : QWidget(parent) {
     auto* notes = new QVBoxLayout(m_notes);
     notes->addStretch(1);
     auto* floating = new QLabel(tr("The application sharing viewer is floating."), m_notes);
-    auto* dockIt =
-        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(tr("Click here to dock the viewer.")), m_notes);
-    dockIt->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    QLabel* dockIt = link(QStringLiteral("dockLink"), tr("Click here to dock the viewer."), m_notes);
     for (QLabel* l : {floating, dockIt}) {
         QFont larger = l->font();
         larger.setPointSizeF(larger.pointSizeF() * 1.3);

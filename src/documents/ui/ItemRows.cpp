@@ -3,6 +3,8 @@
 #include "documents/ResourceTypes.h"
 #include "documents/ui/DocumentIcons.h"
 
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -18,24 +20,32 @@ std::vector<QAction*> addCommands(QToolBar* bar, std::span<const TCommandText> c
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     std::vector<QAction*> actions;
     for (const TCommandText& c : commands) {
-        QAction* a = bar->addAction(commandIcon(c.icon), QString::fromLatin1(c.caption));
+        QAction* a = bar->addAction(commandIcon(c.icon), QCoreApplication::translate(kCommandContext, c.caption));
         if (c.hint) {
-            a->setToolTip(QString::fromLatin1(c.hint));
-            a->setStatusTip(QString::fromLatin1(c.hint));
+            const QString hint = QCoreApplication::translate(kCommandContext, c.hint);
+            a->setToolTip(hint);
+            a->setStatusTip(hint);
         }
+        // Tool bars keep their buttons out of the Tab order; these are the windows' only commands.
+        bar->widgetForAction(a)->setFocusPolicy(Qt::TabFocus);
         actions.push_back(a);
     }
+    // Every command stays in sight, however long its caption in the user's language.
+    bar->setMinimumWidth(bar->sizeHint().width());
     return actions;
 }
 
-QTreeWidget* makeItemList(const QStringList& columns, const QList<int>& widths, QWidget* parent) {
+QTreeWidget* makeItemList(const QString& name, const QStringList& columns, const QList<int>& widths, QWidget* parent) {
     auto* list = new QTreeWidget(parent);
+    list->setAccessibleName(name);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setAlternatingRowColors(true);
     list->setHeaderLabels(columns);
+    // A column is as wide as its caption needs (with room for the sort mark) when a language's is longer.
+    const QFontMetrics metrics(list->header()->font());
     for (int i = 0; i < widths.size(); ++i)
-        list->setColumnWidth(i, widths[i]);
+        list->setColumnWidth(i, std::max(widths[i], metrics.horizontalAdvance(columns.value(i)) + 28));
     list->setSortingEnabled(true);
     list->sortByColumn(0, Qt::AscendingOrder);
     return list;

@@ -18,7 +18,9 @@ class QTreeWidgetItem;
 
 namespace documents::ui {
 
-/// A command of a library window's tool bar: caption, hint (none: nullptr) and picture.
+/// A command of a library window's tool bar: caption, hint (none: nullptr) and picture. The texts are marked with
+/// QT_TRANSLATE_NOOP in kCommandContext and translated when the bar is made.
+inline constexpr char kCommandContext[] = "documents::ui::Commands";
 struct TCommandText {
     const char* caption;
     const char* hint;
@@ -27,8 +29,9 @@ struct TCommandText {
 /// Adds the commands to the bar in order and returns their actions in that order.
 std::vector<QAction*> addCommands(QToolBar* bar, std::span<const TCommandText> commands);
 
-/// A report-view list, sorted by its first column, with these columns and widths.
-QTreeWidget* makeItemList(const QStringList& columns, const QList<int>& widths, QWidget* parent);
+/// A report-view list, sorted by its first column, with these columns and widths; `name` is what a screen reader
+/// calls it.
+QTreeWidget* makeItemList(const QString& name, const QStringList& columns, const QList<int>& widths, QWidget* parent);
 /// A row for an item: its picture (by extension) in the first column, the record kept with it.
 QTreeWidgetItem* addItemRow(QTreeWidget* list, const wire::ResourceRecord& item, const QStringList& texts);
 /// The record of the selected row, if any.

@@ -1,5 +1,6 @@
 #include "documents/ui/PresentationUploader.h"
 
+#include "ui/BuddyLabel.h"
 #include "ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -22,7 +23,8 @@ namespace {
 constexpr int kDefaultWidth = 800;
 constexpr int kDefaultHeight = 600;
 
-const QString kAdvancedQuestion = QStringLiteral(
+const char kAdvancedQuestion[] = QT_TRANSLATE_NOOP(
+    "documents::ui::TfrmPPTExport",
     "In advanced mode you can upload individual pages or files which require special processing.\r\n\r\nIf you "
     "choose Yes Aulora Live will try to open the file you selected with its associated application.\r\nAfter the "
     "file is opened Aulora Live will go in background while you do the following: \r\n\r\n1. Click on the Print menu "
@@ -39,10 +41,10 @@ bool isSlideShow(const QString& path) {
 } // namespace
 
 QString uploaderFileFilter() {
-    return QStringLiteral("All Files (*);;Acrobat Reader Files (*.pdf);;Microsoft Word Files (*.doc *.docx *.dot "
-                          "*.docm *dotm);;Microsoft Excel Files (*.xls *.xlsx *.xlsm *.xlt *.xltx);;Microsoft "
-                          "PowerPoint Files (*.ppt *.pptx);;Text Files (*.txt *.rtf *.csv);;Hyper Text Documents "
-                          "(*.htm *.html);;Common Image Files (*.bmp *.jpg *.jpeg *.gif *.png *.tiff *.wmf)");
+    return TfrmPPTExport::tr("All Files (*);;Acrobat Reader Files (*.pdf);;Microsoft Word Files (*.doc *.docx *.dot "
+                             "*.docm *dotm);;Microsoft Excel Files (*.xls *.xlsx *.xlsm *.xlt *.xltx);;Microsoft "
+                             "PowerPoint Files (*.ppt *.pptx);;Text Files (*.txt *.rtf *.csv);;Hyper Text Documents "
+                             "(*.htm *.html);;Common Image Files (*.bmp *.jpg *.jpeg *.gif *.png *.tiff *.wmf)");
 }
 
 int slideSide(const QString& field, int fallback) {
@@ -54,12 +56,11 @@ int slideSide(const QString& field, int fallback) {
 TfrmPPTExport::TfrmPPTExport(TDocuments& documents, const QString& tag, TPrintExport::Options options, QWidget* parent)
     : QDialog(parent), m_documents(documents),
       m_export(std::make_unique<TPrintExport>(documents, tag, std::move(options))),
-      m_file(new QLabel(QStringLiteral("No file selected"), this)), m_status(new QLabel(QStringLiteral("Idle"), this)),
-      m_progress(new QProgressBar(this)), m_select(new QPushButton(QStringLiteral("Select File"), this)),
-      m_upload(new QPushButton(QStringLiteral("Upload"), this)),
-      m_advanced(new QPushButton(QStringLiteral("Advanced Upload"), this)),
-      m_close(new QPushButton(QStringLiteral("Close"), this)) {
-    setWindowTitle(QStringLiteral("Aulora Live Presentation Uploader"));
+      m_file(new QLabel(tr("No file selected"), this)), m_status(new QLabel(tr("Idle"), this)),
+      m_progress(new QProgressBar(this)), m_select(new QPushButton(tr("Select File"), this)),
+      m_upload(new QPushButton(tr("Upload"), this)), m_advanced(new QPushButton(tr("Advanced Upload"), this)),
+      m_close(new QPushButton(tr("Close"), this)) {
+    setWindowTitle(tr("Aulora Live Presentation Uploader"));
     setObjectName(QStringLiteral("frmPPTExport"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -73,9 +74,10 @@ TfrmPPTExport::TfrmPPTExport(TDocuments& documents, const QString& tag, TPrintEx
     m_pdfHint = buildPdfHint();
     layout->addWidget(m_pdfHint);
     auto* statusRow = new QHBoxLayout;
-    statusRow->addWidget(new QLabel(QStringLiteral("Status:"), this));
+    statusRow->addWidget(new QLabel(tr("Status:"), this));
     statusRow->addWidget(m_status, 1);
     layout->addLayout(statusRow);
+    m_progress->setAccessibleName(tr("Upload progress"));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
     layout->addWidget(m_progress);
@@ -90,18 +92,17 @@ TfrmPPTExport::TfrmPPTExport(TDocuments& documents, const QString& tag, TPrintEx
     m_pdfHint->hide();
     setButtons(true, false, false);
 
-    askFile = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Select File"), QString(), uploaderFileFilter());
-    };
+    askFile = [this] { return QFileDialog::getOpenFileName(this, tr("Select File"), QString(), uploaderFileFilter()); };
     confirmAdvanced = [this] {
-        return ::ui::messageBox(kAdvancedQuestion, protocol::BoxKind::Information, protocol::Yes | protocol::No,
+        return ::ui::messageBox(tr(kAdvancedQuestion), protocol::BoxKind::Information, protocol::Yes | protocol::No,
                                 this) == protocol::Yes;
     };
     connect(m_select, &QPushButton::clicked, this, &TfrmPPTExport::chooseFile);
     connect(m_upload, &QPushButton::clicked, this, &TfrmPPTExport::upload);
     connect(m_advanced, &QPushButton::clicked, this, &TfrmPPTExport::advancedUpload);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_export.get(), &TPrintExport::statusChanged, m_status, &QLabel::setText);
+    connect(m_export.get(), &TPrintExport::statusChanged, m_status,
+            [this](const QString& status) { m_status->setText(::ui::translatedMessage(status)); });
     connect(m_export.get(), &TPrintExport::progressChanged, this, [this](int value, int maximum) {
         m_progress->setRange(0, std::max(maximum, 1));
         m_progress->setValue(value);
@@ -118,7 +119,7 @@ QWidget* TfrmPPTExport::buildSlideSizeRow() {
     auto* row = new QWidget(this);
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
-    m_setSize = new QCheckBox(QStringLiteral("Set Slide Size"), row);
+    m_setSize = new QCheckBox(tr("Set Slide Size"), row);
     m_width = new QLineEdit(QString::number(kDefaultWidth), row);
     m_height = new QLineEdit(QString::number(kDefaultHeight), row);
     for (QLineEdit* field : {m_width, m_height}) {
@@ -133,11 +134,11 @@ QWidget* TfrmPPTExport::buildSlideSizeRow() {
             [this] { m_height->setText(QString::number(slideSide(m_height->text(), kDefaultHeight))); });
     l->addWidget(m_setSize);
     l->addSpacing(12);
-    l->addWidget(new QLabel(QStringLiteral("Width:"), row));
+    l->addWidget(::ui::buddyLabel(tr("Width:"), m_width, row));
     l->addWidget(m_width);
-    l->addWidget(new QLabel(QStringLiteral("Height:"), row));
+    l->addWidget(::ui::buddyLabel(tr("Height:"), m_height, row));
     l->addWidget(m_height);
-    l->addWidget(new QLabel(QStringLiteral("px"), row));
+    l->addWidget(new QLabel(tr("px"), row));
     l->addStretch(1);
     return row;
 }
@@ -145,12 +146,17 @@ QWidget* TfrmPPTExport::buildSlideSizeRow() {
 QWidget* TfrmPPTExport::buildPdfHint() {
     // "Read How." leads to the help pages, so it is offered only once a help address is configured.
     const QString help = m_documents.tdm().settings().HelpURL.trimmed();
-    QString text = QStringLiteral("Some PDF files upload better when using the Advanced method.");
+    QString text = tr("Some PDF files upload better when using the Advanced method.").toHtmlEscaped();
     if (!help.isEmpty())
-        text += QStringLiteral(" <a href=\"how\">Read How.</a>");
+        text += QStringLiteral(" <a href=\"how\">%1</a>").arg(tr("Read How.").toHtmlEscaped());
     auto* hint = new QLabel(text, this);
     hint->setTextFormat(Qt::RichText);
     hint->setWordWrap(true);
+    if (!help.isEmpty()) {
+        // Tab reaches the link and Enter follows it.
+        hint->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        hint->setAccessibleName(tr("Read How."));
+    }
     connect(hint, &QLabel::linkActivated, this,
             [this, help] { m_documents.tdm().prompt().openUrl(help + QStringLiteral("?topic=advancedupload")); });
     return hint;
@@ -176,15 +182,14 @@ bool TfrmPPTExport::selectFile(const QString& path) {
     // A name this system could not even write down cannot be handed to the loader.
     const QString name = QFileInfo(path).fileName();
     if (QFile::decodeName(QFile::encodeName(name)) != name) {
-        ::ui::messageBox(
-            QStringLiteral("The file name contains non-latin characters.\r\nFiles with non-latin character "
-                           "in the name are not supported.\r\nPlease rename your file and try again"),
-            protocol::BoxKind::Warning, protocol::OK, this);
+        ::ui::messageBox(tr("The file name contains non-latin characters.\r\nFiles with non-latin character "
+                            "in the name are not supported.\r\nPlease rename your file and try again"),
+                         protocol::BoxKind::Warning, protocol::OK, this);
         return false;
     }
     m_document = path;
     m_file->setText(name);
-    m_status->setText(QStringLiteral("Idle"));
+    m_status->setText(tr("Idle"));
     m_sizeRow->setVisible(isSlideShow(path));
     m_pdfHint->setVisible(QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0);
     setButtons(true, true, true);

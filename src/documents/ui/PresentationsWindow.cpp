@@ -3,6 +3,7 @@
 #include "documents/ResourceTypes.h"
 #include "documents/ui/ItemRows.h"
 #include "documents/ui/SharedDocumentsWindow.h"
+#include "ui/BuddyLabel.h"
 #include "ui/MessageBox.h"
 #include "wire/SessionRecords.h"
 
@@ -25,31 +26,40 @@ using TCommand = TfrmPresentations::TCommand;
 
 // In the order of TCommand.
 constexpr TCommandText kCommands[] = {
-    {"Open", "Start a PowerPoint presentation", TCommandIcon::Open},
-    {"Next", "Move to the next slide", TCommandIcon::Next},
-    {"Previous", "Move back to the previous slide", TCommandIcon::Previous},
-    {"Reload", "Reload the PowerPoint library", TCommandIcon::Reload},
-    {"Upload", "Upload a PowerPoint presentation", TCommandIcon::Upload},
-    {"Delete", "Delete selected presentation", TCommandIcon::Delete},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Open"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Start a PowerPoint presentation"), TCommandIcon::Open},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Next"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Move to the next slide"), TCommandIcon::Next},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Previous"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Move back to the previous slide"), TCommandIcon::Previous},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Reload"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Reload the PowerPoint library"), TCommandIcon::Reload},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Upload"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Upload a PowerPoint presentation"), TCommandIcon::Upload},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Delete"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Delete selected presentation"), TCommandIcon::Delete},
 };
 
 const char* const kExplanation[] = {
-    "This is your Presentation Library. Here you store your presentations - PowerPoint, PDF files, Office Documents "
-    "and other common file types.",
-    "To start a live presentation click the Upload button and select a file from your computer. Then click the Open "
-    "button to launch the file. ",
-    "You may leave your files in the library after your session and they will be available the next time you need "
-    "them.",
+    QT_TRANSLATE_NOOP("documents::ui::TfrmPresentations",
+                      "This is your Presentation Library. Here you store your presentations - PowerPoint, PDF files, "
+                      "Office Documents and other common file types."),
+    QT_TRANSLATE_NOOP("documents::ui::TfrmPresentations",
+                      "To start a live presentation click the Upload button and select a file from your computer. "
+                      "Then click the Open button to launch the file. "),
+    QT_TRANSLATE_NOOP("documents::ui::TfrmPresentations",
+                      "You may leave your files in the library after your session and they will be available the "
+                      "next time you need them."),
 };
 
 } // namespace
 
 TfrmPresentations::TfrmPresentations(TPresentations& presentations, QWidget* parent)
     : QWidget(parent), m_presentations(presentations), m_tags(new QComboBox(this)), m_pages(new QStackedWidget(this)),
-      m_list(makeItemList({QStringLiteral("File Name"), QStringLiteral("Tag"), QStringLiteral("Pages"),
-                           QStringLiteral("Uploaded By"), QStringLiteral("Date/Time")},
+      m_list(makeItemList(tr("Presentations"),
+                          {tr("File Name"), tr("Tag"), tr("Pages"), tr("Uploaded By"), tr("Date/Time")},
                           {250, 150, 60, 200, 100}, this)) {
-    setWindowTitle(QStringLiteral("Synchronized Presentations - PPT, PDF, DOC..."));
+    setWindowTitle(tr("Synchronized Presentations - PPT, PDF, DOC..."));
     setObjectName(QStringLiteral("frmPresentations"));
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -63,13 +73,13 @@ TfrmPresentations::TfrmPresentations(TPresentations& presentations, QWidget* par
 
     auto* filter = new QHBoxLayout;
     filter->setContentsMargins(6, 2, 6, 2);
-    filter->addWidget(new QLabel(QStringLiteral("Filter by Tag"), this));
+    filter->addWidget(::ui::buddyLabel(tr("Filter by Tag"), m_tags, this));
     m_tags->setEditable(true);
     m_tags->setInsertPolicy(QComboBox::NoInsert);
     m_tags->setMinimumWidth(200);
     filter->addWidget(m_tags, 1);
-    auto* apply = new QPushButton(QStringLiteral("Apply Filter"), this);
-    auto* clear = new QPushButton(QStringLiteral("Clear Filter"), this);
+    auto* apply = new QPushButton(tr("Apply Filter"), this);
+    auto* clear = new QPushButton(tr("Clear Filter"), this);
     filter->addWidget(apply);
     filter->addWidget(clear);
     main->addLayout(filter);
@@ -91,7 +101,7 @@ TfrmPresentations::TfrmPresentations(TPresentations& presentations, QWidget* par
     connect(action(TCommand::Reload), &QAction::triggered, this, &TfrmPresentations::applyFilter);
     connect(action(TCommand::Upload), &QAction::triggered, this, [this] {
         if (openUploader)
-            openUploader(m_tags->currentText(), m_presentations.documents().tdm().ownUser().room());
+            openUploader(chosenTag(), m_presentations.documents().tdm().ownUser().room());
     });
     connect(action(TCommand::Delete), &QAction::triggered, this, &TfrmPresentations::deleteSelected);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &TfrmPresentations::updateActions);
@@ -107,7 +117,8 @@ QWidget* TfrmPresentations::buildSidePanel() {
     side->setFlat(true);
     side->setFixedWidth(28);
     side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    side->setToolTip(QStringLiteral("Show the library or what it is for"));
+    side->setToolTip(tr("Show the library or what it is for"));
+    side->setAccessibleName(side->toolTip());
     side->setStyleSheet(QStringLiteral("QPushButton { background: #3c4450; border: none; }"
                                        "QPushButton:hover { background: #4a5463; }"));
     connect(side, &QPushButton::clicked, this, &TfrmPresentations::toggleExplanation);
@@ -119,14 +130,14 @@ QWidget* TfrmPresentations::buildExplanation() {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 18, 24, 18);
     for (const char* paragraph : kExplanation) {
-        auto* text = new QLabel(QString::fromLatin1(paragraph), page);
+        auto* text = new QLabel(tr(paragraph), page);
         text->setWordWrap(true);
         layout->addWidget(text);
     }
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
-    auto* upload = new QPushButton(QStringLiteral("Upload"), page);
-    auto* close = new QPushButton(QStringLiteral("Close"), page);
+    auto* upload = new QPushButton(tr("Upload"), page);
+    auto* close = new QPushButton(tr("Close"), page);
     buttons->addStretch(1);
     buttons->addWidget(upload);
     buttons->addWidget(close);
@@ -157,8 +168,14 @@ void TfrmPresentations::showEvent(QShowEvent* event) {
     m_presentations.RequestPresentationList(QString());
 }
 
+QString TfrmPresentations::chosenTag() const {
+    // The all-files entry shows in the user's language; the core knows it by its own name.
+    const QString shown = m_tags->currentText();
+    return shown.trimmed() == ::ui::translatedMessage(kShowAllFiles) ? kShowAllFiles : shown;
+}
+
 void TfrmPresentations::applyFilter() {
-    m_presentations.RequestPresentationList(m_tags->currentText().trimmed());
+    m_presentations.RequestPresentationList(chosenTag().trimmed());
 }
 
 void TfrmPresentations::clearFilter() {
@@ -169,7 +186,9 @@ void TfrmPresentations::fillList() {
     m_list->setSortingEnabled(false);
     m_list->clear();
     m_tags->clear();
-    m_tags->addItems(tagBoxEntries(m_presentations.list()));
+    QStringList entries = tagBoxEntries(m_presentations.list());
+    entries.front() = ::ui::translatedMessage(kShowAllFiles);
+    m_tags->addItems(entries);
     for (const auto& item : m_presentations.list()) {
         QString tag = text(item.tag());
         if (tag.compare(kShowAllFiles, Qt::CaseInsensitive) == 0)
@@ -182,7 +201,7 @@ void TfrmPresentations::fillList() {
     m_list->setSortingEnabled(true);
     m_pages->setCurrentIndex(m_presentations.list().empty() ? 1 : 0);
     const QString tag = m_presentations.requestedTag();
-    m_tags->setCurrentText(tag.isEmpty() ? kShowAllFiles : tag);
+    m_tags->setCurrentText(tag.isEmpty() ? entries.front() : tag);
     updateActions();
 }
 

@@ -44,6 +44,8 @@ protected:
 private:
     QWidget* buildSidePanel();
     QWidget* buildExplanation();
+    /// The tag box's text, the all-files entry by its core name.
+    QString chosenTag() const;
     void fillList();
     void updateActions();
     void openSelected();

@@ -28,12 +28,19 @@ using TCommand = TfrmSharedDocuments::TCommand;
 
 // In the order of TCommand.
 constexpr TCommandText kCommands[] = {
-    {"Reload", "Reload the documents library", TCommandIcon::Reload},
-    {"Launch", "Launch the selected item on participants' computers", TCommandIcon::Launch},
-    {"Upload", "Upload a file to the library", TCommandIcon::Upload},
-    {"Delete", "Delete the selected item", TCommandIcon::Delete},
-    {"Download", "Download selected item and save it on the local disk", TCommandIcon::Download},
-    {"Close", nullptr, TCommandIcon::Close},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Reload"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Reload the documents library"), TCommandIcon::Reload},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Launch"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Launch the selected item on participants' computers"),
+     TCommandIcon::Launch},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Upload"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Upload a file to the library"), TCommandIcon::Upload},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Delete"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Delete the selected item"), TCommandIcon::Delete},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Download"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Download selected item and save it on the local disk"),
+     TCommandIcon::Download},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Close"), nullptr, TCommandIcon::Close},
 };
 
 } // namespace
@@ -49,11 +56,11 @@ QString dateTimeText(double oleDate) {
 
 TfrmSharedDocuments::TfrmSharedDocuments(TDocuments& documents, QWidget* parent)
     : QWidget(parent), m_documents(documents),
-      m_list(makeItemList({QStringLiteral("File Name"), QStringLiteral("File Size"), QStringLiteral("Uploaded By"),
-                           QStringLiteral("Upload Date / Time")},
+      m_list(makeItemList(tr("Library files"),
+                          {tr("File Name"), tr("File Size"), tr("Uploaded By"), tr("Upload Date / Time")},
                           {200, 100, 100, 100}, this)),
       m_status(new QLabel(this)) {
-    setWindowTitle(QStringLiteral("File Transfer Library"));
+    setWindowTitle(tr("File Transfer Library"));
     setObjectName(QStringLiteral("frmSharedDocuments"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -70,16 +77,15 @@ TfrmSharedDocuments::TfrmSharedDocuments(TDocuments& documents, QWidget* parent)
     layout->addWidget(status);
     resize(560, 360);
 
-    askFileToUpload = [this] { return QFileDialog::getOpenFileName(this, QStringLiteral("Upload a file")); };
+    askFileToUpload = [this] { return QFileDialog::getOpenFileName(this, tr("Upload a file")); };
     askComment = [this](const QString& fileName) -> std::optional<QString> {
         bool ok = false;
-        const QString comment = QInputDialog::getText(this, QStringLiteral("Comment"),
-                                                      QStringLiteral("Enter a short comment for this file:"),
+        const QString comment = QInputDialog::getText(this, tr("Comment"), tr("Enter a short comment for this file:"),
                                                       QLineEdit::Normal, fileName, &ok);
         return ok ? std::optional(comment) : std::nullopt;
     };
     askTargetFolder = [this](const QString& start) {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Select a target folder"), start);
+        return QFileDialog::getExistingDirectory(this, tr("Select a target folder"), start);
     };
 
     connect(action(TCommand::Reload), &QAction::triggered, this, &TfrmSharedDocuments::reload);
@@ -104,7 +110,7 @@ void TfrmSharedDocuments::showEvent(QShowEvent* event) {
 }
 
 void TfrmSharedDocuments::reload() {
-    m_status->setText(QStringLiteral("Loading the library..."));
+    m_status->setText(tr("Loading the library..."));
     m_documents.RequestFileList();
 }
 
@@ -119,8 +125,7 @@ void TfrmSharedDocuments::fillList() {
     }
     m_list->setSortingEnabled(true);
     const auto n = m_documents.files().size();
-    m_status->setText(n == 0 ? QStringLiteral("The library is empty.")
-                             : QStringLiteral("%1 file(s) in the library").arg(n));
+    m_status->setText(n == 0 ? tr("The library is empty.") : tr("%n file(s) in the library", nullptr, int(n)));
     updateActions();
 }
 
@@ -144,11 +149,11 @@ void TfrmSharedDocuments::launch() {
     if (!item)
         return;
     if (!m_documents.mayLaunch()) {
-        tell(QStringLiteral("You must be a moderator to launch this file."));
+        tell(tr("You must be a moderator to launch this file."));
         return;
     }
     m_documents.LaunchFile(*item);
-    m_status->setText(QStringLiteral("Launched ") + text(item->name()));
+    m_status->setText(tr("Launched %1").arg(text(item->name())));
 }
 
 void TfrmSharedDocuments::upload() {
@@ -166,7 +171,7 @@ void TfrmSharedDocuments::upload() {
 void TfrmSharedDocuments::remove() {
     const auto item = selectedItem();
     if (!item || !m_documents.hasLibraryRights()) {
-        tell(QStringLiteral("You don't have permission to delete public resources"));
+        tell(tr("You don't have permission to delete public resources"));
         return;
     }
     m_documents.DeleteResource(*item, TLibraryKind::Files);

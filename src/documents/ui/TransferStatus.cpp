@@ -1,6 +1,7 @@
 #include "documents/ui/TransferStatus.h"
 
 #include "protocol/StatusTexts.h"
+#include "ui/MessageBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,7 @@ TTransferStatus::TTransferStatus(TTransfers& transfers, QWidget* parent)
     m_bar->setFixedWidth(140);
     m_bar->setMaximumHeight(14);
     m_bar->setTextVisible(false);
+    m_bar->setAccessibleName(tr("Transfer progress"));
     layout->addWidget(m_bar);
     m_linger.setSingleShot(true);
     m_linger.setInterval(kLingerMs);
@@ -53,20 +55,24 @@ QString TTransferStatus::text() const {
 }
 
 QString TTransferStatus::failureText(const QString& title, bool upload, const TTransferResult& result) {
-    const QString what = (upload ? QStringLiteral("Upload of ") : QStringLiteral("Download of ")) + title;
+    QString reason;
     switch (result.end) {
     case TTransferEnd::Done:
         return {};
     case TTransferEnd::NothingSent:
-        return what + QStringLiteral(" failed: the file is not there.");
+        reason = tr("the file is not there.");
+        break;
     case TTransferEnd::TooLarge:
-        return what + QStringLiteral(" failed: the file is too large.");
+        reason = tr("the file is too large.");
+        break;
     case TTransferEnd::Refused:
-        return what + QStringLiteral(" failed: ") + QString::fromStdString(protocol::statusText(result.status));
+        reason = ::ui::translatedMessage(QString::fromStdString(protocol::statusText(result.status)));
+        break;
     case TTransferEnd::Failed:
+        reason = tr("the connection to the server broke.");
         break;
     }
-    return what + QStringLiteral(" failed: the connection to the server broke.");
+    return (upload ? tr("Upload of %1 failed: %2") : tr("Download of %1 failed: %2")).arg(title, reason);
 }
 
 void TTransferStatus::refresh() {
@@ -83,9 +89,8 @@ void TTransferStatus::refresh() {
     }
     const TRunning& first = m_running.begin()->second;
     m_label->setText(m_running.size() > 1
-                         ? QStringLiteral("%1 transfers").arg(m_running.size())
-                         : (first.upload ? QStringLiteral("Uploading ") : QStringLiteral("Downloading ")) +
-                               first.title);
+                         ? tr("%n transfers", nullptr, int(m_running.size()))
+                         : (first.upload ? tr("Uploading %1") : tr("Downloading %1")).arg(first.title));
     // Until the first piece moves the size is unknown: the bar then shows that something is going on.
     if (total > 0) {
         m_bar->setRange(0, 1000);

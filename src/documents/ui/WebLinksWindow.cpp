@@ -18,21 +18,24 @@ namespace {
 
 // In the order of TCommand.
 constexpr TCommandText kCommands[] = {
-    {"Refresh", "Reload the web library", TCommandIcon::Reload},
-    {"Open", "Navigate to the selected web link", TCommandIcon::Open},
-    {"Bookmark", "Upload a web link.", TCommandIcon::Upload},
-    {"Delete", "Delete selected item", TCommandIcon::Delete},
-    {"Close", nullptr, TCommandIcon::Close},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Refresh"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Reload the web library"), TCommandIcon::Reload},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Open"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Navigate to the selected web link"), TCommandIcon::Open},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Bookmark"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Upload a web link."), TCommandIcon::Upload},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Delete"),
+     QT_TRANSLATE_NOOP("documents::ui::Commands", "Delete selected item"), TCommandIcon::Delete},
+    {QT_TRANSLATE_NOOP("documents::ui::Commands", "Close"), nullptr, TCommandIcon::Close},
 };
 
 } // namespace
 
 TfrmWebLinks::TfrmWebLinks(webtour::TWebTour& tour, QWidget* parent)
     : QWidget(parent), m_tour(tour), m_url(new QLineEdit(this)), m_title(new QLineEdit(this)),
-      m_list(makeItemList(
-          {QStringLiteral("Address"), QStringLiteral("Date"), QStringLiteral("Title"), QStringLiteral("User")},
-          {250, 100, 200, 200}, this)) {
-    setWindowTitle(QStringLiteral("Web Links"));
+      m_list(makeItemList(tr("Web links"), {tr("Address"), tr("Date"), tr("Title"), tr("User")}, {250, 100, 200, 200},
+                          this)) {
+    setWindowTitle(tr("Web Links"));
     setObjectName(QStringLiteral("frmWebLinks"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,8 +45,8 @@ TfrmWebLinks::TfrmWebLinks(webtour::TWebTour& tour, QWidget* parent)
     layout->addWidget(bar);
     auto* fields = new QFormLayout;
     fields->setContentsMargins(6, 6, 6, 6);
-    fields->addRow(QStringLiteral("URL:"), m_url);
-    fields->addRow(QStringLiteral("Title:"), m_title);
+    fields->addRow(tr("URL:"), m_url);
+    fields->addRow(tr("Title:"), m_title);
     layout->addLayout(fields);
     layout->addWidget(m_list, 1);
     resize(760, 380);

@@ -8,6 +8,7 @@
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -51,8 +52,9 @@ void WidgetPrompt::setProgressCancel(std::function<void()> cancel) {
 
 void WidgetPrompt::openUrl(const QString& url) {
     if (!QDesktopServices::openUrl(QUrl(url)))
-        messageBox(QStringLiteral("No web browser could be opened for this address:\r\n%1").arg(url),
-                   BoxKind::Information, OK);
+        messageBox(
+            QCoreApplication::translate("Messages", "No web browser could be opened for this address:\r\n%1").arg(url),
+            BoxKind::Information, OK);
 }
 
 void WidgetPrompt::showConnectionSettings(bool lockedToPage) {

@@ -3,6 +3,7 @@
 #include "webtour/ui/LazyWebView.h"
 #include "webtour/ui/SharedWebPage.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -23,7 +24,9 @@ TfrmSharedBrowser::TfrmSharedBrowser(TWebTour& tour, QWidget* parent)
     : QWidget(parent), m_tour(tour), m_address(new QComboBox(this)),
       m_page(new TLazyWebView(this, [&tour](QObject* view) { return new TSharedWebPage(tour, view); })) {
     setObjectName(QStringLiteral("frmSharedBrowser"));
-    setWindowTitle(QStringLiteral("Shared Web Browser"));
+    setWindowTitle(tr("Shared Web Browser"));
+    // Editable before the buttons are made, so its line edit sits next to it in the focus chain.
+    m_address->setEditable(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -33,26 +36,40 @@ TfrmSharedBrowser::TfrmSharedBrowser(TWebTour& tour, QWidget* parent)
     layout->addLayout(bar);
     layout->addWidget(m_page, 1);
 
-    QToolButton* back = addButton(QStringLiteral("back"), QStringLiteral("Back"), QStringLiteral("Go back"));
-    QToolButton* forward =
-        addButton(QStringLiteral("forward"), QStringLiteral("Forward"), QStringLiteral("Go forward"));
-    QToolButton* reload =
-        addButton(QStringLiteral("reload"), QStringLiteral("Reload"), QStringLiteral("Open this page again"));
+    QToolButton* back = addButton(QStringLiteral("back"), tr("Back"), tr("Go back"));
+    QToolButton* forward = addButton(QStringLiteral("forward"), tr("Forward"), tr("Go forward"));
+    QToolButton* reload = addButton(QStringLiteral("reload"), tr("Reload"), tr("Open this page again"));
     back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     forward->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     reload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     for (QToolButton* b : {back, forward, reload})
         bar->addWidget(b);
-    m_address->setEditable(true);
     m_address->setInsertPolicy(QComboBox::NoInsert);
     m_address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_address->setToolTip(QStringLiteral("Address of the page to show everybody"));
+    // Room for an address even in a narrow main window.
+    m_address->setMinimumWidth(240);
+    m_address->setToolTip(tr("Address of the page to show everybody"));
+    m_address->setAccessibleName(tr("Address"));
     bar->addWidget(m_address, 1);
-    QToolButton* blank = addButton(QStringLiteral("blank"), QStringLiteral("Blank"), QStringLiteral("An empty page"));
-    QToolButton* favourites = addButton(QStringLiteral("favourites"), QStringLiteral("Favourites"),
-                                        QStringLiteral("Bookmark this page in the web links"));
+    QToolButton* blank = addButton(QStringLiteral("blank"), tr("Blank"), tr("An empty page"));
+    QToolButton* favourites =
+        addButton(QStringLiteral("favourites"), tr("Favourites"), tr("Bookmark this page in the web links"));
     bar->addWidget(blank);
     bar->addWidget(favourites);
+    // Tab follows the bar from left to right, then enters the page; a page keeps Tab to itself, so Ctrl+L or F6
+    // leads back to the address box, as in a desktop browser.
+    QWidget* order[] = {back, forward, reload, m_address, blank, favourites};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    auto* toAddress = new QAction(tr("Go to the address box"), this);
+    toAddress->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F6)});
+    toAddress->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(toAddress);
+    connect(toAddress, &QAction::triggered, this, [this] {
+        // A participant's address box is disabled: the first command of the bar takes the focus instead.
+        QWidget* target = m_address->isEnabled() ? static_cast<QWidget*>(m_address) : button(QStringLiteral("back"));
+        target->setFocus(Qt::ShortcutFocusReason);
+    });
 
     connect(back, &QToolButton::clicked, this, [this] {
         if (view())
@@ -121,6 +138,7 @@ void TfrmSharedBrowser::fillHistory() {
 }
 
 void TfrmSharedBrowser::connectPage(QWebEngineView* view) {
+    view->setAccessibleName(tr("Shared web page"));
     connect(view, &QWebEngineView::loadStarted, &m_tour, &TWebTour::pageLoadStarted);
     connect(view, &QWebEngineView::loadFinished, &m_tour, &TWebTour::pageLoaded);
 }
