@@ -394,7 +394,7 @@ void TRoomSession::createDocuments() {
     m_documents = &m_tdm.addSubsystem<documents::TDocuments>(m_tdm);
     m_presentations = &m_tdm.addSubsystem<documents::TPresentations>(*m_documents);
     m_documentWindows = std::make_unique<documents::ui::TDocumentWindows>(*m_documents, *m_presentations, &m_window);
-    m_window.statusBar()->insertPermanentWidget(0, m_documentWindows->transferStatus());
+    m_window.statusBar()->addPermanentWidget(m_documentWindows->transferStatus());
     // The whiteboard window's presentation navigation follows the open presentation and launches its pages.
     auto* navigation = m_boardWindow->propertyBar();
     connect(m_presentations, &documents::TPresentations::openChanged, navigation, [this, navigation] {

@@ -471,6 +471,68 @@ TEST(BoardWindow, TheWheelScrollsTheDrawingArea) {
     EXPECT_EQ(bar->value(), 0);
 }
 
+// At 1:1 the scroll box holds exactly the shown board and every board shown starts at its top-left corner, even
+// after the user scrolled the one before to its far end; Fit and Width leave only the scroll bars they need.
+TEST(BoardWindow, TheScrollBoxHoldsTheShownBoardFromItsTopLeft) {
+    WindowClient wc;
+    TfrmXBoard& w = wc.window();
+    QScrollArea* scroll = w.scrollBox();
+    QScrollBar* h = scroll->horizontalScrollBar();
+    QScrollBar* v = scroll->verticalScrollBar();
+    const auto layOut = [&](QSize windowSize) {
+        w.resize(windowSize);
+        QCoreApplication::processEvents();
+    };
+    const auto expectBoardAtTopLeft = [&](QSize board, const char* step) {
+        EXPECT_EQ(w.drawer()->size(), board) << step;
+        EXPECT_EQ(h->maximum(), board.width() - scroll->viewport()->width()) << step;
+        EXPECT_EQ(v->maximum(), board.height() - scroll->viewport()->height()) << step;
+        EXPECT_EQ(h->value(), 0) << step;
+        EXPECT_EQ(v->value(), 0) << step;
+    };
+    layOut({1024, 720});
+    w.setScaling(TBoardScaling::OriginalSize);
+    expectBoardAtTopLeft({1024, 768}, "on entry");
+
+    h->setValue(h->maximum());
+    v->setValue(v->maximum());
+    deliver(wc.c.tdm(), code(Msg::NewBoard), newBoard(2, QStringLiteral("Big"), {1600, 1200}, 3));
+    ASSERT_EQ(wc.c.boards().currentIndex(), 2);
+    expectBoardAtTopLeft({1600, 1200}, "a new board");
+    h->setValue(h->maximum());
+    v->setValue(v->maximum());
+    deliver(wc.c.tdm(), code(Msg::ShowBoard), i32(1));
+    expectBoardAtTopLeft({1024, 768}, "back to the first board");
+
+    struct Case {
+        QSize window;
+        TBoardScaling scaling;
+        bool vertical;
+    };
+    const Case cases[] = {
+        {{1024, 720}, TBoardScaling::FitInView, false},
+        {{700, 900}, TBoardScaling::FitInView, false},
+        {{1024, 720}, TBoardScaling::FitToWidth, true}, // the board is taller than the area
+        {{700, 900}, TBoardScaling::FitToWidth, false},
+    };
+    for (const Case& c : cases) {
+        w.setScaling(TBoardScaling::OriginalSize);
+        layOut(c.window);
+        h->setValue(h->maximum());
+        v->setValue(v->maximum());
+        w.setScaling(c.scaling);
+        QCoreApplication::processEvents();
+        const QString at = QStringLiteral("%1 x %2, scaling %3")
+                               .arg(c.window.width())
+                               .arg(c.window.height())
+                               .arg(static_cast<int>(c.scaling));
+        EXPECT_FALSE(h->isVisible()) << at.toStdString();
+        EXPECT_EQ(v->isVisible(), c.vertical) << at.toStdString();
+        EXPECT_EQ(h->value(), 0) << at.toStdString();
+        EXPECT_LE(wc.box()->width(), scroll->viewport()->width()) << at.toStdString();
+    }
+}
+
 // A board with every kind of object, with the permission and the pencil chosen, as a user sees it. Every object
 // shows on the board; with AULORA_SCREENSHOT_DIR set, the window is saved there for a look.
 TEST(BoardWindow, ABoardOfEveryKindOnScreen) {

@@ -302,6 +302,9 @@ void TfrmXBoard::onCurrentChanged(TActivePaintBox* board) {
         m_list->setCurrentIndex(board ? m_list->findData(board->Board().Index()) : -1);
     }
     layoutBoard();
+    // The scroll box keeps its offsets across boards; another board starts at its own top-left corner.
+    m_scroll->horizontalScrollBar()->setValue(0);
+    m_scroll->verticalScrollBar()->setValue(0);
     if (board) {
         m_strip->showTool(toolOf(board->Mode(), board->CurrentTool()));
         applyProperties(board);
