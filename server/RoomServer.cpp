@@ -61,7 +61,8 @@ void trimMemory() {
 
 TRoomServer::TRoomServer(asio::io_context& io, std::filesystem::path dataDir, TServerConfig config)
     : m_io(io), m_dataDir(std::move(dataDir)), m_config(std::move(config)), m_workers(kPasswordWorkers),
-      m_writeHelpers(std::max(1u, std::thread::hardware_concurrency()) - 1), m_boardLimits(boardLimits(m_config)),
+      m_writeHelpers(std::max(1u, std::thread::hardware_concurrency()) - 1),
+      m_pendingWrites(io.get_executor(), &m_writeHelpers), m_boardLimits(boardLimits(m_config)),
       m_dispatcher(m_boardLimits), m_recordings(m_dataDir),
       m_http(m_dataDir / m_config.userImages, m_recordings,
              {m_config.httpMaxConnections, m_config.httpMaxConnectionsPerAddress}),
@@ -212,7 +213,7 @@ void TRoomServer::onAccepted(asio::ip::tcp::socket socket) {
     const std::uint64_t id = m_nextConnectionId++;
     auto connection = std::make_shared<TConnection>(
         std::move(socket), id,
-        TConnectionLimits{m_config.maxQueueBytes, m_config.handshakeTimeout, m_config.frameTimeout});
+        TConnectionLimits{m_config.maxQueueBytes, m_config.handshakeTimeout, m_config.frameTimeout}, &m_pendingWrites);
     logLine("conn %llu accepted from %s", static_cast<unsigned long long>(id), connection->peer().c_str());
     m_connections[id] = {connection, false};
     connection->setClosedHandler([this](TConnection& c) { onClosed(c); });
@@ -283,7 +284,7 @@ TRoom& TRoomServer::enterRoom(TMainChannel& client, const TRoomInfo& info, std::
         settings.codecIndex = info.codecIndex;
         settings.sharingAllowed = info.permissionFlag1099 != 0;
         settings.webcamAllowed = info.permissionFlag1354 != 0;
-        room = std::make_unique<TRoom>(info.number, settings, m_boardLimits, &m_writeHelpers);
+        room = std::make_unique<TRoom>(info.number, settings, m_boardLimits);
         if (info.mainRoom != 0)
             room->setMainRoom(info.mainRoom);
         else

@@ -4,8 +4,9 @@
 // Threads: one io thread runs every connection, handler and room, so room state needs no locks; a room's
 // messages keep their order because one thread queues them. Password checks wait in the sign-in queue, run on
 // the worker pool and come back through the io thread. Configuration writes go to the store writer's thread.
-// The HTTP endpoint has its own thread and shares nothing but the data folder. A large fan-out's writes are
-// started on the write helpers' threads too (TParallelWrites), while the io thread waits for them.
+// The HTTP endpoint has its own thread and shares nothing but the data folder. Frames queued by handlers are
+// written at the end of the io loop's turn; a large flush runs on the write helpers' threads too
+// (TPendingWrites), while the io thread takes its share and waits for them.
 // Should one thread stop being enough for the handlers, rooms would each get an asio strand and the io context
 // more threads.
 
@@ -16,6 +17,7 @@
 #include "server/http/HttpEndpoint.h"
 #include "server/net/Admission.h"
 #include "server/net/Connection.h"
+#include "server/net/ParallelWrites.h"
 #include "server/recording/RecordingDisk.h"
 #include "server/recording/RecordingFolder.h"
 #include "server/room/Boards.h"
@@ -148,8 +150,10 @@ private:
     const std::filesystem::path m_dataDir;
     TServerConfig m_config;
     asio::thread_pool m_workers;
-    /// Helpers that start a large fan-out's writes beside the io thread: one per further core.
+    /// Helpers that share a large flush's writes with the io thread: one per further core.
     TWriteHelpers m_writeHelpers;
+    /// Every connection's frames are written through it, at the end of the io loop's turn.
+    TPendingWrites m_pendingWrites;
     std::unique_ptr<TStore> m_store;
     std::unique_ptr<TStoreWriter> m_storeWriter;
     std::unique_ptr<TLibrary> m_library;

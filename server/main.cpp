@@ -6,6 +6,7 @@
 #include "server/app/Admin.h"
 #include "server/app/CommandLine.h"
 #include "server/app/DemoSetup.h"
+#include "server/app/FolderLock.h"
 #include "server/recording/RecordingFolder.h"
 #include "server/recording/RecordingHttp.h"
 
@@ -25,6 +26,7 @@ int serve(const roomd::TCommandLine& cl) {
     if (cl.port)
         config.ports = {*cl.port};
     config.httpPort = roomd::httpPortFor(cl, config.httpPort);
+    const roomd::TFolderLock lock(cl.dataDir, roomd::TFolderLock::TUse::Serving);
     asio::io_context io(1);
     roomd::TRoomServer server(io, cl.dataDir, config);
     // Handled from before the ports are announced, so a signal sent right after they are read stops cleanly.

@@ -1,6 +1,7 @@
 #include "server/app/Admin.h"
 
 #include "server/app/DemoSetup.h"
+#include "server/app/FolderLock.h"
 #include "server/config/ServerConfig.h"
 #include "server/store/Passwords.h"
 #include "server/store/Store.h"
@@ -176,6 +177,7 @@ bool isAdminCommand(std::string_view arg) {
 std::vector<std::string> runAdmin(const std::filesystem::path& dir, const std::vector<std::string>& args,
                                   const std::optional<std::filesystem::path>& configFile) {
     const std::string& command = args.at(0);
+    const TFolderLock lock(dir, TFolderLock::TUse::Changing);
     TAdmin admin(dir, configFile);
     if (command == "--add-users") {
         const TArgs a = split(args, 1);

@@ -36,9 +36,10 @@ std::string peerAddress(const asio::ip::tcp::socket& socket) {
     return ec ? std::string("?") : plainAddress(remote.address()).to_string();
 }
 
-TConnection::TConnection(asio::ip::tcp::socket socket, std::uint64_t id, TConnectionLimits limits)
+TConnection::TConnection(asio::ip::tcp::socket socket, std::uint64_t id, TConnectionLimits limits,
+                         TPendingWrites* pendingWrites)
     : m_socket(std::move(socket)), m_pauseTimer(m_socket.get_executor()), m_id(id), m_limits(limits),
-      m_lastFrame(Clock::now()) {
+      m_lastFrame(Clock::now()), m_pendingWrites(pendingWrites) {
     asio::error_code ec;
     m_socket.set_option(asio::ip::tcp::no_delay(true), ec);
     // Reads happen only once the socket is readable, and must never block the io thread.
@@ -195,37 +196,41 @@ void TConnection::readAvailable() {
     pump();
 }
 
-bool TConnection::send(TSharedBytes frame) {
+bool TConnection::send(const TSharedBytes& frame) {
     if (!m_open || m_failed)
         return false;
     // A frame larger than the bound (the member list of a very full room) still goes to a client that reads:
     // it is refused only once more than its own size waits before it.
     const std::size_t bound = std::max(m_limits.maxQueueBytes, 2 * frame->size());
     if (m_out.backlogBytes() + frame->size() > bound) {
-        // Closing here could change a room's member list while the caller walks it; close from the io loop.
-        m_failed = true;
         logLine("conn %llu outgoing queue passed %zu bytes", static_cast<unsigned long long>(m_id),
                 m_limits.maxQueueBytes);
-        asio::post(m_socket.get_executor(), [self = shared_from_this()] { self->close("client does not read"); });
+        failLater("client does not read");
         return false;
     }
-    m_out.push(std::move(frame));
+    m_out.push(frame);
     startWriting();
     return true;
 }
 
-void TConnection::sendSuperseding(TSharedBytes frame, std::uint64_t key) {
+void TConnection::sendSuperseding(const TSharedBytes& frame, std::uint64_t key) {
     if (!m_open || m_failed)
         return;
-    m_out.pushSuperseding(std::move(frame), key);
+    m_out.pushSuperseding(frame, key);
     startWriting();
 }
 
-void TConnection::sendLatest(TSharedBytes frame, std::size_t maxWaitingBytes) {
+void TConnection::sendLatest(const TSharedBytes& frame, std::size_t maxWaitingBytes) {
     if (!m_open || m_failed)
         return;
-    m_out.pushLatest(std::move(frame), maxWaitingBytes);
+    m_out.pushLatest(frame, maxWaitingBytes);
     startWriting();
+}
+
+void TConnection::failLater(std::string reason) {
+    m_failed = true;
+    asio::post(m_socket.get_executor(),
+               [self = shared_from_this(), reason = std::move(reason)] { self->close(reason); });
 }
 
 void TConnection::limitUnsentBytes(int bytes) {
@@ -234,20 +239,44 @@ void TConnection::limitUnsentBytes(int bytes) {
 }
 
 void TConnection::startWriting() {
-    if (m_out.writing() || m_writeDeferred)
+    if (m_out.writing() || m_writePending)
         return;
-    if (TParallelWrites* parallel = TParallelWrites::current()) {
-        m_writeDeferred = true;
-        parallel->add(shared_from_this());
+    if (!m_pendingWrites) {
+        writeQueued();
         return;
     }
-    writeNext();
+    m_writePending = true;
+    m_pendingWrites->add(shared_from_this());
 }
 
-void TConnection::startDeferredWrite() {
-    m_writeDeferred = false;
-    if (m_open && !m_out.writing() && !m_out.empty())
+void TConnection::writeQueued() {
+    m_writePending = false;
+    if (!m_open || m_out.writing() || m_out.empty())
+        return;
+    // A stream's next piece and the end of a drain are the completion's work, on the io thread.
+    if (m_stream || m_mode == Mode::Draining) {
         writeNext();
+        return;
+    }
+    // One scratch list per thread: the common case allocates nothing.
+    thread_local std::vector<asio::const_buffer> batch;
+    while (!m_out.empty()) {
+        m_out.startBatch(batch, kWriteBatchFrames, kWriteBatchBytes);
+        asio::error_code ec;
+        const std::size_t written = m_socket.write_some(batch, ec);
+        if (ec && ec != asio::error::would_block && ec != asio::error::try_again && ec != asio::error::interrupted) {
+            m_out.finishWritten(0);
+            failLater("write failed: " + ec.message());
+            return;
+        }
+        const bool whole = written == asio::buffer_size(batch);
+        m_out.finishWritten(written);
+        if (!whole) {
+            // The kernel's buffer is full: the rest waits until the socket takes more.
+            writeNext();
+            return;
+        }
+    }
 }
 
 void TConnection::writeNext() {
@@ -297,7 +326,7 @@ void TConnection::closeAfterSending(std::string reason) {
     m_closeReason = std::move(reason);
     // A peer that neither reads nor closes must not hold the connection forever.
     startDeadline(m_limits.drainTimeout, m_closeReason);
-    if (!m_out.writing() && !m_writeDeferred)
+    if (!m_out.writing() && !m_writePending)
         shutdownSending();
     pump();
 }

@@ -2,8 +2,13 @@
 // One accepted TCP connection: raw reads of the handshake, then frames, and a bounded outgoing queue.
 //
 // Threads: everything runs on the server's io thread. Other threads (password checks) hand results back with
-// asio::post to executor(). Asynchronous operations hold a shared_ptr, so a connection lives until its last
+// asio::post to executor(). The exception is writeQueued(), which a write helper may run while the io thread
+// waits for it (TPendingWrites). Asynchronous operations hold a shared_ptr, so a connection lives until its last
 // callback has run.
+//
+// Writes: frames are queued, and the queue is written at the end of the io loop's turn with one system call,
+// straight from the queue when the kernel takes it all; only what it does not take waits for an asynchronous
+// write.
 //
 // Memory: nothing is allocated for input while a connection is idle. It waits for the socket to become
 // readable, reads into a buffer of the io thread and keeps only the bytes it could not handle yet.
@@ -33,6 +38,8 @@ struct TConnectionLimits {
     std::chrono::seconds frameTimeout{30};
 };
 
+class TPendingWrites;
+
 class TConnection : public std::enable_shared_from_this<TConnection> {
 public:
     using Ptr = std::shared_ptr<TConnection>;
@@ -41,7 +48,9 @@ public:
     using RawHandler = std::function<void(std::span<const std::uint8_t>)>;
     using ClosedHandler = std::function<void(TConnection&)>;
 
-    TConnection(asio::ip::tcp::socket socket, std::uint64_t id, TConnectionLimits limits);
+    /// Without pendingWrites, every send is written at once.
+    TConnection(asio::ip::tcp::socket socket, std::uint64_t id, TConnectionLimits limits,
+                TPendingWrites* pendingWrites = nullptr);
 
     std::uint64_t id() const { return m_id; }
     /// "address:port" of the peer, for log lines.
@@ -64,14 +73,14 @@ public:
     /// Queues a frame that must arrive. When the backlog would pass the bound (for a frame larger than half the
     /// bound: twice the frame's size), the connection is closed instead
     /// (soon after, never inside the caller's loop), nothing more is read from it, and false is returned.
-    bool send(TSharedBytes frame);
+    bool send(const TSharedBytes& frame);
     bool send(wire::Bytes frame) { return send(std::make_shared<const wire::Bytes>(std::move(frame))); }
     /// Queues a state where only the newest matters; a waiting frame with the same key is replaced. Never
     /// counts towards the bound.
-    void sendSuperseding(TSharedBytes frame, std::uint64_t key);
+    void sendSuperseding(const TSharedBytes& frame, std::uint64_t key);
     /// Queues a frame of live media, where only the newest matters: while the frames not yet being written would
     /// pass maxWaitingBytes with it, the oldest of them are dropped. The connection is never closed for it.
-    void sendLatest(TSharedBytes frame, std::size_t maxWaitingBytes);
+    void sendLatest(const TSharedBytes& frame, std::size_t maxWaitingBytes);
     /// Keeps the kernel from holding more than this many unsent bytes, so a slow peer's backlog stays in our
     /// queue, where sendLatest() can drop it.
     void limitUnsentBytes(int bytes);
@@ -95,9 +104,9 @@ public:
     bool isOpen() const { return m_open; }
     /// Bytes queued and not yet written (what a slow peer has not taken).
     std::size_t queuedBytes() const { return m_out.queuedBytes(); }
-    /// Starts the write a TParallelWrites scope held back. Called on any thread, but only while the io thread
-    /// waits for the scope to close, and for each connection by one thread only.
-    void startDeferredWrite();
+    /// Writes what is queued now, as far as the kernel takes it, and the rest asynchronously. Run by
+    /// TPendingWrites on the io thread or a write helper, for each connection by one thread only.
+    void writeQueued();
 
 private:
     enum class Mode { Idle, Raw, Frames, Draining };
@@ -108,8 +117,12 @@ private:
     void startRead();
     void readAvailable();
     void pauseFor(std::chrono::milliseconds wait);
-    /// Starts writing what is queued unless a write runs already; inside a TParallelWrites scope, later.
+    /// Has what is queued written at the end of this turn (or at once without TPendingWrites), unless a write
+    /// runs already.
     void startWriting();
+    /// Stops reading and handling at once and closes from the io loop: the caller may be walking a room's
+    /// members, or be a write helper.
+    void failLater(std::string reason);
     void writeNext();
     /// Queues the stream's next piece and writes it; false when there is no stream or it has ended.
     bool pullStream();
@@ -146,8 +159,9 @@ private:
     TSendQueue m_out;
     std::function<wire::Bytes()> m_stream;
     bool m_failed = false;
-    /// Registered with a TParallelWrites scope, whose close starts the write.
-    bool m_writeDeferred = false;
+    TPendingWrites* m_pendingWrites;
+    /// Added to m_pendingWrites, whose flush writes the queue.
+    bool m_writePending = false;
     std::string m_closeReason;
 
     bool m_open = true;

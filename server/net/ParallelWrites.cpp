@@ -2,10 +2,16 @@
 
 #include "server/net/Connection.h"
 
+#include <asio/post.hpp>
+
+#include <algorithm>
+
 namespace roomd {
 
 namespace {
-thread_local TParallelWrites* t_current = nullptr;
+// Connections a thread takes at a time: small enough that the io thread seldom waits at the end for a helper's
+// last run, large enough to keep the shared counter off the path of each write.
+constexpr std::size_t kRun = 16;
 } // namespace
 
 TWriteHelpers::TWriteHelpers(std::size_t threads) {
@@ -78,27 +84,32 @@ void TWriteHelpers::run() {
     }
 }
 
-TParallelWrites::TParallelWrites(TWriteHelpers* helpers, std::size_t audience) {
-    if (!helpers || helpers->threads() == 0 || audience < kMinAudience || t_current)
-        return;
-    m_helpers = helpers;
-    m_connections.reserve(audience);
-    t_current = this;
-}
+TPendingWrites::TPendingWrites(asio::any_io_executor executor, TWriteHelpers* helpers)
+    : m_executor(std::move(executor)), m_helpers(helpers) {}
 
-TParallelWrites::~TParallelWrites() {
-    if (!m_helpers)
-        return;
-    t_current = nullptr;
-    m_helpers->forEach(m_connections.size(), [this](std::size_t i) { m_connections[i]->startDeferredWrite(); });
-}
-
-TParallelWrites* TParallelWrites::current() {
-    return t_current;
-}
-
-void TParallelWrites::add(std::shared_ptr<TConnection> connection) {
+void TPendingWrites::add(std::shared_ptr<TConnection> connection) {
     m_connections.push_back(std::move(connection));
+    if (m_posted)
+        return;
+    m_posted = true;
+    // Behind every handler already ready: their frames join this flush.
+    asio::post(m_executor, [this] { flush(); });
+}
+
+void TPendingWrites::flush() {
+    m_posted = false;
+    m_flushing.swap(m_connections);
+    const std::size_t n = m_flushing.size();
+    if (!m_helpers || m_helpers->threads() == 0 || n < kMinShared) {
+        for (const auto& c : m_flushing)
+            c->writeQueued();
+    } else {
+        m_helpers->forEach((n + kRun - 1) / kRun, [&](std::size_t run) {
+            for (std::size_t i = run * kRun; i < std::min(n, (run + 1) * kRun); ++i)
+                m_flushing[i]->writeQueued();
+        });
+    }
+    m_flushing.clear();
 }
 
 } // namespace roomd

@@ -1,12 +1,16 @@
 #pragma once
-// Fan-out on every core: a room's frame going to many members has its writes started by the io thread and
-// helper threads together. The frame is encoded once and queued to every member on the io thread as always;
-// only the writes themselves (the system calls, the bulk of a fan-out's cost) are spread.
+// Writes at the end of the io loop's turn, on every core. Frames are queued to their connections as handlers
+// run; once the handlers ready in this turn have run, every connection that got frames writes its queue with one
+// system call. A connection that got frames from several handlers (a class entering at once, each entry
+// announced to all) sends them together; a large fan-out's writes are shared by the io thread and one helper
+// thread per further core.
 //
-// Threads: a TParallelWrites scope is opened on the io thread. While it is open, a connection that would start
-// a write registers with it instead; when it closes, every registered connection's write is started by exactly
-// one thread, and the scope returns once all have started, so nothing else touches those connections
-// meanwhile. Completions run on the io thread as always.
+// Threads: the flush runs on the io thread, which takes part and returns once every write has run. Each
+// connection is written by exactly one thread, and nothing else touches the connections meanwhile, because the
+// io thread (the only one running their handlers) is busy in the flush. Completions of writes that had to wait
+// run on the io thread as always.
+
+#include <asio/any_io_executor.hpp>
 
 #include <atomic>
 #include <condition_variable>
@@ -55,24 +59,28 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-/// Collects the writes a fan-out starts and starts them on every core when it closes. Only the outermost scope
-/// on the thread collects, and only for audiences of kMinAudience or more.
-class TParallelWrites {
+/// The connections with frames queued in this turn of the io loop. Used on the io thread.
+class TPendingWrites {
 public:
-    static constexpr std::size_t kMinAudience = 128;
+    /// Flushes of fewer connections run on the io thread alone: waking a helper would cost more than it saves.
+    static constexpr std::size_t kMinShared = 128;
 
-    TParallelWrites(TWriteHelpers* helpers, std::size_t audience);
-    ~TParallelWrites();
-    TParallelWrites(const TParallelWrites&) = delete;
-    TParallelWrites& operator=(const TParallelWrites&) = delete;
+    TPendingWrites(asio::any_io_executor executor, TWriteHelpers* helpers);
+    TPendingWrites(const TPendingWrites&) = delete;
+    TPendingWrites& operator=(const TPendingWrites&) = delete;
 
-    /// The scope collecting on this thread, if any.
-    static TParallelWrites* current();
+    /// The connection's writeQueued() runs at the end of this turn.
     void add(std::shared_ptr<TConnection> connection);
 
 private:
-    TWriteHelpers* m_helpers = nullptr;
+    void flush();
+
+    asio::any_io_executor m_executor;
+    TWriteHelpers* m_helpers;
     std::vector<std::shared_ptr<TConnection>> m_connections;
+    /// The list being flushed; the two swap, so neither allocates once grown.
+    std::vector<std::shared_ptr<TConnection>> m_flushing;
+    bool m_posted = false;
 };
 
 } // namespace roomd

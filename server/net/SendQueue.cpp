@@ -53,20 +53,33 @@ void TSendQueue::startBatch(std::vector<asio::const_buffer>& out, std::size_t ma
     for (const auto& e : m_entries) {
         if (!out.empty() && (out.size() == maxFrames || bytes >= maxBytes))
             break;
-        out.push_back(asio::buffer(*e.frame));
-        bytes += e.frame->size();
+        out.push_back(asio::buffer(*e.frame) + (out.empty() ? m_frontWritten : 0));
+        bytes += out.back().size();
     }
     m_inFlight = out.size();
 }
 
 void TSendQueue::finishBatch() {
-    for (std::size_t i = 0; i < m_inFlight; ++i) {
+    finishWritten(m_queuedBytes);
+}
+
+void TSendQueue::finishWritten(std::size_t bytes) {
+    while (m_inFlight > 0) {
         const TEntry& e = m_entries.front();
-        m_queuedBytes -= e.frame->size();
+        const std::size_t rest = e.frame->size() - m_frontWritten;
+        const std::size_t taken = std::min(rest, bytes);
+        bytes -= taken;
+        m_queuedBytes -= taken;
         if (e.mustArrive)
-            m_backlogBytes -= e.frame->size();
+            m_backlogBytes -= taken;
+        if (taken < rest) {
+            m_frontWritten += taken;
+            break;
+        }
+        m_frontWritten = 0;
         m_entries.pop_front();
         ++m_frontSeq;
+        --m_inFlight;
     }
     m_inFlight = 0;
 }

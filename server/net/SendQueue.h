@@ -41,6 +41,10 @@ public:
     void startBatch(std::vector<asio::const_buffer>& out, std::size_t maxFrames, std::size_t maxBytes);
     /// The batch was written: its frames leave the queue.
     void finishBatch();
+    /// Only the first `bytes` of the batch were written: the frames written whole leave the queue, and the rest
+    /// of a frame cut in the middle goes first in the next batch, which must be started at once (such a frame
+    /// can be neither replaced nor dropped).
+    void finishWritten(std::size_t bytes);
 
 private:
     struct TEntry {
@@ -54,6 +58,8 @@ private:
     /// Sequence number of m_entries.front(); entry i has m_frontSeq + i.
     std::uint64_t m_frontSeq = 0;
     std::size_t m_inFlight = 0;
+    /// Bytes of the front frame that already went out.
+    std::size_t m_frontWritten = 0;
     /// Superseding keys and the sequence number of their frame; stale pairs are pruned as they are met.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_keys;
     std::size_t m_queuedBytes = 0;

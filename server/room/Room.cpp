@@ -21,9 +21,8 @@ constexpr std::int32_t kFallbackVoiceRate = 64000;
 
 } // namespace
 
-TRoom::TRoom(std::int32_t number, const TRoomSettings& settings, const TBoardLimits& boardLimits,
-             TWriteHelpers* writeHelpers)
-    : m_number(number), m_mainRoom(number), m_settings(settings), m_boards(boardLimits), m_writeHelpers(writeHelpers) {}
+TRoom::TRoom(std::int32_t number, const TRoomSettings& settings, const TBoardLimits& boardLimits)
+    : m_number(number), m_mainRoom(number), m_settings(settings), m_boards(boardLimits) {}
 
 TParticipant& TRoom::add(TMainChannel& client, const wire::ParticipantRecord& record) {
     m_participants.push_back(std::make_unique<TParticipant>(client, record));
@@ -124,7 +123,6 @@ void TRoom::send(const TSharedBytes& frame, TAudience audience, const TMainChann
         const auto header = wire::MessageHeader::parse(std::span(*frame).first(wire::MessageHeader::kSize));
         key = (std::uint64_t(header.command) << 32) | std::uint32_t(header.userId);
     }
-    const TParallelWrites parallel(m_writeHelpers, audience == TAudience::OneUser ? 1 : m_participants.size());
     for (const auto& p : m_participants) {
         const bool wanted = audience == TAudience::Everyone ||
                             (audience == TAudience::AllButSender && &p->client() != sender) ||

@@ -7,7 +7,6 @@
 
 #include "server/appshare/AppShare.h"
 #include "server/net/Connection.h"
-#include "server/net/ParallelWrites.h"
 #include "server/room/Boards.h"
 #include "server/room/ChatHistory.h"
 #include "server/room/Participant.h"
@@ -75,9 +74,7 @@ public:
 
 class TRoom {
 public:
-    /// Fan-outs to many members start their writes on the helpers' threads too (none: on the io thread only).
-    TRoom(std::int32_t number, const TRoomSettings& settings, const TBoardLimits& boardLimits,
-          TWriteHelpers* writeHelpers = nullptr);
+    TRoom(std::int32_t number, const TRoomSettings& settings, const TBoardLimits& boardLimits);
 
     std::int32_t number() const { return m_number; }
     /// The room breakout rooms are made from and return to: this room's own number unless it is a breakout room.
@@ -152,7 +149,6 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_emptySince;
     std::unique_ptr<TRoomRecorder> m_recorder;
     TAppShare m_appShare;
-    TWriteHelpers* m_writeHelpers;
 };
 
 } // namespace roomd

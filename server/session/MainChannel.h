@@ -71,7 +71,7 @@ public:
     /// True when the password is the one this user logged in with (constant time).
     bool passwordMatches(std::string_view password) const;
 
-    bool send(TSharedBytes frame) { return m_connection.send(std::move(frame)); }
+    bool send(const TSharedBytes& frame) { return m_connection.send(frame); }
     /// Answers a request with the same code: userId = own id, room = current room, the status, the payload.
     void reply(std::uint16_t command, std::uint16_t status, std::span<const std::uint8_t> payload = {});
     /// A newer login of the same user took over: code 33, then a graceful close.

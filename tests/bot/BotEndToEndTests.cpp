@@ -228,19 +228,22 @@ TEST(BotEndToEnd, AModeratorBotPollsMovesAndBringsEverybodyBack) {
     PollMember ann(server.joinLink(1));
     ASSERT_TRUE(ann.client.enterRoom());
 
+    // The move waits for the answer: an answer sent after its author left the room reaches nobody, and a move
+    // right behind the poll can arrive with it.
     Bot moderator;
-    moderator.start(server.joinLink(0), QStringLiteral("poll Ready? ; Yes ; No\n"
-                                                       "breakout new\n"
-                                                       "move %1 1\n"
-                                                       "wait 60000\n")
-                                            .arg(ann.id()));
+    moderator.start(server.joinLink(0), QStringLiteral("poll Ready? ; Yes ; No\nwait 60000\n"));
     ASSERT_TRUE(waitUntil([&] { return !ann.received.empty(); }, 30000)) << moderator.output.toStdString();
     ann.polls.SendPollAnswer(ann.received[0].fromId(), 1);
     EXPECT_TRUE(logged(moderator, QStringLiteral("poll answer from %1: Yes").arg(ann.id())))
         << moderator.output.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return ann.settledIn(1); })) << moderator.output.toStdString();
     moderator.process.terminate();
     ASSERT_TRUE(waitUntil([&] { return moderator.finished(); }));
+
+    Bot mover;
+    mover.start(server.joinLink(0), QStringLiteral("breakout new\nmove %1 1\nwait 60000\n").arg(ann.id()));
+    ASSERT_TRUE(waitUntil([&] { return ann.settledIn(1); })) << mover.output.toStdString();
+    mover.process.terminate();
+    ASSERT_TRUE(waitUntil([&] { return mover.finished(); }));
 
     Bot again;
     again.start(server.joinLink(0), QStringLiteral("return all\nquit\n"));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <regex>
 
@@ -52,6 +53,36 @@ TEST(Load, AClassSigningInAtOnceGetsEveryLine) {
     EXPECT_EQ(header, "| What | Measured |");
 }
 
+// Several rooms at once, each with its teacher first in the links: lines and strokes stay in their room and
+// every one reaches every other member.
+TEST(Load, RoomsWithChatAndStrokesLoseNothing) {
+    TDemoFolder folder;
+    useFastPasswordCost(folder);
+    const std::string dir = folder.dir().string();
+    ASSERT_EQ(runRoomd({dir, "--add-room", "1002", "Second"}).exitCode, 0);
+    std::string links;
+    for (const std::string room : {"1001", "1002"}) {
+        links += runRoomd({dir, "--add-user", "teacher" + room, "--room", room, "--moderator"}).out;
+        links += runRoomd({dir, "--add-users", "9", "--room", room}).out;
+    }
+    ASSERT_EQ(linesOf(links), 20);
+    TRoomdProcess server(folder.dir());
+    const auto file = folder.dir() / "links.txt";
+    std::ofstream(file) << std::regex_replace(links, std::regex(",0,"), "," + std::to_string(server.port()) + ",");
+
+    const auto r = runProgram(loadBinary(), {file.string(), "--seconds", "2", "--settle", "0", "--strokes", "5"},
+                              std::chrono::seconds(60));
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    // Some strokes went (a late tick past the end may drop the last), and every one reached the 9 others.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        r.out, m, std::regex(R"(strokes sent / expected / received / lost +(\d+) / (\d+) / (\d+) / 0)")))
+        << r.out;
+    EXPECT_GT(std::stoi(m[1]), 0);
+    EXPECT_EQ(std::stoi(m[2]), 9 * std::stoi(m[1]));
+    EXPECT_EQ(m[2], m[3]);
+}
+
 TEST(Admin, CommandsChangeAccountsAndRoomsOfAStoppedServer) {
     TDemoFolder folder;
     useFastPasswordCost(folder);
@@ -94,4 +125,27 @@ TEST(Admin, CommandsChangeAccountsAndRoomsOfAStoppedServer) {
     EXPECT_FALSE(store.findAccount("participant1"));
     EXPECT_EQ(runRoomd({dir, "--remove-room", "4000"}).exitCode, 0);
     EXPECT_FALSE(store.findRoom(4000));
+}
+
+// A running server keeps accounts and rooms in memory: changing them under it is refused, for every command,
+// until it has stopped (however it stopped).
+TEST(Admin, ARunningServerRefusesTheCommandsUntilItStops) {
+    TDemoFolder folder;
+    useFastPasswordCost(folder);
+    const std::string dir = folder.dir().string();
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        TRoomdProcess server(folder.dir());
+        for (const auto& args :
+             std::vector<std::vector<std::string>>{{dir, "--add-users", "1"}, {dir, "--remove-user", "participant1"}}) {
+            const auto refused = runRoomd(args);
+            EXPECT_EQ(refused.exitCode, 1) << args[1];
+            EXPECT_TRUE(refused.out.empty()) << refused.out;
+        }
+        server.stop(signal);
+        const auto added = runRoomd({dir, "--add-users", "1"});
+        EXPECT_EQ(added.exitCode, 0) << signal;
+        EXPECT_EQ(linesOf(added.out), 1);
+    }
+    roomd::TStore store(folder.dir() / "rooms.sqlite");
+    EXPECT_TRUE(store.findAccount("participant1"));
 }

@@ -1,5 +1,7 @@
 #include "LoadClient.h"
 
+#include "kit/BoardObjects.h"
+#include "wire/BoardRecords.h"
 #include "wire/LoginRecords.h"
 #include "wire/MessageCodes.h"
 #include "wire/TextRecord.h"
@@ -11,7 +13,9 @@ namespace load {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+// A read's room while waiting: a few chat lines or strokes. More waiting is drained in reads of kDrainChunk.
+constexpr std::size_t kReadChunk = 2048;
+constexpr std::size_t kDrainChunk = 64 * 1024;
 constexpr std::string_view kStampPrefix = "load ";
 constexpr std::uint16_t kLoginReply = 0;
 
@@ -73,6 +77,8 @@ void TLoadClient::start(const asio::ip::tcp::endpoint& server) {
         }
         asio::error_code ignored;
         self->m_socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+        // readWaiting() reads until the socket is empty, which must never block the loop.
+        self->m_socket.non_blocking(true, ignored);
         wire::VersionRecord version;
         version.setVersion("7.3");
         version.setReleaseDate("Jun-01-2011");
@@ -85,37 +91,58 @@ void TLoadClient::start(const asio::ip::tcp::endpoint& server) {
 }
 
 void TLoadClient::readMore() {
-    m_socket.async_wait(asio::socket_base::wait_read, [self = shared_from_this()](const asio::error_code& ec) {
-        if (self->m_state == TState::Closed)
-            return;
+    // Straight into the client's buffer: waiting for readability first would cost a re-arm of the descriptor
+    // (one more system call) per frame, the loop's largest share after the reads themselves at 2 000 listeners.
+    const auto area = m_in.prepare(kReadChunk);
+    m_socket.async_read_some(asio::buffer(area.data(), area.size()),
+                             [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+                                 if (self->m_state == TState::Closed)
+                                     return;
+                                 if (ec) {
+                                     self->fail();
+                                     return;
+                                 }
+                                 self->m_in.commit(n);
+                                 if (n == kReadChunk && !self->readWaiting())
+                                     return;
+                                 if (self->handleFrames())
+                                     self->readMore();
+                             });
+}
+
+bool TLoadClient::readWaiting() {
+    // A full read means more is waiting (a room's member list, the notices of a class entering): take it in
+    // large reads rather than a round through the loop per small one.
+    thread_local std::array<std::uint8_t, kDrainChunk> scratch;
+    for (;;) {
+        asio::error_code ec;
+        const std::size_t n = m_socket.read_some(asio::buffer(scratch), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again)
+            return true;
         if (ec) {
-            self->fail();
-            return;
+            fail();
+            return false;
         }
-        // One buffer for every client of the loop; only what cannot be handled yet is kept per client.
-        thread_local std::array<std::uint8_t, kReadChunk> scratch;
-        asio::error_code readError;
-        const std::size_t n = self->m_socket.read_some(asio::buffer(scratch), readError);
-        if (readError && readError != asio::error::would_block) {
-            self->fail();
-            return;
+        m_in.append(std::span(scratch).first(n));
+        if (n < scratch.size())
+            return true;
+    }
+}
+
+bool TLoadClient::handleFrames() {
+    roomd::TFrame frame;
+    for (;;) {
+        const auto cut = m_in.nextFrame(frame);
+        if (cut == roomd::TReceiveBuffer::TCut::Broken) {
+            fail();
+            return false;
         }
-        self->m_in.append(std::span(scratch).first(n));
-        roomd::TFrame frame;
-        for (;;) {
-            const auto cut = self->m_in.nextFrame(frame);
-            if (cut == roomd::TReceiveBuffer::TCut::Broken) {
-                self->fail();
-                return;
-            }
-            if (cut != roomd::TReceiveBuffer::TCut::Frame)
-                break;
-            self->onFrame(frame);
-            if (self->m_state == TState::Closed)
-                return;
-        }
-        self->readMore();
-    });
+        if (cut != roomd::TReceiveBuffer::TCut::Frame)
+            return true;
+        onFrame(frame);
+        if (m_state == TState::Closed)
+            return false;
+    }
 }
 
 void TLoadClient::onFrame(const roomd::TFrame& frame) {
@@ -158,6 +185,8 @@ void TLoadClient::onFrame(const roomd::TFrame& frame) {
     case TState::InRoom:
         if (h.command == wire::code(Msg::msgText))
             onChat(frame);
+        else if (h.command == wire::code(Msg::PaintObjectUpdate) && h.status == 0 && h.userId != m_userId)
+            ++m_stats.strokeDeliveries;
         else if (h.command == wire::code(Msg::msgPing))
             sendFrame(wire::code(Msg::msgKeepAlive), {});
         return;
@@ -189,6 +218,17 @@ void TLoadClient::sayLine() {
     record.write(w);
     ++m_stats.linesSent;
     sendFrame(wire::code(wire::Msg::msgText), w.buffer());
+}
+
+void TLoadClient::drawStroke() {
+    if (m_state != TState::InRoom)
+        return;
+    const roomdtest::TTestObject stroke{.objectId = ++m_lastObjectId,
+                                        .userId = m_userId,
+                                        .kind = 7,
+                                        .points = {{10, 10}, {40, 60}, {80, 30}, {120, 90}}};
+    ++m_stats.strokesSent;
+    sendFrame(wire::code(wire::Msg::PaintObjectUpdate), roomdtest::paintObject(wire::ObjectRecord::New, 1, stroke));
 }
 
 void TLoadClient::fail() {

@@ -1,6 +1,7 @@
 #pragma once
 // One scripted member of a load run on the shared event loop: the version check, the login, the room entry,
-// then chat lines on request. Lines it receives carry their send time, so it measures their delivery latency.
+// then chat lines and board strokes on request. Lines it receives carry their send time, so it measures their
+// delivery latency; strokes it receives are counted.
 // Frames are cut by the server's own receive buffer, so a broken stream ends the client, never the run.
 
 #include "LoadStats.h"
@@ -40,6 +41,9 @@ public:
     void start(const asio::ip::tcp::endpoint& server);
     /// A public chat line stamped with the time now; only in the room.
     void sayLine();
+    /// A new freehand object on board 1, as the whiteboard's pencil makes it; needs the board permission (a
+    /// moderator).
+    void drawStroke();
     void close();
 
     TState state() const { return m_state; }
@@ -47,6 +51,10 @@ public:
 
 private:
     void readMore();
+    /// Reads what else waits in the socket after a full read; false once the client has failed.
+    bool readWaiting();
+    /// Handles every whole frame received; false once the client has closed.
+    bool handleFrames();
     void onFrame(const roomd::TFrame& frame);
     void onChat(const roomd::TFrame& frame);
     void fail();
@@ -59,6 +67,7 @@ private:
     TLoadStats& m_stats;
     TState m_state = TState::Connecting;
     std::int32_t m_userId = 0;
+    std::int32_t m_lastObjectId = 0;
     roomd::TReceiveBuffer m_in;
     std::deque<wire::Bytes> m_out;
     bool m_writing = false;

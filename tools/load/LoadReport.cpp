@@ -24,7 +24,8 @@ TRows rows(const TLoadReport& r) {
                            s.inRoom / 1024.0
                      : 0;
     const double chatCpu = r.afterChat.cpuSeconds - r.idle.cpuSeconds;
-    const double perDeliveryUs = s.deliveries > 0 ? chatCpu * 1e6 / static_cast<double>(s.deliveries) : 0;
+    const auto deliveries = static_cast<double>(s.deliveries + s.strokeDeliveries);
+    const double perDeliveryUs = deliveries > 0 ? chatCpu * 1e6 / deliveries : 0;
     return {
         {"clients / rooms", format("%d / %d", r.clients, r.rooms)},
         {"signed in / in room / failed", format("%d / %d / %d", s.signedIn, s.inRoom, s.failed)},
@@ -39,6 +40,10 @@ TRows rows(const TLoadReport& r) {
          format("%lld / %lld / %lld", static_cast<long long>(s.deliveriesExpected),
                 static_cast<long long>(s.deliveries), static_cast<long long>(r.lost()))},
         {"deliveries/s", format("%.0f", s.deliveries / std::max(r.chatSeconds, 1e-9))},
+        {"strokes sent / expected / received / lost",
+         format("%lld / %lld / %lld / %lld", static_cast<long long>(s.strokesSent),
+                static_cast<long long>(s.strokeDeliveriesExpected), static_cast<long long>(s.strokeDeliveries),
+                static_cast<long long>(r.strokesLost()))},
         {"latency p50 / p90 / p99 / max",
          format("%.2f / %.2f / %.2f / %.2f ms", r.latencyP50Ms, r.latencyP90Ms, r.latencyP99Ms, r.latencyMaxMs)},
         {"wake-up jitter p50 / p99 / max",

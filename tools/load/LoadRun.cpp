@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -67,6 +68,39 @@ private:
     std::atomic<bool> m_stop{false};
     std::vector<std::uint32_t> m_lateUs;
     std::thread m_thread;
+};
+
+// Calls act() perSecond times a second from now until end (never for a rate of 0). A late tick is made up at
+// once, so the rate holds on average however the loop is held up.
+class TPacer {
+public:
+    TPacer(asio::io_context& io, double perSecond, TClock::time_point end, std::function<void()> act)
+        : m_timer(io), m_end(end), m_act(std::move(act)) {
+        if (perSecond <= 0)
+            return;
+        m_period = std::chrono::duration_cast<TClock::duration>(TSeconds(1.0 / perSecond));
+        m_next = TClock::now();
+        tick();
+    }
+
+private:
+    void tick() {
+        if (TClock::now() >= m_end)
+            return;
+        m_act();
+        m_next += m_period;
+        m_timer.expires_at(m_next);
+        m_timer.async_wait([this](const asio::error_code& ec) {
+            if (!ec)
+                tick();
+        });
+    }
+
+    asio::steady_timer m_timer;
+    TClock::time_point m_end;
+    std::function<void()> m_act;
+    TClock::duration m_period{};
+    TClock::time_point m_next;
 };
 
 double ms(std::vector<std::uint32_t>& v, double q) {
@@ -134,37 +168,39 @@ TLoadReport runLoad(const TLoadOptions& options) {
 
     // Chat: each room's first member in the room says lines at the rate; everybody in the room listens.
     TJitterProbe jitter;
-    const auto period = std::chrono::duration_cast<TClock::duration>(TSeconds(1.0 / options.linesPerSecond));
     const auto chatStart = TClock::now();
     const auto chatEnd = chatStart + std::chrono::duration_cast<TClock::duration>(TSeconds(options.chatSeconds));
-    auto nextLine = chatStart;
-    asio::steady_timer tick(io);
-    std::function<void()> sayLines = [&] {
-        if (TClock::now() >= chatEnd)
-            return;
+    // The first member of each room in the room says the lines and draws the strokes; each goes to every
+    // member in the room at that moment (strokes: but their drawer).
+    const auto inRoom = [](const TLoadClient* c) { return c->state() == TLoadClient::TState::InRoom; };
+    const auto eachRoom = [&](auto act) {
         for (auto& [room, members] : rooms) {
-            const auto talker = std::find_if(members.begin(), members.end(), [](const TLoadClient* c) {
-                return c->state() == TLoadClient::TState::InRoom;
-            });
-            if (talker == members.end())
-                continue;
-            stats.deliveriesExpected += std::count_if(members.begin(), members.end(), [](const TLoadClient* c) {
-                return c->state() == TLoadClient::TState::InRoom;
-            });
-            (*talker)->sayLine();
+            const auto first = std::find_if(members.begin(), members.end(), inRoom);
+            if (first != members.end())
+                act(**first, std::count_if(members.begin(), members.end(), inRoom));
         }
-        nextLine += period;
-        tick.expires_at(nextLine);
-        tick.async_wait([&](const asio::error_code& ec) {
-            if (!ec)
-                sayLines();
-        });
     };
-    sayLines();
+    TPacer lines(io, options.linesPerSecond, chatEnd, [&] {
+        eachRoom([&](TLoadClient& talker, std::int64_t members) {
+            stats.deliveriesExpected += members;
+            talker.sayLine();
+        });
+    });
+    TPacer strokes(io, options.strokesPerSecond, chatEnd, [&] {
+        eachRoom([&](TLoadClient& drawer, std::int64_t members) {
+            stats.strokeDeliveriesExpected += members - 1;
+            drawer.drawStroke();
+        });
+    });
     runUntil(
         io, [&] { return TClock::now() >= chatEnd; }, chatEnd - chatStart + 1s);
     runUntil(
-        io, [&] { return stats.deliveries >= stats.deliveriesExpected; }, kDrainLimit);
+        io,
+        [&] {
+            return stats.deliveries >= stats.deliveriesExpected &&
+                   stats.strokeDeliveries >= stats.strokeDeliveriesExpected;
+        },
+        kDrainLimit);
     report.chatSeconds = TSeconds(TClock::now() - chatStart).count();
     report.afterChat = sampleProcess(options.serverPid);
     auto late = jitter.stop();

@@ -1,7 +1,7 @@
 #pragma once
 // A load run: every account signs in at once (a class starting), the server settles, then one talker per room
-// says lines at a steady rate while everybody listens. Measures sign-in time, delivery latency against the
-// machine's own wake-up jitter, and the server's processor time and memory from /proc.
+// says lines (and draws strokes) at a steady rate while everybody listens. Measures sign-in time, delivery latency
+// against the machine's own wake-up jitter, and the server's processor time and memory from /proc.
 
 #include "LoadClient.h"
 
@@ -17,6 +17,8 @@ struct TLoadOptions {
     pid_t serverPid = 0;
     /// Lines per second said in each room, by its first member.
     double linesPerSecond = 10;
+    /// Strokes per second drawn in each room by the same member; 0 = none.
+    double strokesPerSecond = 0;
     double chatSeconds = 10;
     /// Waiting after the storm before the idle memory is read (the server returns freed memory every 2 s).
     double settleSeconds = 3;
@@ -41,6 +43,7 @@ struct TLoadReport {
     double jitterP50Ms = 0, jitterP99Ms = 0, jitterMaxMs = 0;
 
     std::int64_t lost() const { return stats.deliveriesExpected - stats.deliveries; }
+    std::int64_t strokesLost() const { return stats.strokeDeliveriesExpected - stats.strokeDeliveries; }
     /// The table as plain text and as Markdown.
     std::string text() const;
     std::string markdown() const;

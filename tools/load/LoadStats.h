@@ -1,6 +1,6 @@
 #pragma once
-// What a load run counts: sign-ins, chat lines sent and delivered, and delivery latencies. One event loop runs
-// every client, so the counters need no locks.
+// What a load run counts: sign-ins, chat lines and board strokes sent and delivered, and the chat lines'
+// delivery latencies. One event loop runs every client, so the counters need no locks.
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +22,10 @@ struct TLoadStats {
     std::int64_t deliveries = 0;
     /// Delivery latency of each line at each receiver, in microseconds.
     std::vector<std::uint32_t> latencyUs;
+    std::int64_t strokesSent = 0;
+    /// Each stroke to every other member of its room that was in the room when it was drawn.
+    std::int64_t strokeDeliveriesExpected = 0;
+    std::int64_t strokeDeliveries = 0;
 };
 
 /// Value at the fraction q (0..1) of sorted samples; 0 when there are none.

@@ -1,8 +1,8 @@
 // aulora-load: many scripted members from one process against a running aulora-roomd.
-//   aulora-load LINKS [--clients N] [--rate LINES/S] [--seconds S] [--settle S] [--server-pid PID]
-//               [--markdown FILE]
+//   aulora-load LINKS [--clients N] [--rate LINES/S] [--strokes STROKES/S] [--seconds S] [--settle S]
+//               [--server-pid PID] [--markdown FILE]
 // LINKS holds join links, one a line (what aulora-roomd --add-users prints). Exits 0 when every client got
-// into its room and no line was lost, 1 otherwise, 2 on a bad command line.
+// into its room and no line or stroke was lost, 1 otherwise, 2 on a bad command line.
 
 #include "LoadRun.h"
 
@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: aulora-load LINKS [--clients N] [--rate LINES/S] [--seconds S] "
-                               "[--settle S] [--server-pid PID] [--markdown FILE]\n";
+constexpr const char* kUsage = "usage: aulora-load LINKS [--clients N] [--rate LINES/S] [--strokes STROKES/S] "
+                               "[--seconds S] [--settle S] [--server-pid PID] [--markdown FILE]\n";
 
 bool number(std::string_view s, double& v) {
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
             ok = number(value, clients);
         else if (arg == "--rate")
             ok = number(value, options.linesPerSecond) && options.linesPerSecond > 0;
+        else if (arg == "--strokes")
+            ok = number(value, options.strokesPerSecond);
         else if (arg == "--seconds")
             ok = number(value, options.chatSeconds);
         else if (arg == "--settle")
@@ -76,6 +78,6 @@ int main(int argc, char** argv) {
     std::fputs(report.text().c_str(), stdout);
     if (!markdownFile.empty())
         std::ofstream(markdownFile) << report.markdown();
-    const bool whole = report.stats.inRoom == report.clients && report.lost() == 0;
+    const bool whole = report.stats.inRoom == report.clients && report.lost() == 0 && report.strokesLost() == 0;
     return whole ? 0 : 1;
 }
