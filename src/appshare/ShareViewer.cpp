@@ -2,6 +2,8 @@
 
 #include "appshare/ScreenCapture.h"
 
+#include <cstdint>
+
 namespace appshare {
 
 TShareViewer::TShareViewer(const wire::ShareInfo& info) : m_format(info.pixelFormat()) {
@@ -13,7 +15,8 @@ TShareViewer::TResult TShareViewer::apply(const wire::FrameHeader& header, std::
     const int number = header.frameNumber();
     if (header.keyFrame())
         m_lastKeyFrame = number;
-    const bool follows = m_lastApplied >= 0 && number == m_lastApplied + 1;
+    // In 64 bits: a peer's frame number may be the largest an int holds.
+    const bool follows = m_lastApplied >= 0 && number == std::int64_t{m_lastApplied} + 1;
     if (!header.keyFrame() && !follows)
         return TResult::OutOfOrder;
     try {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 using namespace appshare;
 
 TEST(ShareSettings, FrameSizesAndCaptureRectangles) {
@@ -178,4 +181,12 @@ TEST(ShareViewer, DifferenceFramesOnlyInSequenceAfterAKeyFrame) {
     EXPECT_EQ(v.apply(f[5].header, broken), R::Failed);
     EXPECT_EQ(v.apply(f[5].header, f[5].body), R::OutOfOrder);
     EXPECT_EQ(v.apply(f[0].header, f[0].body), R::Applied);
+
+    // The largest frame number: the next one (wrapped by the sender) does not follow it, a key frame starts again.
+    TShareViewer top(smallShare());
+    Frame key = f[0], next = f[1];
+    key.header.setFrameNumber(std::numeric_limits<std::int32_t>::max());
+    next.header.setFrameNumber(std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(top.apply(key.header, key.body), R::Applied);
+    EXPECT_EQ(top.apply(next.header, next.body), R::OutOfOrder);
 }
